@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the plain build, then the
+# whole suite again under AddressSanitizer and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh clang-14 libclang-rt-14-dev desktop-file-utils appstream
+export QT_QPA_PLATFORM=offscreen
+cmake --preset dev
+cmake --build --preset dev
+ctest --preset dev -j2
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan -j2

@@ -1,0 +1,93 @@
+// The main window's output styles: the two menu commands and the conversion of both lists
+// between the shortcut layout (name + URL) and the text layout (URL alone).
+
+#include "shell/Main.h"
+
+#include "platform/FileQueries.h"
+#include "shell/ColumnFit.h"
+#include "shell/IniSettings.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTreeView>
+
+namespace harvix {
+namespace {
+
+const QString kFileNameHeader = QStringLiteral("FileName");
+
+} // namespace
+
+void TMainForm::opsTextClick()
+{
+    if (m_outStyle == OutStyle::TextFile) {
+        opsText->setChecked(true); // a click on a checked entry must not uncheck it
+        return;
+    }
+    opsShortCut->setChecked(false);
+    opsText->setChecked(true);
+    m_outStyle = OutStyle::TextFile;
+    OpenDialog->selectNameFilter(OpenDialog->nameFilters().at(1));
+    Edit2->clear();
+    const std::string file = IniSettings(m_settingsPath).ReadText("Output", "File", "");
+    if (IsExistingFile(file))
+        Edit2->setText(ToDisplay(file));
+    UpdateStatusBar();
+    ListToText(*ListView, *FoundModel, QStringLiteral("Found URL"));
+    ListToText(*SaveListView, *SaveModel, QStringLiteral("Save URL"));
+}
+
+void TMainForm::opsShortCutClick()
+{
+    if (m_outStyle == OutStyle::ShortCutFile) {
+        opsShortCut->setChecked(true);
+        return;
+    }
+    opsText->setChecked(false);
+    opsShortCut->setChecked(true);
+    m_outStyle = OutStyle::ShortCutFile;
+    Edit2->clear();
+    const std::string path = IniSettings(m_settingsPath).ReadText("Output", "Path", "");
+    if (IsExistingFolder(path))
+        Edit2->setText(ToDisplay(path));
+    UpdateStatusBar();
+    ListToShortCut(*ListView, *FoundModel, QStringLiteral("Found URL"));
+    ListToShortCut(*SaveListView, *SaveModel, QStringLiteral("Save URL"));
+}
+
+void TMainForm::ListToText(QTreeView& view, UrlListModel& model, const QString& urlHeader)
+{
+    view.setUpdatesEnabled(false);
+    std::vector<ListItem> items = model.Items();
+    for (ListItem& item : items) {
+        item.caption = std::move(item.subItem);
+        item.subItem.clear();
+    }
+    model.Reset({urlHeader}, std::move(items));
+    if (model.Empty())
+        SetColumnWidth(view, 0, 200);
+    else
+        SetFitToContent(view, model, 0);
+    view.setUpdatesEnabled(true);
+}
+
+void TMainForm::ListToShortCut(QTreeView& view, UrlListModel& model, const QString& urlHeader)
+{
+    view.setUpdatesEnabled(false);
+    std::vector<ListItem> items = model.Items();
+    std::size_t position = 0;
+    for (ListItem& item : items) {
+        item.subItem = std::move(item.caption);
+        item.caption = "URL " + std::to_string(++position);
+    }
+    model.Reset({kFileNameHeader, urlHeader}, std::move(items));
+    SetFitToHeader(view, model, 0);
+    if (model.Empty())
+        SetColumnWidth(view, 1, 200);
+    else
+        SetFitToContent(view, model, 1);
+    view.setUpdatesEnabled(true);
+}
+
+} // namespace harvix

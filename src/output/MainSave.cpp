@@ -1,0 +1,12 @@
+#include "shell/Main.h"
+
+namespace harvix {
+
+void TMainForm::FileSaveClick() {}
+
+void TMainForm::SaveBtnClick()
+{
+    FileSaveClick();
+}
+
+} // namespace harvix

@@ -1,0 +1,53 @@
+#include "shell/About.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace harvix {
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, int pixelSize, bool bold, int top)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setGeometry(4, top, 234, pixelSize * 3);
+    return label;
+}
+
+} // namespace
+
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("About"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(273, 153);
+
+    auto* infoPanel = new QFrame(this);
+    infoPanel->setObjectName(QStringLiteral("InfoPanel"));
+    infoPanel->setFrameShape(QFrame::Panel);
+    infoPanel->setFrameShadow(QFrame::Sunken);
+    infoPanel->setGeometry(15, 10, 242, 103);
+
+    MakeLabel(infoPanel, QStringLiteral("Harvix"), 21, false, 8)->setObjectName("Label1");
+    MakeLabel(infoPanel, QStringLiteral("Version %1").arg(QStringLiteral(HARVIX_VERSION)), 16, true,
+              38)
+        ->setObjectName("Label2");
+    MakeLabel(infoPanel,
+              QStringLiteral("Copyright (C) 2026 The Harvix developers.\nAll rights reserved."),
+              13, false, 64)
+        ->setObjectName("Label3");
+
+    OkBtn = new QPushButton(QStringLiteral("OK"), this);
+    OkBtn->setGeometry(99, 121, 75, 25);
+    OkBtn->setDefault(true);
+    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    // Escape rejects a QDialog already, so the one button is both default and cancel.
+}
+
+} // namespace harvix

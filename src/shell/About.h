@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace harvix {
+
+// The About box: the program's name, its version and a notice of rights.
+class TAboutBox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+
+    QPushButton* OkBtn = nullptr;
+};
+
+} // namespace harvix

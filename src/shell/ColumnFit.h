@@ -1,0 +1,26 @@
+#pragma once
+
+// The two symbolic column widths: fit to content (the widest cell) and fit to header (the
+// header or the widest cell, whichever is wider). Every cell is taken into account, not a
+// sample, and a million cells are measured in well under a second.
+
+#include <QFont>
+
+class QTreeView;
+
+namespace harvix {
+
+class UrlListModel;
+
+// Width in pixels of the widest text of `column` in `font`, without cell margins.
+int WidestTextWidth(const UrlListModel& model, int column, const QFont& font);
+
+// Pixel widths as the view would need them, margins included.
+int FitToContentWidth(const QTreeView& view, const UrlListModel& model, int column);
+int FitToHeaderWidth(const QTreeView& view, const UrlListModel& model, int column);
+
+void SetFitToContent(QTreeView& view, const UrlListModel& model, int column);
+void SetFitToHeader(QTreeView& view, const UrlListModel& model, int column);
+void SetColumnWidth(QTreeView& view, int column, int width);
+
+} // namespace harvix

@@ -1,0 +1,35 @@
+#pragma once
+
+// The standard dialogs and message boxes the window shows. The window reaches them through this
+// one interface, so tests can answer them without a modal loop.
+
+#include <QFont>
+#include <QString>
+#include <optional>
+
+class QFileDialog;
+class QWidget;
+class QUrl;
+
+namespace harvix {
+
+class DialogHost
+{
+public:
+    virtual ~DialogHost() = default;
+
+    // Shows the window's open dialog; the chosen path, or nothing when cancelled.
+    virtual std::optional<QString> RunOpenDialog(QFileDialog& dialog);
+    // The font dialog preset with `initial`; the chosen font, or nothing when cancelled.
+    virtual std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial);
+    // A plain message box with one OK button.
+    virtual void ShowMessage(QWidget* parent, const QString& text);
+    // An information box with one OK button.
+    virtual void ShowInformation(QWidget* parent, const QString& text);
+    // The one error routine: every failure reaches the user here, naming the file and reason.
+    virtual void ShowError(QWidget* parent, const QString& text);
+    // Hands a document to the desktop, as a double-click in the file manager would.
+    virtual void OpenDocument(const QUrl& url);
+};
+
+} // namespace harvix

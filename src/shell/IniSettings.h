@@ -1,0 +1,53 @@
+#pragma once
+
+// Access to HX.ini. Every call opens the file by path, reads it whole and lets it go again, so
+// a hand edit or a second running copy is seen at once and nothing goes stale. Values are
+// bytes: nothing is decoded, section and key names match without regard to ASCII case.
+
+#include "shell/SettingsPath.h"
+
+#include <string>
+#include <string_view>
+
+namespace harvix {
+
+class IniSettings
+{
+public:
+    explicit IniSettings(std::string path);
+
+    const std::string& Path() const { return m_path; }
+
+    // The key's value, or `def` when the file, the section or the key is missing or the file
+    // cannot be read. Only the first 1023 bytes of a value are seen. A key that occurs more
+    // than once in a section gives its first value.
+    std::string ReadText(std::string_view section, std::string_view key,
+                         std::string_view def) const;
+
+    // The value converted by ParseIniInteger, `def` when it is missing or does not convert.
+    int ReadInteger(std::string_view section, std::string_view key, int def) const;
+
+    // Sets the key, creating the file, the section or the key as needed; an existing key keeps
+    // its place, its comment and the file's spelling of its name. The rest of the file (other
+    // sections and keys, comments, a trailing comment block) is written back, laid out the way
+    // SimpleIni writes: "key=value" lines, LF line ends, a blank line pair between sections.
+    // Lines that are neither a section, a key nor a comment are dropped. The file is replaced
+    // atomically, so a failure leaves the old one whole. Empty on success, else the message,
+    // naming the settings file and the reason.
+    std::string WriteText(std::string_view section, std::string_view key, std::string_view value);
+
+    // Writes the value in decimal.
+    std::string WriteInteger(std::string_view section, std::string_view key, int value);
+
+private:
+    std::string m_path;
+};
+
+// Integer text as the settings file holds it: text longer than two bytes that begins with "0x"
+// or "0X" has those two replaced by "$"; then "$" followed by hexadecimal digits is read as a
+// 32-bit pattern (so "$FFFFFFFF" is -1, more than 32 bits does not convert), anything else
+// must be a decimal number with an optional "+" or "-" that fits in an int. The whole text must
+// convert; blanks are not skipped (the file reader has trimmed them already). Else `def`.
+int ParseIniInteger(std::string_view text, int def);
+
+} // namespace harvix

@@ -1,0 +1,24 @@
+#include "shell/Paths.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace harvix {
+
+QString ProgramFolder()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+QString HelpPagePath()
+{
+    const QString beside = ProgramFolder() + QStringLiteral("help.html");
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString installed = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                     QStringLiteral("harvix/help.html"));
+    return installed.isEmpty() ? beside : installed;
+}
+
+} // namespace harvix

@@ -1,0 +1,4 @@
+target_sources(harvix_core PRIVATE
+    IniSettings.cpp
+    SettingsPath.cpp
+)

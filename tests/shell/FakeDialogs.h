@@ -1,0 +1,51 @@
+#pragma once
+
+// Answers the window's standard dialogs in tests and records what they were asked.
+
+#include "shell/DialogHost.h"
+
+#include <QFileDialog>
+#include <QStringList>
+#include <QUrl>
+
+namespace harvix {
+
+struct DialogLog
+{
+    QStringList messages;     // plain boxes
+    QStringList informations; // information boxes
+    QStringList errors;       // the error routine
+    QStringList openTitles;   // the open dialog's title each time it was shown
+    QStringList openFilters;  // its selected filter each time
+    QList<QUrl> opened;       // documents handed to the desktop
+    QStringList openAnswers;  // paths to choose, in turn; an empty string cancels
+    std::optional<QFont> fontAnswer;
+};
+
+class FakeDialogs : public DialogHost
+{
+public:
+    explicit FakeDialogs(DialogLog* log) : m_log(log) {}
+
+    std::optional<QString> RunOpenDialog(QFileDialog& dialog) override
+    {
+        m_log->openTitles << dialog.windowTitle();
+        m_log->openFilters << dialog.selectedNameFilter();
+        if (m_log->openAnswers.isEmpty())
+            return std::nullopt;
+        const QString answer = m_log->openAnswers.takeFirst();
+        if (answer.isEmpty())
+            return std::nullopt;
+        return answer;
+    }
+    std::optional<QFont> ChooseFont(QWidget*, const QFont&) override { return m_log->fontAnswer; }
+    void ShowMessage(QWidget*, const QString& text) override { m_log->messages << text; }
+    void ShowInformation(QWidget*, const QString& text) override { m_log->informations << text; }
+    void ShowError(QWidget*, const QString& text) override { m_log->errors << text; }
+    void OpenDocument(const QUrl& url) override { m_log->opened << url; }
+
+private:
+    DialogLog* m_log;
+};
+
+} // namespace harvix

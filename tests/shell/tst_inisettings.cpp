@@ -1,0 +1,466 @@
+#include "shell/IniSettings.h"
+#include "shell/SettingsPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <climits>
+#include <string>
+
+using namespace harvix;
+
+namespace {
+
+std::string Bytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll().toStdString();
+}
+
+void Put(const QString& path, const std::string& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
+             static_cast<qint64>(bytes.size()));
+}
+
+std::string Std(const QString& text)
+{
+    return text.toStdString();
+}
+
+} // namespace
+
+class TestIniSettings : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_ini; // fresh per test
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        static int counter = 0;
+        const QString folder = m_dir.filePath(QString::number(++counter));
+        QVERIFY(QDir().mkpath(folder));
+        m_ini = folder + "/HX.ini";
+    }
+
+    void parseInteger_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("expected");
+        const int def = 4242;
+        QTest::newRow("0x lower") << QByteArray("0x258") << 600;
+        QTest::newRow("0X upper") << QByteArray("0X258") << 600;
+        QTest::newRow("dollar") << QByteArray("$258") << 600;
+        QTest::newRow("hex digits any case") << QByteArray("$aBcD") << 0xABCD;
+        QTest::newRow("0x0") << QByteArray("0x0") << 0;
+        QTest::newRow("hex 32-bit pattern wraps") << QByteArray("$FFFFFFFF") << -1;
+        QTest::newRow("0x 32-bit pattern wraps") << QByteArray("0x80000000") << INT_MIN;
+        QTest::newRow("hex leading zeros") << QByteArray("$000000000001") << 1;
+        QTest::newRow("hex beyond 32 bits") << QByteArray("$100000000") << def;
+        QTest::newRow("dollar alone") << QByteArray("$") << def;
+        QTest::newRow("0x alone") << QByteArray("0x") << def;
+        QTest::newRow("0x bad digit") << QByteArray("0xg") << def;
+        QTest::newRow("sign after 0x") << QByteArray("0x-5") << def;
+        QTest::newRow("sign before dollar") << QByteArray("-$10") << def;
+        QTest::newRow("x without 0") << QByteArray("x10") << def;
+        QTest::newRow("letters") << QByteArray("abc") << def;
+        QTest::newRow("empty") << QByteArray("") << def;
+        QTest::newRow("negative") << QByteArray("-5") << -5;
+        QTest::newRow("plus") << QByteArray("+7") << 7;
+        QTest::newRow("leading zeros") << QByteArray("007") << 7;
+        QTest::newRow("minus zero") << QByteArray("-0") << 0;
+        QTest::newRow("sign alone") << QByteArray("-") << def;
+        QTest::newRow("two signs") << QByteArray("+-1") << def;
+        QTest::newRow("leading blank") << QByteArray(" 12") << def;
+        QTest::newRow("trailing blank") << QByteArray("12 ") << def;
+        QTest::newRow("trailing junk") << QByteArray("12px") << def;
+        QTest::newRow("exponent") << QByteArray("1e3") << def;
+        QTest::newRow("int max") << QByteArray("2147483647") << INT_MAX;
+        QTest::newRow("int max + 1") << QByteArray("2147483648") << def;
+        QTest::newRow("int min") << QByteArray("-2147483648") << INT_MIN;
+        QTest::newRow("int min - 1") << QByteArray("-2147483649") << def;
+        QTest::newRow("huge") << QByteArray("99999999999999999999999") << def;
+    }
+
+    void parseInteger()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, expected);
+        QCOMPARE(ParseIniInteger(text.toStdString(), 4242), expected);
+    }
+
+    void readIntegerFromFile_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("0x") << QByteArray("Width=0x258") << 600;
+        QTest::newRow("dollar") << QByteArray("Width=$258") << 600;
+        QTest::newRow("blanks around are the line's") << QByteArray("Width =  -12 \t") << -12;
+        QTest::newRow("abc") << QByteArray("Width=abc") << 600;
+        QTest::newRow("empty") << QByteArray("Width=") << 600;
+        QTest::newRow("no equals sign") << QByteArray("Width 700") << 600;
+    }
+
+    void readIntegerFromFile()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, expected);
+        Put(m_ini, "[Form]\n" + line.toStdString() + "\nHeight=1\n");
+        QCOMPARE(IniSettings(Std(m_ini)).ReadInteger("Form", "Width", 600), expected);
+    }
+
+    void defaultsWhenMissing()
+    {
+        const IniSettings missing(Std(m_ini));
+        QCOMPARE(missing.ReadText("Font", "Name", "Courier New"), std::string("Courier New"));
+        QCOMPARE(missing.ReadInteger("Form", "Width", 600), 600);
+        QVERIFY(!QFileInfo::exists(m_ini)); // reading creates nothing
+
+        Put(m_ini, "[Form]\nWidth=800\n");
+        const IniSettings ini(Std(m_ini));
+        QCOMPARE(ini.ReadInteger("Form", "Height", 400), 400);
+        QCOMPARE(ini.ReadInteger("FolderBox", "Width", 300), 300);
+        QCOMPARE(ini.ReadText("Output", "Path", ""), std::string());
+        QCOMPARE(ini.ReadInteger("Form", "Width", 600), 800);
+    }
+
+    void caseInsensitiveNames()
+    {
+        Put(m_ini, "[FoRm]\nwIdTh=640\n[font]\nNAME=Courier New\n");
+        const IniSettings ini(Std(m_ini));
+        QCOMPARE(ini.ReadInteger("Form", "Width", 0), 640);
+        QCOMPARE(ini.ReadInteger("FORM", "width", 0), 640);
+        QCOMPARE(ini.ReadText("Font", "Name", ""), std::string("Courier New"));
+    }
+
+    void eachCallReadsTheFile()
+    {
+        const IniSettings ini(Std(m_ini));
+        Put(m_ini, "[Form]\nWidth=1\n");
+        QCOMPARE(ini.ReadInteger("Form", "Width", 0), 1);
+        Put(m_ini, "[Form]\nWidth=2\n");
+        QCOMPARE(ini.ReadInteger("Form", "Width", 0), 2);
+    }
+
+    void valueCap_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("seen");
+        QTest::newRow("1022") << 1022 << 1022;
+        QTest::newRow("1023") << 1023 << 1023;
+        QTest::newRow("1024") << 1024 << 1023;
+        QTest::newRow("5000") << 5000 << 1023;
+    }
+
+    void valueCap()
+    {
+        QFETCH(int, length);
+        QFETCH(int, seen);
+        std::string value;
+        for (int i = 0; i < length; ++i)
+            value += static_cast<char>('a' + i % 26);
+        Put(m_ini, "[Output]\nPath=" + value + "\n");
+        QCOMPARE(IniSettings(Std(m_ini)).ReadText("Output", "Path", ""),
+                 value.substr(0, static_cast<std::size_t>(seen)));
+    }
+
+    void bytesAreNotDecoded()
+    {
+        // Shift-JIS "デスクトップ" and a byte sequence that is no valid UTF-8.
+        const std::string sjis = "/home/u/\x83\x66\x83\x58\x83\x4e\x83\x67\x83\x62\x83\x76";
+        const std::string raw = "a\xff\xfe\x80z";
+        IniSettings ini(Std(m_ini));
+        QCOMPARE(ini.WriteText("Output", "Path", sjis), std::string());
+        QCOMPARE(ini.WriteText("Font", "Name", raw), std::string());
+        QCOMPARE(ini.ReadText("Output", "Path", ""), sjis);
+        QCOMPARE(ini.ReadText("Font", "Name", ""), raw);
+        QCOMPARE(Bytes(m_ini), "[Output]\nPath=" + sjis + "\n\n\n[Font]\nName=" + raw + "\n");
+    }
+
+    void handEditedFileSurvivesWrite()
+    {
+        Put(m_ini, "; Harvix settings\n"
+                   "; kept by hand - keep these lines\n"
+                   "\n"
+                   "[Form]\n"
+                   "Width=600\n"
+                   "Height=400\n"
+                   "; where the window opens\n"
+                   "Left=50\n"
+                   "Top=50\n"
+                   "\n"
+                   "[Font]\n"
+                   "Name=MS Gothic\n"
+                   "Size=11\n"
+                   "Charset=128\n"
+                   "Style=Bold\n"
+                   "\n"
+                   "; my own notes\n"
+                   "[Notes]\n"
+                   "todo = look at the proxy logs\n"
+                   "Width=1\n"
+                   "\n"
+                   "[Output]\n"
+                   "Path=/home/user/urls\n"
+                   "\n"
+                   "; last comment\n"
+                   "# and one more\n");
+        IniSettings ini(Std(m_ini));
+        QCOMPARE(ini.WriteInteger("form", "width", 800), std::string());
+        const std::string expected = "; Harvix settings\n"
+                                     "; kept by hand - keep these lines\n"
+                                     "\n"
+                                     "\n"
+                                     "[Form]\n"
+                                     "Width=800\n"
+                                     "Height=400\n"
+                                     "\n"
+                                     "; where the window opens\n"
+                                     "Left=50\n"
+                                     "Top=50\n"
+                                     "\n"
+                                     "\n"
+                                     "[Font]\n"
+                                     "Name=MS Gothic\n"
+                                     "Size=11\n"
+                                     "Charset=128\n"
+                                     "Style=Bold\n"
+                                     "\n"
+                                     "\n"
+                                     "; my own notes\n"
+                                     "[Notes]\n"
+                                     "todo=look at the proxy logs\n"
+                                     "Width=1\n"
+                                     "\n"
+                                     "\n"
+                                     "[Output]\n"
+                                     "Path=/home/user/urls\n"
+                                     "\n"
+                                     "; last comment\n"
+                                     "# and one more\n";
+        QCOMPARE(Bytes(m_ini), expected);
+        QCOMPARE(ini.ReadInteger("Notes", "Width", 0), 1);
+
+        // The layout settles after the first write: writing again changes nothing else.
+        QCOMPARE(ini.WriteInteger("Form", "Width", 800), std::string());
+        QCOMPARE(Bytes(m_ini), expected);
+    }
+
+    void newEntriesGoBeforeTrailingComments()
+    {
+        Put(m_ini, "[Form]\nWidth=600\n\n; closing words\n");
+        IniSettings ini(Std(m_ini));
+        QCOMPARE(ini.WriteInteger("Form", "Top", -20), std::string());
+        QCOMPARE(ini.WriteText("FolderBox", "Width", "300"), std::string());
+        QCOMPARE(Bytes(m_ini),
+                 std::string("[Form]\nWidth=600\nTop=-20\n\n\n[FolderBox]\nWidth=300\n"
+                             "\n; closing words\n"));
+    }
+
+    void commentsOnlyFile_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("file comment")
+            << QByteArray("; one\n; two\n") << QByteArray("; one\n; two\n\n\n[Form]\nWidth=1\n");
+        QTest::newRow("comment after a blank")
+            << QByteArray("\n; one\n") << QByteArray("[Form]\nWidth=1\n\n; one\n");
+        QTest::newRow("two blocks")
+            << QByteArray("; one\n\n# two") << QByteArray("; one\n\n\n[Form]\nWidth=1\n\n# two");
+    }
+
+    void commentsOnlyFile()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        Put(m_ini, before.toStdString());
+        QCOMPARE(IniSettings(Std(m_ini)).WriteInteger("Form", "Width", 1), std::string());
+        QCOMPARE(Bytes(m_ini), after.toStdString());
+    }
+
+    void writeCreatesFileSectionAndKey()
+    {
+        IniSettings ini(Std(m_ini));
+        QCOMPARE(ini.WriteInteger("Form", "Width", 640), std::string());
+        QCOMPARE(Bytes(m_ini), std::string("[Form]\nWidth=640\n"));
+        QCOMPARE(ini.WriteInteger("Form", "Height", -480), std::string());
+        QCOMPARE(ini.WriteText("Output", "Path", "/tmp/out dir"), std::string());
+        QCOMPARE(ini.WriteText("Form", "Width", "0x10"), std::string());
+        QCOMPARE(Bytes(m_ini),
+                 std::string("[Form]\nWidth=0x10\nHeight=-480\n\n\n[Output]\nPath=/tmp/out dir\n"));
+        QCOMPARE(ini.ReadInteger("Form", "Width", 0), 16);
+    }
+
+    void writeKeepsFileSpellingOfNames()
+    {
+        Put(m_ini, "[FONT]\nNAME=Courier New\n");
+        IniSettings ini(Std(m_ini));
+        QCOMPARE(ini.WriteText("font", "name", "Liberation Mono"), std::string());
+        QCOMPARE(ini.WriteInteger("Font", "Size", 12), std::string());
+        QCOMPARE(Bytes(m_ini), std::string("[FONT]\nNAME=Liberation Mono\nSize=12\n"));
+    }
+
+    void repeatedKeyFirstCounts()
+    {
+        Put(m_ini, "[Form]\nWidth=1\nHeight=5\nwidth=2\n");
+        IniSettings ini(Std(m_ini));
+        QCOMPARE(ini.ReadInteger("Form", "Width", 0), 1);
+        QCOMPARE(ini.WriteInteger("Form", "Width", 3), std::string());
+        QCOMPARE(ini.ReadInteger("Form", "Width", 0), 3);
+        QCOMPARE(Bytes(m_ini), std::string("[Form]\nWidth=3\nHeight=5\n"));
+    }
+
+    void crLfFileIsReadAndWrittenWithLf()
+    {
+        Put(m_ini, "; note\r\n[Form]\r\nWidth=600\r\n\r\n; end\r\n");
+        IniSettings ini(Std(m_ini));
+        QCOMPARE(ini.ReadInteger("Form", "Width", 0), 600);
+        QCOMPARE(ini.WriteInteger("Form", "Height", 400), std::string());
+        QCOMPARE(Bytes(m_ini), std::string("; note\n\n\n[Form]\nWidth=600\nHeight=400\n\n; end\n"));
+    }
+
+    void utf8SignatureIsKept()
+    {
+        Put(m_ini, "\xEF\xBB\xBF[Form]\nWidth=600\n");
+        IniSettings ini(Std(m_ini));
+        QCOMPARE(ini.ReadInteger("Form", "Width", 0), 600);
+        QCOMPARE(ini.WriteInteger("Form", "Width", 700), std::string());
+        QCOMPARE(Bytes(m_ini), std::string("\xEF\xBB\xBF[Form]\nWidth=700\n"));
+    }
+
+    void lineBreakInValueIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("LF") << QByteArray("/tmp/a\n[Form]\nWidth=1");
+        QTest::newRow("CR") << QByteArray("/tmp/a\rb");
+        QTest::newRow("NUL") << QByteArray("/tmp/a\0b", 8);
+    }
+
+    void lineBreakInValueIsRefused()
+    {
+        QFETCH(QByteArray, value);
+        const std::string old = "[Output]\nPath=/home/u\n";
+        Put(m_ini, old);
+        IniSettings ini(Std(m_ini));
+        const std::string error =
+            ini.WriteText("Output", "Path", std::string(value.constData(), value.size()));
+        QVERIFY(error.starts_with("Cannot write file \"" + Std(m_ini) + "\". "));
+        QCOMPARE(Bytes(m_ini), old);
+    }
+
+    void writeUnderRegularFileFails()
+    {
+        const QString plain = QFileInfo(m_ini).path() + "/plain.txt";
+        Put(plain, "just text\n");
+        const std::string path = Std(plain) + "/HX.ini";
+        IniSettings ini(path);
+        QCOMPARE(ini.ReadInteger("Form", "Width", 600), 600);
+        QCOMPARE(ini.WriteInteger("Form", "Width", 800),
+                 "Cannot open file \"" + path + "\". Not a directory");
+        QCOMPARE(Bytes(plain), std::string("just text\n"));
+    }
+
+    void settingsFileIsFolder()
+    {
+        QVERIFY(QDir().mkpath(m_ini));
+        Put(m_ini + "/inside.txt", "keep\n");
+        IniSettings ini(Std(m_ini));
+        QCOMPARE(ini.ReadText("Font", "Name", "Courier New"), std::string("Courier New"));
+        QCOMPARE(ini.WriteText("Font", "Name", "x"),
+                 "Cannot open file \"" + Std(m_ini) + "\". Is a directory");
+        QVERIFY(QFileInfo(m_ini).isDir());
+        QCOMPARE(Bytes(m_ini + "/inside.txt"), std::string("keep\n"));
+    }
+
+    void binaryGarbageGivesDefaults()
+    {
+        QRandomGenerator random(20240611);
+        std::string garbage;
+        for (int i = 0; i < 64 * 1024; ++i)
+            garbage += static_cast<char>(random.bounded(256));
+        garbage[0] = 'x'; // so the parser gets past the first byte
+        Put(m_ini, garbage);
+        IniSettings ini(Std(m_ini));
+        QCOMPARE(ini.ReadInteger("Form", "Width", 600), 600);
+        QCOMPARE(ini.ReadText("Font", "Name", "Courier New"), std::string("Courier New"));
+        QCOMPARE(ini.WriteInteger("Form", "Width", 640), std::string());
+        QCOMPARE(ini.ReadInteger("Form", "Width", 600), 640);
+    }
+
+    void truncatedFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("width");
+        QTest::newRow("inside section name") << QByteArray("[Fo") << 600;
+        QTest::newRow("after section name") << QByteArray("[Form]") << 600;
+        QTest::newRow("inside key") << QByteArray("[Form]\nWid") << 600;
+        QTest::newRow("after equals sign") << QByteArray("[Form]\nWidth=") << 600;
+        QTest::newRow("inside value") << QByteArray("[Form]\nWidth=8") << 8;
+        static const char withNul[] = "[Form]\nWidth=8\0"
+                                      "00\n";
+        QTest::newRow("NUL ends the text") << QByteArray(withNul, sizeof withNul - 1) << 8;
+    }
+
+    void truncatedFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, width);
+        Put(m_ini, content.toStdString());
+        QCOMPARE(IniSettings(Std(m_ini)).ReadInteger("Form", "Width", 600), width);
+    }
+
+    void chooseSettingsPath_data()
+    {
+        // "@" stands for a scratch folder holding "exe/" (a folder) and "file" (a regular file).
+        QTest::addColumn<QString>("exeFolder");
+        QTest::addColumn<QString>("userFolder");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("writable, trailing slash") << "@/exe/"
+                                                  << "@/cfg"
+                                                  << "@/exe/HX.ini";
+        QTest::newRow("writable, no trailing slash") << "@/exe"
+                                                     << "@/cfg"
+                                                     << "@/exe/HX.ini";
+        QTest::newRow("missing exe folder") << "@/gone/"
+                                            << "@/cfg"
+                                            << "@/cfg/HX.ini";
+        QTest::newRow("exe folder is a file") << "@/file/"
+                                              << "@/cfg/"
+                                              << "@/cfg/HX.ini";
+        QTest::newRow("empty exe folder") << ""
+                                          << "@/cfg/deep/er"
+                                          << "@/cfg/deep/er/HX.ini";
+    }
+
+    void chooseSettingsPath()
+    {
+        QFETCH(QString, exeFolder);
+        QFETCH(QString, userFolder);
+        QFETCH(QString, expected);
+        const QString root = QFileInfo(m_ini).path();
+        QVERIFY(QDir().mkpath(root + "/exe"));
+        Put(root + "/file", "x");
+        exeFolder.replace("@", root);
+        userFolder.replace("@", root);
+        expected.replace("@", root);
+        QCOMPARE(QString::fromStdString(ChooseSettingsPath(Std(exeFolder), Std(userFolder))),
+                 expected);
+        // The chosen file can be written at once, also in a user folder that did not exist.
+        QCOMPARE(IniSettings(Std(expected)).WriteInteger("Form", "Width", 1), std::string());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniSettings)
+#include "tst_inisettings.moc"
