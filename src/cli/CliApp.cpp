@@ -2,10 +2,15 @@
 
 #include "extract/FileScan.h"
 #include "extract/UrlCollector.h"
+#include "output/ShortcutWriter.h"
+#include "output/TextAppender.h"
+#include "platform/FileQueries.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -20,12 +25,17 @@ constexpr const char* kUsage =
     "line), each once, in the order first seen, one per line.\n"
     "With no FILE, or when FILE is -, read standard input.\n"
     "\n"
-    "  -h, --help     display this help and exit\n"
-    "  -V, --version  output version information and exit\n"
+    "  -s, --shortcuts=DIR  write the addresses as Internet shortcut files\n"
+    "                       \"URL 1.url\", \"URL 2.url\", ... into the folder DIR\n"
+    "                       instead of printing them\n"
+    "  -a, --append=TEXTFILE  append the addresses to the existing TEXTFILE, after one\n"
+    "                       empty line, with CR LF line ends, instead of printing them\n"
+    "  -h, --help           display this help and exit\n"
+    "  -V, --version        output version information and exit\n"
     "\n"
     "Lines end at CR, LF or CR LF; a NUL byte ends a file's text.\n"
-    "Exit status is 0 if an address was printed, 1 if none was found, 2 if a file could\n"
-    "not be read.\n";
+    "Exit status is 0 if an address was printed or written, 1 if none was found, 2 if a\n"
+    "file could not be read or written.\n";
 
 // Buffered writer for standard output that stops quietly when the reader goes away.
 class Output
@@ -71,6 +81,68 @@ private:
     int m_error = 0;
 };
 
+// Reads every file into one list; false when one of them could not be read (reported).
+bool Collect(const std::vector<std::string>& files, UrlCollector& collected)
+{
+    bool ok = true;
+    for (const std::string& file : files) {
+        const ScanResult result =
+            ScanFile(file, [&](std::string_view url) { collected.Add(url); });
+        if (result.status == ScanResult::Status::Failed) {
+            std::fprintf(stderr, "harvix-cli: %s\n", result.error.c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// --shortcuts and --append: the window's Save, in batch.
+int WriteOut(const std::vector<std::string>& files, const std::string& shortcutFolder,
+             const std::string& appendFile)
+{
+    // The target is checked first, so a wrong name costs no reading of large logs.
+    if (!shortcutFolder.empty() && !IsExistingFolder(shortcutFolder)) {
+        std::fprintf(stderr, "harvix-cli: %s\n",
+                     FileErrorMessage("Cannot open folder", shortcutFolder,
+                                      IsExistingFile(shortcutFolder) ? ENOTDIR : ENOENT)
+                         .c_str());
+        return 2;
+    }
+    if (!appendFile.empty() && !IsExistingFile(appendFile)) {
+        std::fprintf(stderr, "harvix-cli: %s\n",
+                     FileErrorMessage("Cannot open file", appendFile,
+                                      IsExistingFolder(appendFile) ? EISDIR : ENOENT)
+                         .c_str());
+        return 2;
+    }
+    UrlCollector collected;
+    const bool readOk = Collect(files, collected);
+    const std::size_t count = collected.Size();
+    if (count > 0) {
+        std::string error;
+        if (!shortcutFolder.empty()) {
+            std::vector<std::string> names(count);
+            const SaveShortcutsResult result =
+                SaveShortcuts(shortcutFolder, count, [&](std::size_t i) {
+                    names[i] = "URL " + std::to_string(i + 1);
+                    return ShortcutItemView{names[i], collected.At(i)};
+                });
+            error = result.error;
+        } else {
+            error = AppendUrlsToTextFile(appendFile, count, [&](std::size_t i) {
+                return std::string_view(collected.At(i));
+            });
+        }
+        if (!error.empty()) {
+            std::fprintf(stderr, "harvix-cli: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    if (!readOk)
+        return 2;
+    return count > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int RunCli(int argc, char** argv)
@@ -79,9 +151,35 @@ int RunCli(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     std::vector<std::string> files;
+    std::string shortcutFolder;
+    std::string appendFile;
     bool optionsDone = false;
+    // The value of an option given as "--name=VALUE", "--name VALUE" or "-x VALUE".
+    const auto takeValue = [&](int& i, const std::string& arg, const std::string& longName,
+                               const std::string& shortName, std::string& value) {
+        if (arg.rfind(longName + "=", 0) == 0) {
+            value = arg.substr(longName.size() + 1);
+            return true;
+        }
+        if (arg != longName && arg != shortName)
+            return false;
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "harvix-cli: option '%s' requires an argument\n", arg.c_str());
+            std::exit(2);
+        }
+        value = argv[++i];
+        return true;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (!optionsDone && (takeValue(i, arg, "--shortcuts", "-s", shortcutFolder) ||
+                             takeValue(i, arg, "--append", "-a", appendFile))) {
+            if (!shortcutFolder.empty() && !appendFile.empty()) {
+                std::fprintf(stderr, "harvix-cli: --shortcuts and --append exclude each other\n");
+                return 2;
+            }
+            continue;
+        }
         if (!optionsDone && (arg == "-h" || arg == "--help")) {
             std::fputs(kUsage, stdout);
             return 0;
@@ -103,6 +201,8 @@ int RunCli(int argc, char** argv)
     }
     if (files.empty())
         files.push_back("-");
+    if (!shortcutFolder.empty() || !appendFile.empty())
+        return WriteOut(files, shortcutFolder, appendFile);
 
     // Addresses are printed as soon as they are first seen, so a pipe into head gets its
     // lines at once and the collector only keeps what it must remember.
