@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -43,7 +44,7 @@ class Output
 public:
     ~Output() { Flush(); }
 
-    void Line(const std::string& text)
+    void Line(std::string_view text)
     {
         if (m_closed)
             return;
@@ -87,12 +88,13 @@ bool Collect(const std::vector<std::string>& files, UrlCollector& collected)
     bool ok = true;
     for (const std::string& file : files) {
         const ScanResult result =
-            ScanFile(file, [&](std::string_view url) { collected.Add(url); });
+            ScanFile(file, [&](std::string_view url) { collected.Queue(url); });
         if (result.status == ScanResult::Status::Failed) {
             std::fprintf(stderr, "harvix-cli: %s\n", result.error.c_str());
             ok = false;
         }
     }
+    collected.Flush();
     return ok;
 }
 
@@ -204,22 +206,27 @@ int RunCli(int argc, char** argv)
     if (!shortcutFolder.empty() || !appendFile.empty())
         return WriteOut(files, shortcutFolder, appendFile);
 
-    // Addresses are printed as soon as they are first seen, so a pipe into head gets its
-    // lines at once and the collector only keeps what it must remember.
+    // Addresses are printed after each chunk that first saw them, so a pipe into head gets
+    // its lines early and the collector only keeps what it must remember. They are queued
+    // rather than added one by one: looked up in groups, they wait less on memory.
     Output out;
     UrlCollector seen;
     std::size_t printed = 0;
     bool failed = false;
-    const auto sink = [&](std::string_view url) {
-        if (seen.Add(url)) {
-            out.Line(seen.At(seen.Size() - 1));
-            ++printed;
-        }
+    const auto printNew = [&] {
+        seen.Flush();
+        for (; printed < seen.Size(); ++printed)
+            out.Line(seen.At(printed));
     };
+    const auto sink = [&](std::string_view url) { seen.Queue(url); };
     ScanOptions options;
-    options.progress = [&](std::uint64_t) { return !out.Closed(); };
+    options.progress = [&](std::uint64_t) {
+        printNew();
+        return !out.Closed();
+    };
     for (const std::string& file : files) {
         const ScanResult result = ScanFile(file, sink, options);
+        printNew();
         if (result.status == ScanResult::Status::Failed) {
             out.Flush();
             std::fprintf(stderr, "harvix-cli: %s\n", result.error.c_str());

@@ -14,7 +14,9 @@ namespace harvix {
 struct ScanOptions
 {
     std::size_t chunkSize = 1 << 20;
-    // Called after each chunk with the bytes read so far; returning false cancels the scan.
+    // Called after each chunk with the bytes read so far, and every 50 ms while a pipe has
+    // nothing to read yet; returning false cancels the scan. Without it, a pipe is waited on
+    // for as long as it takes.
     std::function<bool(std::uint64_t bytesRead)> progress;
 };
 

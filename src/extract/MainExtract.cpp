@@ -35,35 +35,40 @@ bool TMainForm::ExtractFromFile(const QString& path)
 {
     Edit1->setText(path);
 
-    // The addresses already listed come first, so a second file merges behind them.
+    // The addresses already listed come first, so a second file merges behind them. They are
+    // queued rather than added one by one: looked up in groups, they wait less on memory.
     UrlCollector collected;
     const bool shortcut = m_outStyle == OutStyle::ShortCutFile;
     for (const ListItem& item : FoundModel->Items())
-        collected.Add(shortcut ? item.subItem : item.caption);
+        collected.Queue(shortcut ? item.subItem : item.caption);
 
-    const ScanResult result = ScanWithProgress(this, ToBytes(path),
-                                               [&](std::string_view url) { collected.Add(url); });
+    const ScanResult result = ScanWithProgress(
+        this, ToBytes(path), [&](std::string_view url) { collected.Queue(url); });
     if (result.status == ScanResult::Status::Failed) {
         ShowError(result.error);
         return false;
     }
     if (result.status == ScanResult::Status::Cancelled)
         return false;
+    collected.Flush();
     if (collected.Empty())
         return true;
 
-    std::vector<std::string> urls = collected.Take();
     ListView->setUpdatesEnabled(false);
     FileClearClick();
-    std::vector<ListItem> items;
-    items.reserve(urls.size());
-    for (std::string& url : urls) {
-        if (shortcut)
-            items.push_back({"URL " + std::to_string(m_itemCounter), std::move(url)});
-        else
-            items.push_back({std::move(url), {}});
+    // Built once the old items are gone, and the collector goes before the list takes them:
+    // old items, collector and new items never all take memory at once.
+    std::vector<ListItem> items(collected.Size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (shortcut) {
+            items[i].caption = "URL " + std::to_string(m_itemCounter);
+            items[i].subItem = collected.At(i);
+        } else {
+            items[i].caption = collected.At(i);
+        }
         ++m_itemCounter;
     }
+    collected.Clear();
     FoundModel->SetItems(std::move(items));
     if (shortcut) {
         SetFitToHeader(*ListView, *FoundModel, 0);

@@ -1,26 +1,246 @@
 #include "extract/UrlCollector.h"
 
-#include <iterator>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace harvix {
+namespace {
+
+constexpr std::size_t kFirstBlock = 64 << 10;
+constexpr std::size_t kLargestBlock = 4 << 20;
+constexpr std::size_t kFirstSlots = 1024;
+constexpr std::size_t kGroup = 32;             // addresses looked up together by Flush
+constexpr std::size_t kLongestQueued = 4096;   // longer ones skip the queue
+constexpr std::size_t kQueueFromSlots = 16384; // smaller tables skip it too
+
+std::uint64_t Load64(const char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+std::uint64_t Load32(const char* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Multiplies to 128 bits and folds the halves: every input bit reaches every output bit.
+std::uint64_t Mix(std::uint64_t a, std::uint64_t b)
+{
+    const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+}
+
+// A fast hash for short byte strings (16 bytes per multiply). Not keyed: the input is the
+// user's own file, not an adversary's.
+std::uint64_t HashBytes(const char* p, std::size_t n)
+{
+    constexpr std::uint64_t k0 = 0xa0761d6478bd642fULL;
+    constexpr std::uint64_t k1 = 0xe7037ed1a0b428dbULL;
+    constexpr std::uint64_t k2 = 0x8ebc6af09c88c6e3ULL;
+    std::uint64_t seed = k0 ^ n;
+    std::size_t left = n;
+    while (left > 16) {
+        seed = Mix(Load64(p) ^ k1, Load64(p + 8) ^ seed);
+        p += 16;
+        left -= 16;
+    }
+    // The last 1 to 16 bytes, read as two words that may overlap; the length is in the seed.
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (left >= 8) {
+        a = Load64(p);
+        b = Load64(p + left - 8);
+    } else if (left >= 4) {
+        a = Load32(p);
+        b = Load32(p + left - 4);
+    } else if (left > 0) {
+        a = (std::uint64_t{static_cast<unsigned char>(p[0])} << 16) |
+            (std::uint64_t{static_cast<unsigned char>(p[left / 2])} << 8) |
+            static_cast<unsigned char>(p[left - 1]);
+    }
+    return Mix(k2 ^ n, Mix(a ^ k1, b ^ seed));
+}
+
+} // namespace
+
+namespace detail {
+
+void* AllocateLarge(std::size_t bytes)
+{
+    constexpr std::size_t kHugePage = 2 << 20;
+    void* p = nullptr;
+    if (bytes >= kHugePage) {
+        bytes = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+        p = std::aligned_alloc(kHugePage, bytes);
+#if defined(MADV_HUGEPAGE)
+        if (p != nullptr)
+            ::madvise(p, bytes, MADV_HUGEPAGE); // only a hint: without it, small pages
+#endif
+    } else {
+        p = std::malloc(bytes > 0 ? bytes : 1);
+    }
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+
+void FreeLarge(void* p) noexcept
+{
+    std::free(p);
+}
+
+} // namespace detail
+
+std::string_view UrlCollector::View(const char* record)
+{
+    std::size_t size;
+    std::memcpy(&size, record, sizeof size);
+    return {record + sizeof size, size};
+}
 
 bool UrlCollector::Add(std::string_view url)
 {
-    if (m_seen.find(url) != m_seen.end())
-        return false;
-    m_order.emplace_back(url);
-    m_seen.insert(m_order.back());
-    return true;
+    Flush();
+    return Insert(url, HashBytes(url.data(), url.size()));
+}
+
+void UrlCollector::Queue(std::string_view url)
+{
+    // A small table stays in the caches, so a look-up has nothing to wait for; and copying a
+    // long address twice would cost more than a wait on memory saves.
+    if (m_slots.size() < kQueueFromSlots || url.size() > kLongestQueued) {
+        Add(url);
+        return;
+    }
+    m_queue.push_back({m_queueBytes.size(), url.size(), 0});
+    m_queueBytes.append(url);
+    if (m_queue.size() == kGroup)
+        Flush();
+}
+
+void UrlCollector::Flush()
+{
+    if (m_queue.empty())
+        return;
+    if (m_slots.empty())
+        m_slots.resize(kFirstSlots);
+    const char* bytes = m_queueBytes.data();
+    // Three passes over the group: fetch the slots, then the records they point to, then
+    // compare and insert with both already on the way. The prefetches are only hints: an
+    // insert that grows the table in between costs speed, never correctness.
+    std::size_t mask = m_slots.size() - 1;
+    for (Pending& p : m_queue) {
+        p.hash = HashBytes(bytes + p.offset, p.size);
+        __builtin_prefetch(&m_slots[p.hash & mask]);
+    }
+    for (const Pending& p : m_queue) {
+        if (const char* record = m_slots[p.hash & mask].record) {
+            __builtin_prefetch(record);
+            __builtin_prefetch(record + 64); // an address often runs into a second line
+        }
+    }
+    for (const Pending& p : m_queue)
+        Insert({bytes + p.offset, p.size}, p.hash);
+    m_queue.clear();
+    m_queueBytes.clear();
+}
+
+bool UrlCollector::Insert(std::string_view url, std::uint64_t hash)
+{
+    if (m_slots.empty())
+        m_slots.resize(kFirstSlots);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_slots[i];
+        if (slot.record == nullptr) {
+            slot = {Store(url), hash};
+            m_order.push_back(slot.record);
+            if (m_order.size() * 2 > m_slots.size())
+                Grow();
+            return true;
+        }
+        if (slot.hash == hash && View(slot.record) == url)
+            return false;
+    }
+}
+
+const char* UrlCollector::Store(std::string_view url)
+{
+    const std::size_t need = sizeof(std::size_t) + url.size();
+    char* record;
+    if (need <= m_freeSize) {
+        record = m_free;
+        m_free += need;
+        m_freeSize -= need;
+    } else {
+        // Blocks double up to a limit: small lists stay small, large ones allocate rarely.
+        // A long address gets a block of its own, and the current block stays in use.
+        const std::size_t block =
+            m_blockSize == 0 ? kFirstBlock : std::min(kLargestBlock, 2 * m_blockSize);
+        const bool own = need > block / 4;
+        std::unique_ptr<char[], detail::LargeDeleter> memory(
+            static_cast<char*>(detail::AllocateLarge(own ? need : block)));
+        record = memory.get();
+        m_blocks.push_back(std::move(memory));
+        if (!own) {
+            m_blockSize = block;
+            m_free = record + need;
+            m_freeSize = block - need;
+        }
+    }
+    const std::size_t size = url.size();
+    std::memcpy(record, &size, sizeof size);
+    if (size > 0)
+        std::memcpy(record + sizeof size, url.data(), size);
+    return record;
+}
+
+void UrlCollector::Grow()
+{
+    LargeVector<Slot> slots(m_slots.size() * 2);
+    const std::size_t mask = slots.size() - 1;
+    for (const Slot& slot : m_slots) {
+        if (slot.record == nullptr)
+            continue;
+        std::size_t i = slot.hash & mask;
+        while (slots[i].record != nullptr)
+            i = (i + 1) & mask;
+        slots[i] = slot;
+    }
+    m_slots = std::move(slots);
 }
 
 std::vector<std::string> UrlCollector::Take()
 {
-    m_seen.clear();
+    Flush();
     std::vector<std::string> out;
     out.reserve(m_order.size());
-    std::move(m_order.begin(), m_order.end(), std::back_inserter(out));
-    m_order.clear();
+    for (const char* record : m_order)
+        out.emplace_back(View(record));
+    Clear();
     return out;
+}
+
+void UrlCollector::Clear()
+{
+    m_blocks.clear();
+    m_blocks.shrink_to_fit();
+    m_free = nullptr;
+    m_freeSize = 0;
+    m_blockSize = 0;
+    m_order.clear();
+    m_order.shrink_to_fit();
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+    m_queue.clear();
+    m_queueBytes.clear();
 }
 
 } // namespace harvix

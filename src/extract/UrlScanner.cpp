@@ -38,8 +38,41 @@ inline bool UrlByte(char c)
     return kUrlTable[static_cast<unsigned char>(c)];
 }
 
+#if defined(__SSE2__)
+// Bytes of `v` that lie in [lo, hi], as unsigned numbers.
+inline __m128i InRange(__m128i v, char lo, char hi)
+{
+    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(lo));
+    return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
+}
+
+// The address bytes among 16, as a bit mask: the set is a few ranges and single bytes, and
+// setting bit 5 folds A-Z onto a-z (nothing else lands there).
+inline unsigned UrlByteMask(__m128i v)
+{
+    const __m128i letters = InRange(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
+    const __m128i ranges = _mm_or_si128(InRange(v, 0x24, 0x26), InRange(v, 0x2D, 0x3A));
+    const __m128i singles = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')), _mm_cmpeq_epi8(v, _mm_set1_epi8('?'))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('~')))));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(letters, _mm_or_si128(ranges, singles))));
+}
+#endif
+
 const char* UrlEnd(const char* p, const char* end)
 {
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const unsigned outside =
+            ~UrlByteMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) & 0xFFFFu;
+        if (outside != 0)
+            return p + __builtin_ctz(outside);
+        p += 16;
+    }
+#endif
     while (p != end && UrlByte(*p))
         ++p;
     return p;

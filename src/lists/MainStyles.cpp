@@ -59,12 +59,11 @@ void TMainForm::opsShortCutClick()
 void TMainForm::ListToText(QTreeView& view, UrlListModel& model, const QString& urlHeader)
 {
     view.setUpdatesEnabled(false);
-    std::vector<ListItem> items = model.Items();
-    for (ListItem& item : items) {
+    // In place: the URL moves into the caption and the name goes, no string is copied.
+    model.Relayout({urlHeader}, {1, -1}, [](ListItem& item, std::size_t) {
         item.caption = std::move(item.subItem);
         item.subItem.clear();
-    }
-    model.Reset({urlHeader}, std::move(items));
+    });
     if (model.Empty())
         SetColumnWidth(view, 0, 200);
     else
@@ -75,13 +74,12 @@ void TMainForm::ListToText(QTreeView& view, UrlListModel& model, const QString& 
 void TMainForm::ListToShortCut(QTreeView& view, UrlListModel& model, const QString& urlHeader)
 {
     view.setUpdatesEnabled(false);
-    std::vector<ListItem> items = model.Items();
-    std::size_t position = 0;
-    for (ListItem& item : items) {
+    // In place; names like "URL 123456" fit inside the string object itself, so nothing is
+    // allocated and the conversion cannot stop half way.
+    model.Relayout({kFileNameHeader, urlHeader}, {-1, 0}, [](ListItem& item, std::size_t row) {
         item.subItem = std::move(item.caption);
-        item.caption = "URL " + std::to_string(++position);
-    }
-    model.Reset({kFileNameHeader, urlHeader}, std::move(items));
+        item.caption = "URL " + std::to_string(row + 1);
+    });
     SetFitToHeader(view, model, 0);
     if (model.Empty())
         SetColumnWidth(view, 1, 200);

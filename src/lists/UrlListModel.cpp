@@ -43,6 +43,7 @@ void UrlListModel::Reset(QStringList headers, std::vector<ListItem> items)
     beginResetModel();
     m_headers = std::move(headers);
     m_items = std::move(items);
+    Forget();
     endResetModel();
 }
 
@@ -50,6 +51,7 @@ void UrlListModel::SetItems(std::vector<ListItem> items)
 {
     beginResetModel();
     m_items = std::move(items);
+    Forget();
     endResetModel();
 }
 
@@ -82,6 +84,7 @@ void UrlListModel::Remove(int row)
         return;
     beginRemoveRows({}, row, row);
     m_items.erase(m_items.begin() + row);
+    Forget();
     endRemoveRows();
 }
 
@@ -92,6 +95,7 @@ void UrlListModel::Clear()
     beginResetModel();
     m_items.clear();
     m_items.shrink_to_fit();
+    Forget();
     endResetModel();
 }
 
@@ -100,7 +104,13 @@ void UrlListModel::SetItem(int row, ListItem item)
     if (row < 0 || row >= Count())
         return;
     m_items[static_cast<std::size_t>(row)] = std::move(item);
+    Forget();
     emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
+}
+
+void UrlListModel::Forget()
+{
+    m_memo = {};
 }
 
 } // namespace harvix

@@ -5,7 +5,9 @@
 // so a million items cost their bytes and nothing per row in Qt.
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QStringList>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,12 @@ public:
 
     // Replaces columns and items in one reset: a layout change redraws once.
     void Reset(QStringList headers, std::vector<ListItem> items);
+    // Changes the columns and every item in place, in one reset: a layout change of a long
+    // list costs no copy of it. `convert(item, row)` must not throw. `textsFrom[c]` names the
+    // old column whose texts new column c shows unchanged (-1: new texts), so that what is
+    // known about their widths carries over.
+    template <typename Convert>
+    void Relayout(QStringList headers, std::array<int, 2> textsFrom, Convert convert);
     void SetItems(std::vector<ListItem> items);
     void Append(std::vector<ListItem> items);
     void Append(ListItem item);
@@ -48,9 +56,37 @@ public:
     // The bytes shown in a cell: the caption for column 0, the sub-item for column 1.
     const std::string& CellText(int row, int column) const;
 
+    // The widest cell of a column as last measured in `font` over the first `rows` items
+    // (shell/ColumnFit.h keeps it). Appending items keeps it, so only the new rows need
+    // measuring; any other change of the items forgets it.
+    struct WidthMemo
+    {
+        bool valid = false;
+        QFont font;
+        int rows = 0;
+        int width = 0;
+    };
+    WidthMemo& Memo(int column) const { return m_memo[column == 0 ? 0 : 1]; }
+
 private:
+    void Forget();
+
     QStringList m_headers;
     std::vector<ListItem> m_items;
+    mutable std::array<WidthMemo, 2> m_memo;
 };
+
+template <typename Convert>
+void UrlListModel::Relayout(QStringList headers, std::array<int, 2> textsFrom, Convert convert)
+{
+    beginResetModel();
+    m_headers = std::move(headers);
+    for (std::size_t row = 0; row < m_items.size(); ++row)
+        convert(m_items[row], row);
+    const std::array<WidthMemo, 2> old = m_memo;
+    for (std::size_t c = 0; c < m_memo.size(); ++c)
+        m_memo[c] = textsFrom[c] >= 0 ? old[static_cast<std::size_t>(textsFrom[c])] : WidthMemo();
+    endResetModel();
+}
 
 } // namespace harvix

@@ -1,12 +1,15 @@
 // The main window's target: Save To with the folder box or the open dialog, and the rules that
 // offer the Save button only with items to save and a valid target.
 
+#include "output/FB.h"
+#include "platform/FileQueries.h"
+#include "shell/IniSettings.h"
 #include "shell/Main.h"
 
-#include "platform/FileQueries.h"
-
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace harvix {
 
@@ -38,6 +41,31 @@ void TMainForm::SaveListViewChange()
         SaveBtn->setEnabled(true);
 }
 
-void TMainForm::FileSaveToClick() {}
+void TMainForm::FileSaveToClick()
+{
+    if (m_outStyle == OutStyle::ShortCutFile) {
+        // The main window's size is its frame, as the settings file keeps it.
+        const QSize main = frameGeometry().size();
+        const IniSettings ini(m_settingsPath);
+        TFolderBox box(*this);
+        box.resize(
+            std::min(ini.ReadInteger("FolderBox", "Width", main.width() / 2), main.width()),
+            std::min(ini.ReadInteger("FolderBox", "Height", main.height() / 2), main.height()));
+        CenterOnMain(&box);
+        box.exec();
+        return;
+    }
+
+    OpenDialog->setWindowTitle(QStringLiteral("Select Save File"));
+    OpenDialog->selectNameFilter(OpenDialog->nameFilters().at(SavePageActive() ? 1 : 0));
+    // A name typed here need not exist yet: it becomes the target text, and the Save button
+    // rules keep Save off until it does.
+    OpenDialog->setFileMode(QFileDialog::AnyFile);
+    const std::optional<QString> path = m_dialogs->RunOpenDialog(*OpenDialog);
+    OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    OpenDialogClose();
+    if (path)
+        Edit2->setText(*path);
+}
 
 } // namespace harvix

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QIcon>
+
 namespace harvix {
 
-// Creates the application and the main window and runs the event loop.
+// Handles --help and --version without a display, then creates the application and the main
+// window and runs the event loop. Returns the exit status.
 int RunApp(int argc, char** argv);
+
+// The program's icon: the icon theme's, else the one built in.
+QIcon AppIcon();
 
 } // namespace harvix

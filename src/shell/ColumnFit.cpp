@@ -2,20 +2,81 @@
 
 #include "lists/UrlListModel.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTreeView>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace harvix {
 namespace {
 
-bool IsPlainAscii(const std::string& text)
+// Widths in 1/64 pixel, the unit of Qt's text layout: sums of them are exact.
+using Width64 = std::int64_t;
+
+// Bound on what shaping may add to a text beyond the pair model below, per adjusted pair.
+// Ligatures ("ffi") and rounding in kerned runs stay well under a pixel.
+constexpr Width64 kSlackPerAdjustedPair = 64;
+
+// The advance of each printable ASCII character in a font and, for each pair of them, what the
+// font's shaping adds to their sum when they stand side by side (kerning, mostly; a ligature
+// shows up here too). Both come from Qt's own layout, so they are what the view draws. A text
+// in which no pair is adjusted is laid out as the plain sum of its advances.
+struct AsciiMetrics
 {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return c >= 0x20 && c < 0x7F; });
+    QString fontKey;
+    std::array<Width64, 128> advance{};
+    std::array<std::array<std::int32_t, 128>, 128> pair{};
+    bool anyPair = false;
+    Width64 fixedAdvance = 0; // the one advance of a font without pairs whose glyphs are all
+                              // equally wide, else 0
+};
+
+Width64 Exact64(const QFontMetricsF& metrics, const QString& text)
+{
+    return std::llround(metrics.horizontalAdvance(text) * 64);
+}
+
+// About 9,000 two-letter layouts (some 10 ms), so the last few fonts are kept.
+const AsciiMetrics& MetricsFor(const QFont& font)
+{
+    static std::vector<std::unique_ptr<AsciiMetrics>> cache; // most recent first
+    const QString key = font.key();
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        if ((*it)->fontKey == key) {
+            std::rotate(cache.begin(), it, it + 1);
+            return *cache.front();
+        }
+    }
+    auto m = std::make_unique<AsciiMetrics>();
+    m->fontKey = key;
+    const QFontMetricsF metrics(font);
+    for (int c = 0x20; c < 0x7F; ++c)
+        m->advance[static_cast<std::size_t>(c)] = Exact64(metrics, QString(QChar(c)));
+    for (int a = 0x20; a < 0x7F; ++a) {
+        for (int b = 0x20; b < 0x7F; ++b) {
+            const QChar both[] = {QChar(a), QChar(b)};
+            const Width64 adjust = Exact64(metrics, QString(both, 2)) -
+                                   m->advance[static_cast<std::size_t>(a)] -
+                                   m->advance[static_cast<std::size_t>(b)];
+            m->pair[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] =
+                static_cast<std::int32_t>(adjust);
+            m->anyPair = m->anyPair || adjust != 0;
+        }
+    }
+    const Width64 first = m->advance[0x20];
+    const bool fixed = std::all_of(m->advance.begin() + 0x20, m->advance.begin() + 0x7F,
+                                   [&](Width64 a) { return a == first; });
+    m->fixedAdvance = fixed && !m->anyPair ? first : 0;
+    cache.insert(cache.begin(), std::move(m));
+    if (cache.size() > 4)
+        cache.pop_back();
+    return *cache.front();
 }
 
 int CellMargin(const QTreeView& view)
@@ -25,57 +86,85 @@ int CellMargin(const QTreeView& view)
     return 2 * frame;
 }
 
+// The widest text among rows [first, last) of a column, in 1/64 pixel (-1 for no rows).
+// Printable ASCII without adjusted pairs is summed from the tables, exactly. Texts with
+// adjusted pairs get an upper bound from the tables, and only those whose bound could beat the
+// widest so far are laid out; other texts (controls, bytes of 0x80 and above) are always laid
+// out. A million URLs thus cost a million table sums and a handful of layouts.
+Width64 Widest64(const UrlListModel& model, int column, const QFont& font, int first, int last)
+{
+    const AsciiMetrics& m = MetricsFor(font);
+    const QFontMetricsF metrics(font);
+    Width64 widest = -1;
+    std::vector<std::pair<Width64, int>> adjusted; // (bound, row)
+    for (int row = first; row < last; ++row) {
+        const std::string& text = model.CellText(row, column);
+        // Without an early exit this loop is vectorised.
+        bool plain = true;
+        for (const char ch : text)
+            plain &= static_cast<unsigned char>(ch - 0x20) < 0x5F;
+        Width64 sum = 0;
+        int pairs = 0;
+        if (plain && m.fixedAdvance != 0) {
+            sum = m.fixedAdvance * static_cast<Width64>(text.size());
+        } else if (plain) {
+            std::size_t prev = 0;
+            for (const char ch : text) {
+                const auto c = static_cast<unsigned char>(ch);
+                sum += m.advance[c];
+                if (prev != 0) {
+                    const std::int32_t adjust = m.pair[prev][c];
+                    sum += adjust;
+                    pairs += adjust != 0;
+                }
+                prev = c;
+            }
+        }
+        if (!plain)
+            widest = std::max(
+                widest, Exact64(metrics, QString::fromLocal8Bit(
+                                             text.data(), static_cast<qsizetype>(text.size()))));
+        else if (pairs == 0)
+            widest = std::max(widest, sum);
+        else
+            adjusted.emplace_back(sum + pairs * kSlackPerAdjustedPair, row);
+    }
+    const auto reach = std::partition(adjusted.begin(), adjusted.end(),
+                                      [&](const auto& a) { return a.first > widest; });
+    std::sort(adjusted.begin(), reach, std::greater<>());
+    for (auto it = adjusted.begin(); it != reach && it->first > widest; ++it) {
+        const std::string& text = model.CellText(it->second, column);
+        widest = std::max(
+            widest, Exact64(metrics,
+                            QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()))));
+    }
+    return widest;
+}
+
+// Pixels as QFontMetrics gives them: the layout's width rounded half up.
+int ToPixels(Width64 width)
+{
+    return width < 0 ? 0 : static_cast<int>((width + 32) >> 6);
+}
+
 } // namespace
 
 int WidestTextWidth(const UrlListModel& model, int column, const QFont& font)
 {
-    const QFontMetrics metrics(font);
-    // Printable ASCII is measured from a table of advances, which matches the laid-out width
-    // unless the font kerns; the best candidates are then measured for real, so kerning can
-    // only change which of the near-widest cells wins, never the answer.
-    std::array<int, 128> advance{};
-    int widestGlyph = 0;
-    for (int c = 0x20; c < 0x7F; ++c) {
-        advance[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(QChar(c));
-        widestGlyph = std::max(widestGlyph, advance[static_cast<std::size_t>(c)]);
-    }
-
-    int exactWidest = 0;
-    int bestEstimate = -1;
-    std::vector<std::pair<int, int>> estimates; // (estimate, row)
+    // Remembered per column until the items change; rows appended since are measured alone.
+    UrlListModel::WidthMemo& memo = model.Memo(column);
     const int rows = model.Count();
-    estimates.reserve(static_cast<std::size_t>(rows));
-    for (int row = 0; row < rows; ++row) {
-        const std::string& text = model.CellText(row, column);
-        if (IsPlainAscii(text)) {
-            int width = 0;
-            for (char c : text)
-                width += advance[static_cast<unsigned char>(c)];
-            estimates.emplace_back(width, row);
-            bestEstimate = std::max(bestEstimate, width);
-        } else {
-            const QString shown =
-                QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-            exactWidest = std::max(exactWidest, metrics.horizontalAdvance(shown));
+    if (memo.valid && memo.font == font && memo.rows <= rows) {
+        if (memo.rows < rows) {
+            memo.width =
+                std::max(memo.width, ToPixels(Widest64(model, column, font, memo.rows, rows)));
+            memo.rows = rows;
         }
+        return memo.width;
     }
-    if (bestEstimate < 0)
-        return exactWidest;
-
-    const int threshold = bestEstimate - 2 * widestGlyph;
-    const auto near = std::partition(estimates.begin(), estimates.end(),
-                                     [&](const auto& e) { return e.first >= threshold; });
-    std::sort(estimates.begin(), near, std::greater<>());
-    int checked = 0;
-    for (auto it = estimates.begin(); it != near; ++it) {
-        const int row = it->second;
-        const std::string& text = model.CellText(row, column);
-        exactWidest = std::max(exactWidest, metrics.horizontalAdvance(QString::fromLatin1(
-                                                text.data(), static_cast<qsizetype>(text.size()))));
-        if (++checked >= 256)
-            break;
-    }
-    return exactWidest;
+    const int width = ToPixels(Widest64(model, column, font, 0, rows));
+    memo = {true, font, rows, width};
+    return width;
 }
 
 int FitToContentWidth(const QTreeView& view, const UrlListModel& model, int column)

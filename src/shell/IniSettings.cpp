@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/SystemError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -147,9 +148,45 @@ std::string TrailingComments(std::string_view data)
     return tail;
 }
 
+// SimpleIni skips a section line that has no "]", but keeps pointing at it as the section of
+// the keys that follow: they end up in a section whose name spans two lines, which cannot be
+// read by name and is written back garbled. Blanked out, such a line is skipped cleanly, like
+// any other line that is neither a section, a key nor a comment, and its keys belong to the
+// section before it.
+void BlankBrokenSectionLines(std::string& bytes)
+{
+    std::size_t end = bytes.find('\0');
+    if (end == std::string::npos)
+        end = bytes.size();
+    std::size_t pos = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (pos < end) {
+        std::size_t lineEnd = pos;
+        while (lineEnd < end && bytes[lineEnd] != '\r' && bytes[lineEnd] != '\n')
+            ++lineEnd;
+        std::size_t first = pos;
+        while (first < lineEnd && IsSpaceOrTab(bytes[first]))
+            ++first;
+        if (first < lineEnd && bytes[first] == '[' &&
+            std::string_view(bytes).substr(first, lineEnd - first).find(']') ==
+                std::string_view::npos)
+            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(first),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(lineEnd), ' ');
+        pos = lineEnd + 1;
+    }
+}
+
 bool HasLineBreakOrNul(std::string_view text)
 {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// A name the reader would not give back as written: blanks around it are trimmed away, and a
+// key that starts like a comment or a section line is not read as a key at all.
+bool NameChangesOnRead(std::string_view name, bool key)
+{
+    if (!name.empty() && (IsSpaceOrTab(name.front()) || IsSpaceOrTab(name.back())))
+        return true;
+    return key && !name.empty() && (IsCommentStart(name.front()) || name.front() == '[');
 }
 
 std::string WriteError(const std::string& path, const char* reason)
@@ -168,6 +205,7 @@ std::string IniSettings::ReadText(std::string_view section, std::string_view key
     std::string error;
     if (LoadBytes(m_path, bytes, error) != LoadResult::Loaded)
         return std::string(def);
+    BlankBrokenSectionLines(bytes);
 
     CSimpleIniA ini;
     Configure(ini);
@@ -194,7 +232,8 @@ std::string IniSettings::WriteText(std::string_view section, std::string_view ke
     if (HasLineBreakOrNul(value))
         return WriteError(m_path, "A value cannot contain a line break");
     if (key.empty() || HasLineBreakOrNul(section) || HasLineBreakOrNul(key) ||
-        section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos)
+        section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos ||
+        NameChangesOnRead(section, false) || NameChangesOnRead(key, true))
         return WriteError(m_path, "Invalid section or key name");
 
     std::string bytes;
@@ -202,6 +241,7 @@ std::string IniSettings::WriteText(std::string_view section, std::string_view ke
     // An existing file that cannot be read must not be replaced by one that lacks its content.
     if (LoadBytes(m_path, bytes, error) == LoadResult::Failed)
         return error;
+    BlankBrokenSectionLines(bytes);
 
     CSimpleIniA ini;
     Configure(ini);
@@ -223,6 +263,10 @@ std::string IniSettings::WriteText(std::string_view section, std::string_view ke
     // A UTF-8 signature the file had is written back.
     if (ini.Save(out, ini.IsUnicode()) < 0)
         return FileErrorMessage("Cannot write file", m_path, ENOMEM);
+    // Nor may a file without one begin with those bytes as part of its first key: the reader
+    // would take them for a signature and strip them off.
+    if (!ini.IsUnicode() && out.starts_with("\xEF\xBB\xBF"))
+        out.insert(0, "\n");
     out += TrailingComments(bytes);
     return WriteFileAtomically(m_path, out);
 }

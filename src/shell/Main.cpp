@@ -94,6 +94,7 @@ TMainForm::TMainForm(std::string settingsPath, QStringList arguments,
     resize(602, 450);
     CreateControls();
     CreateMenus();
+    EnableFileDrops();
     FormCreate(arguments);
 }
 

@@ -8,6 +8,7 @@
 // The handlers are grouped by subsystem into separate source files:
 //   shell/Main.cpp            window, menus, status bar, columns, font, help, About
 //   shell/MainSettings.cpp    settings applied at start and written on close
+//   shell/MainDrop.cpp        files dropped onto the window
 //   extract/MainExtract.cpp   Open, extraction, Clear
 //   lists/MainStyles.cpp      output styles and list layouts
 //   lists/MainCommands.cpp    Add/Delete commands and menu states
@@ -122,6 +123,10 @@ public:
     std::string Edit1Text() const;
     std::string Edit2Text() const;
 
+    // The folder File > Create writes into: the user's desktop folder, unless one was set.
+    std::string DesktopFolder() const;
+    void SetDesktopFolder(std::string folder) { m_desktopFolder = std::move(folder); }
+
 public slots:
     // Start-up and window.
     void OptFontClick();
@@ -163,6 +168,9 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -172,6 +180,11 @@ private:
     void CreateControls();
     void CreateMenus();
     void FormCreate(const QStringList& arguments);
+
+    // Dropped files are extracted one after another in the dropped order, as File > Open
+    // would; one that cannot be read is reported and the rest are still read.
+    void EnableFileDrops();
+    void ExtractDroppedFiles(const QStringList& paths);
 
     // Settings at start and on close; FormCloseQuery returns false when a value could not be
     // written (reported), so the window stays open.
@@ -193,6 +206,7 @@ private:
     int m_fontCharset = 0; // kept beside the font and written back as read
     QRect m_restoredFrame;
     bool m_frameSettled = false;
+    std::string m_desktopFolder; // empty: the system's desktop folder
 };
 
 // Display text of bytes, and bytes of typed text.

@@ -1,0 +1,175 @@
+// The main window with a large log: Open, Add All, the output style switched there and back,
+// Delete All. Each step runs through the window's own actions, as the menus would run them,
+// and its time includes the repaint that follows. Prints each step's time and the peak memory,
+// and checks that the fitted URL column is exactly as wide as its widest cell.
+//
+//   bench_window LOG [--font FAMILY] [--verify]
+//
+// --verify measures every cell with the font's own text layout as well (slow: a reference, not
+// part of any step).
+
+#include "shell/ColumnFit.h"
+#include "shell/DialogHost.h"
+#include "shell/Main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontMetrics>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string>
+
+using namespace harvix;
+
+namespace {
+
+// Answers the open dialog with the benchmark's log; everything else as the real window would,
+// minus modal boxes (an error box would stop the run, so errors are printed).
+class BenchDialogs : public DialogHost
+{
+public:
+    explicit BenchDialogs(QString log) : m_log(std::move(log)) {}
+
+    std::optional<QString> RunOpenDialog(QFileDialog&) override { return m_log; }
+    void ShowMessage(QWidget*, const QString& text) override { Print("message", text); }
+    void ShowInformation(QWidget*, const QString& text) override { Print("information", text); }
+    void ShowError(QWidget*, const QString& text) override { Print("error", text); }
+
+private:
+    static void Print(const char* kind, const QString& text)
+    {
+        std::fprintf(stderr, "bench_window: %s: %s\n", kind, qPrintable(text));
+    }
+    QString m_log;
+};
+
+// Peak resident memory of this process so far, in MiB.
+double PeakMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0.0;
+}
+
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Runs one step and the event processing (repaint) it causes, and prints its wall-clock time,
+// the processor time it used (which a busy machine inflates less) and the peak memory so far.
+template <typename Step> void Timed(const char* name, Step step)
+{
+    QElapsedTimer clock;
+    const double cpu = CpuMs();
+    clock.start();
+    step();
+    QApplication::processEvents();
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    std::printf("%-26s %8.1f ms  (cpu %8.1f ms)  peak %7.1f MiB\n", name, ms, CpuMs() - cpu,
+                PeakMiB());
+    std::fflush(stdout);
+}
+
+// Opens the Item menu (which enables its entries) and picks Add All / Delete All.
+void ItemAllFromMenu(TMainForm& form)
+{
+    form.MenuItemClick();
+    form.ItemAll->trigger();
+}
+
+// The URL column's width against its widest cell measured one by one by the font itself.
+bool CheckFit(const char* when, const QTreeView& view, const UrlListModel& model, int column,
+              bool verify)
+{
+    const int width = view.columnWidth(column);
+    bool ok = width == FitToContentWidth(view, model, column);
+    if (verify) {
+        const QFontMetrics metrics(view.font());
+        int widest = 0;
+        for (int row = 0; row < model.Count(); ++row) {
+            const std::string& text = model.CellText(row, column);
+            widest = std::max(widest, metrics.horizontalAdvance(QString::fromLocal8Bit(
+                                          text.data(), static_cast<qsizetype>(text.size()))));
+        }
+        ok = ok && WidestTextWidth(model, column, view.font()) == widest;
+    }
+    std::printf("  fit check (%s): column %d is %d px%s\n", when, column, width,
+                ok ? ", exact" : ", NOT EXACT");
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QString log;
+    QString font;
+    bool verify = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--verify") == 0)
+            verify = true;
+        else if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc)
+            font = QString::fromLocal8Bit(argv[++i]);
+        else
+            log = QString::fromLocal8Bit(argv[i]);
+    }
+    if (log.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_window LOG [--font FAMILY] [--verify]\n");
+        return 2;
+    }
+
+    QTemporaryDir settings;
+    const QString ini = settings.filePath("HX.ini");
+    if (!font.isEmpty()) {
+        QFile file(ini);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("[Font]\r\nName=" + font.toLocal8Bit() + "\r\n");
+    }
+
+    std::printf("%-61s peak %7.1f MiB\n", "start", PeakMiB());
+    TMainForm form(ini.toStdString(), {}, std::make_unique<BenchDialogs>(log));
+    form.show();
+    QApplication::processEvents();
+    std::printf("%-61s peak %7.1f MiB\n", "window shown", PeakMiB());
+
+    bool exact = true;
+    Timed("Open (extract, fill, fit)", [&] { form.FileOpen->trigger(); });
+    std::printf("  %d items, font %s\n", form.FoundModel->Count(),
+                qPrintable(QFontInfo(form.ListView->font()).family()));
+    exact &= CheckFit("Found list", *form.ListView, *form.FoundModel, 1, verify);
+
+    Timed("Add All", [&] { ItemAllFromMenu(form); });
+    exact &= CheckFit("Save list", *form.SaveListView, *form.SaveModel, 1, verify);
+
+    form.PageControl->setCurrentWidget(form.TabSL);
+    QApplication::processEvents();
+
+    Timed("Style TextFile", [&] { form.opsText->trigger(); });
+    exact &= CheckFit("text style", *form.SaveListView, *form.SaveModel, 0, verify);
+    Timed("Style ShortCutFile", [&] { form.opsShortCut->trigger(); });
+    exact &= CheckFit("shortcut style", *form.SaveListView, *form.SaveModel, 1, verify);
+
+    Timed("Delete All", [&] { ItemAllFromMenu(form); });
+    std::printf("  Save list: %d items, Found list: %d items\n", form.SaveModel->Count(),
+                form.FoundModel->Count());
+    std::printf("peak memory %.1f MiB\n", PeakMiB());
+    return exact ? 0 : 1;
+}

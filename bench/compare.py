@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Times harvix-cli against the standard tools for the same job on a large generated log.
+
+Runs, in alternation and from the page cache:
+  harvix     harvix-cli LOG
+  grep|awk   LC_ALL=C grep -aoE 'http://[-$%&./0-9:=?A-Z_a-z|~]*' LOG | LC_ALL=C awk '!s[$0]++'
+  rg|awk     rg -ao with the same pattern, into the same awk (skipped when rg is missing)
+  wc -l      LC_ALL=C wc -l LOG: one pass at memory speed, the practical floor
+
+and prints each one's median time (wall clock, and processor time of all its processes, which a
+busy machine inflates less), the median of the per-round ratios of harvix to the others,
+and the peak memory of each command (for a pipeline: of its largest process; needs GNU time,
+/usr/bin/time, from Debian's "time" package).
+
+The pipeline takes every address on a line and does not end lines at CR or text at NUL;
+harvix takes the first address of each line and does both. The generated log has at most one
+http:// address per line, LF line ends and no NUL, so there the two rules agree and the outputs
+must be byte for byte identical: that is checked before timing.
+
+    compare.py [--size 1G] [--distinct 100000] [--runs 11] [--cli PATH] [--log PATH]
+               [--long-line]
+
+--long-line also runs harvix-cli on a log of the same size that is one line without any line
+end, and prints its time and peak memory.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PATTERN = "http://[-$%&./0-9:=?A-Z_a-z|~]*"
+
+
+def run(command, stdout=subprocess.DEVNULL):
+    """Runs a shell command; returns its wall-clock seconds and the processor seconds (user and
+    system) of all its processes."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(["bash", "-c", command], stdout=stdout,
+                            env=dict(os.environ, LC_ALL="C"))
+    _, status, usage = os.wait4(proc.pid, 0)
+    elapsed = time.perf_counter() - start
+    proc.returncode = code = os.waitstatus_to_exitcode(status)
+    if code not in (0, 1):  # 1: nothing found, as grep's
+        sys.exit(f"compare.py: command failed ({code}): {command}")
+    return elapsed, usage.ru_utime + usage.ru_stime
+
+
+def peak_rss(command):
+    """Peak RSS in MiB of the largest process of a command, by GNU time, or None without it.
+    (Python's own accounting would count the Python image each child starts as.)"""
+    gnu_time = "/usr/bin/time"
+    if not os.access(gnu_time, os.X_OK):
+        return None
+    with tempfile.NamedTemporaryFile("r") as report:
+        subprocess.run([gnu_time, "-f", "%M", "-o", report.name, "bash", "-c", command],
+                       stdout=subprocess.DEVNULL, env=dict(os.environ, LC_ALL="C"))
+        return int(report.read().split()[-1]) / 1024
+
+
+def quote(path):
+    return "'" + path.replace("'", "'\\''") + "'"
+
+
+def warm(path):
+    with open(path, "rb") as f:
+        while f.read(1 << 24):
+            pass
+
+
+def make_long_line(path, size):
+    """One line of `size` bytes: log-like text with addresses, and no line end anywhere."""
+    block = (b'203.0.113.9 - - [01/Jan/2024:00:00:00 +0900] "GET /a HTTP/1.1" 200 512 '
+             b'"http://first.example/only/this/one" "Mozilla/5.0 (X11; Linux)" | ') * 256
+    with open(path, "wb") as f:
+        left = size
+        while left > 0:
+            piece = block[:left]
+            f.write(piece)
+            left -= len(piece)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--size", default="1G")
+    parser.add_argument("--distinct", type=int, default=100000)
+    parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--cli", default=os.path.join(HERE, "..", "build-bench", "harvix-cli"))
+    parser.add_argument("--log", help="log to use (default: generated under the temp folder)")
+    parser.add_argument("--long-line", action="store_true")
+    args = parser.parse_args()
+
+    cli = os.path.abspath(args.cli)
+    if not os.access(cli, os.X_OK):
+        sys.exit(f"compare.py: no harvix-cli at {cli} (build it, or give --cli)")
+    log = args.log or os.path.join(tempfile.gettempdir(),
+                                   f"harvix-bench-{args.size}-{args.distinct}.log")
+    if not os.path.exists(log):
+        print(f"generating {log} ...", flush=True)
+        subprocess.run([sys.executable, os.path.join(HERE, "genlog.py"), args.size,
+                        str(args.distinct), log], check=True)
+
+    commands = {
+        "harvix": f"exec {quote(cli)} {quote(log)}",
+        "grep|awk": f"grep -aoE '{PATTERN}' {quote(log)} | awk '!s[$0]++'",
+    }
+    if shutil.which("rg"):
+        commands["rg|awk"] = f"rg -ao '{PATTERN}' {quote(log)} | awk '!s[$0]++'"
+    commands["wc -l"] = f"exec wc -l {quote(log)}"
+
+    print(f"log: {log} ({os.path.getsize(log) / (1 << 30):.2f} GiB)", flush=True)
+    warm(log)
+
+    # The rules agree on this log, so the outputs must be identical.
+    outputs = {}
+    for name in [n for n in commands if n != "wc -l"]:
+        with tempfile.TemporaryFile() as out:
+            run(commands[name], stdout=out)
+            out.seek(0)
+            outputs[name] = out.read()
+    reference = outputs["harvix"]
+    for name, output in outputs.items():
+        if output != reference:
+            sys.exit(f"compare.py: outputs differ: harvix vs {name}")
+    lines = reference.count(b"\n")
+    print(f"outputs agree: {lines} distinct addresses from " + ", ".join(outputs), flush=True)
+
+    times = {name: [] for name in commands}
+    cpu = {name: [] for name in commands}
+    names = list(commands)
+    for round_ in range(args.runs):
+        # Rotate the order so that no command always follows the same one.
+        for name in names[round_ % len(names):] + names[:round_ % len(names)]:
+            seconds, processor = run(commands[name])
+            times[name].append(seconds)
+            cpu[name].append(processor)
+        print(f"round {round_ + 1}/{args.runs}: "
+              + "  ".join(f"{n} {times[n][-1]:.3f}s" for n in names), flush=True)
+
+    peaks = {name: peak_rss(commands[name]) for name in names}
+    print()
+    print(f"{'command':<10} {'median':>9} {'min':>9} {'max':>9} {'cpu median':>11} "
+          f"{'peak RSS':>12}")
+    for name in names:
+        t = times[name]
+        peak = f"{peaks[name]:.1f} MiB" if peaks[name] is not None else "n/a"
+        print(f"{name:<10} {statistics.median(t):>8.3f}s {min(t):>8.3f}s {max(t):>8.3f}s "
+              f"{statistics.median(cpu[name]):>10.3f}s {peak:>12}")
+    print()
+    for name in names[1:]:
+        ratios = [h / o for h, o in zip(times["harvix"], times[name])]
+        cpu_ratios = [h / o for h, o in zip(cpu["harvix"], cpu[name])]
+        print(f"harvix / {name:<9} median ratio {statistics.median(ratios):.3f} "
+              f"(processor time: {statistics.median(cpu_ratios):.3f})")
+
+    if args.long_line:
+        long_log = os.path.join(tempfile.gettempdir(), f"harvix-bench-{args.size}-oneline.log")
+        if not os.path.exists(long_log):
+            make_long_line(long_log, os.path.getsize(log))
+        warm(long_log)
+        command = f"exec {quote(cli)} {quote(long_log)}"
+        with tempfile.TemporaryFile() as out:
+            seconds, _ = run(command, stdout=out)
+            out.seek(0)
+            found = out.read()
+        peak = peak_rss(command)
+        peak = f"{peak:.1f} MiB" if peak is not None else "n/a"
+        print()
+        print(f"one line of {os.path.getsize(long_log) / (1 << 30):.2f} GiB without a line end: "
+              f"{seconds:.3f}s, peak RSS {peak}, printed {found!r}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,22 @@
+#!/bin/bash
+# The window benchmark: generates a log with DISTINCT different addresses (once; it is kept in
+# the temp folder) and runs bench_window on it under the offscreen platform.
+#
+#   bench/window.sh [DISTINCT] [BUILD_DIR] [-- bench_window options, e.g. --font "DejaVu Sans"]
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+distinct=${1:-1000000}
+build=${2:-$here/../build-bench}
+shift $(( $# < 2 ? $# : 2 ))
+[[ ${1:-} == -- ]] && shift
+
+# About 400 bytes of log per distinct address leaves room for every one of them to appear.
+size=$(( distinct * 420 / 1048576 + 1 ))M
+log=${TMPDIR:-/tmp}/harvix-bench-$size-$distinct.log
+if [[ ! -f $log ]]; then
+    echo "generating $log ..."
+    python3 "$here/genlog.py" "$size" "$distinct" "$log"
+fi
+cat "$log" > /dev/null # from the page cache, as the other benchmarks
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bench/bench_window" "$log" "$@"

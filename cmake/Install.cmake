@@ -1,0 +1,31 @@
+# Desktop integration and `cmake --install`, laid out by GNUInstallDirs:
+#   bin/harvix, bin/harvix-cli
+#   share/applications/<id>.desktop, share/metainfo/<id>.metainfo.xml
+#   share/icons/hicolor/scalable/apps/<id>.svg
+#   share/harvix/help.html (Help > Contents looks beside the program first, then here)
+#   share/man/man1/harvix.1, share/man/man1/harvix-cli.1
+
+# One reverse-DNS id names the desktop entry, the AppStream component and the icon, so that
+# desktops can match the running window to all three.
+set(HARVIX_APP_ID io.github.harvix.Harvix)
+target_compile_definitions(harvix_ui PRIVATE HARVIX_APP_ID="${HARVIX_APP_ID}")
+
+set(HARVIX_DATA ${PROJECT_SOURCE_DIR}/data)
+set(HARVIX_GENERATED ${CMAKE_BINARY_DIR}/share)
+
+# The version of the project goes into the AppStream release and the man pages.
+configure_file(${HARVIX_DATA}/${HARVIX_APP_ID}.metainfo.xml.in
+               ${HARVIX_GENERATED}/${HARVIX_APP_ID}.metainfo.xml @ONLY)
+configure_file(${HARVIX_DATA}/harvix.1.in ${HARVIX_GENERATED}/man1/harvix.1 @ONLY)
+configure_file(${HARVIX_DATA}/harvix-cli.1.in ${HARVIX_GENERATED}/man1/harvix-cli.1 @ONLY)
+
+install(TARGETS harvix harvix-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${HARVIX_DATA}/${HARVIX_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${HARVIX_GENERATED}/${HARVIX_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${HARVIX_DATA}/${HARVIX_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${HARVIX_DATA}/help.html DESTINATION ${CMAKE_INSTALL_DATADIR}/harvix)
+install(FILES ${HARVIX_GENERATED}/man1/harvix.1 ${HARVIX_GENERATED}/man1/harvix-cli.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -1,0 +1,154 @@
+// The fast paths of extraction against plain references: the block-wise end of an address for
+// every byte value at every position of a block, and the collector's hash table, growth and
+// grouped look-ups against a std::unordered_set.
+
+#include "extract/UrlCollector.h"
+#include "extract/UrlScanner.h"
+
+#include <QtTest>
+#include <algorithm>
+#include <random>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+using namespace harvix;
+
+namespace {
+
+// The address bytes, written out from the rule rather than taken from the code.
+bool InUrlSet(unsigned char c)
+{
+    return (c >= 0x24 && c <= 0x26) || (c >= 0x2D && c <= 0x3A) || c == 0x3D || c == 0x3F ||
+           (c >= 0x41 && c <= 0x5A) || c == 0x5F || (c >= 0x61 && c <= 0x7A) || c == 0x7C ||
+           c == 0x7E;
+}
+
+// A stream of `count` addresses drawn from `distinct` ones, in pairs that differ only in case,
+// of lengths from 7 to over 5,000 bytes (past the limit for grouped look-ups).
+std::vector<std::string> Stream(std::size_t count, std::size_t distinct)
+{
+    std::mt19937 rng(3);
+    std::vector<std::string> pool{"http://"};
+    for (std::size_t j = 0; pool.size() < distinct; ++j) {
+        const std::size_t filler = j % 50 == 0 ? 4000 + rng() % 1500 : rng() % 40;
+        std::string url = "http://h" + std::to_string(j % 97) + "/" +
+                          std::string(filler, "abcXYZ"[j % 6]) + std::to_string(j);
+        pool.push_back(url);
+        url[7] = 'H';
+        pool.push_back(url);
+    }
+    std::vector<std::string> stream;
+    for (std::size_t i = 0; i < count; ++i)
+        stream.push_back(pool[i < pool.size() ? i : rng() % pool.size()]);
+    std::shuffle(stream.begin(), stream.end(), rng);
+    return stream;
+}
+
+std::vector<std::string> FirstSeen(const std::vector<std::string>& stream)
+{
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> out;
+    for (const std::string& url : stream) {
+        if (seen.insert(url).second)
+            out.push_back(url);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestCollector : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addressEndsAtEveryByteAndPosition()
+    {
+        for (int byte = 0; byte < 256; ++byte) {
+            const auto c = static_cast<unsigned char>(byte);
+            for (std::size_t at = 0; at < 40; ++at) {
+                std::string text = "http://" + std::string(at, 'a');
+                text += static_cast<char>(c);
+                text += "bcdefghijklmnopqrstuvwxyz0123456789 tail";
+                const std::size_t end = InUrlSet(c) ? text.find(' ') : 7 + at;
+                QCOMPARE(TakeUrl(text).size(), end);
+
+                std::string found;
+                UrlScanner scanner([&](std::string_view url) { found = url; });
+                scanner.Feed(text.data(), text.size());
+                scanner.Finish();
+                // A NUL ends the text, which ends the address the same way.
+                QCOMPARE(found.size(), end);
+            }
+        }
+    }
+
+    void collectorMatchesASet_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("distinct");
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("small, one by one") << 3000 << 500 << false;
+        QTest::newRow("small, queued") << 3000 << 500 << true;
+        QTest::newRow("large, one by one") << 200000 << 60000 << false;
+        QTest::newRow("large, queued") << 200000 << 60000 << true;
+    }
+
+    void collectorMatchesASet()
+    {
+        QFETCH(int, count);
+        QFETCH(int, distinct);
+        QFETCH(bool, queued);
+        const std::vector<std::string> stream =
+            Stream(static_cast<std::size_t>(count), static_cast<std::size_t>(distinct));
+        const std::vector<std::string> expected = FirstSeen(stream);
+
+        UrlCollector collector;
+        std::size_t added = 0;
+        for (const std::string& url : stream) {
+            if (queued)
+                collector.Queue(url);
+            else
+                added += collector.Add(url);
+        }
+        collector.Flush();
+        if (!queued)
+            QCOMPARE(added, expected.size());
+        QCOMPARE(collector.Size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            QVERIFY(collector.At(i) == expected[i]);
+        QCOMPARE(collector.Take(), expected);
+        QVERIFY(collector.Empty());
+    }
+
+    void queueCopiesAndKeepsCallOrder()
+    {
+        UrlCollector collector;
+        std::vector<std::string> expected;
+        std::string buffer;
+        // Past the size from which look-ups are grouped, so that the queue is in play.
+        for (int i = 0; i < 20000; ++i) {
+            buffer = "http://q/" + std::to_string(i);
+            collector.Queue(buffer); // the buffer is overwritten right after
+            expected.push_back(buffer);
+        }
+        buffer = "http://q/late";
+        expected.push_back(buffer);
+        QVERIFY(collector.Add(buffer)); // Add sees the queued addresses first
+        QVERIFY(!collector.Add("http://q/19999"));
+        collector.Queue("http://q/0");
+        collector.Queue("http://q/last");
+        expected.push_back("http://q/last");
+        QCOMPARE(collector.Take(), expected); // Take includes what is still queued
+
+        collector.Queue("http://q/0");
+        collector.Clear();
+        QVERIFY(collector.Empty());
+        QVERIFY(collector.Add("http://q/0")); // Clear forgets what was seen and queued
+        QCOMPARE(collector.Size(), std::size_t{1});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCollector)
+#include "tst_collector.moc"

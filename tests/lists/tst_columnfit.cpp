@@ -1,0 +1,154 @@
+// The widest cell of a column, which fit to content uses, against Qt's own layout of every
+// cell, in fonts with and without kerning and ligatures; and how the remembered widths follow
+// changes of the list.
+
+#include "lists/UrlListModel.h"
+#include "shell/ColumnFit.h"
+
+#include <QAbstractItemModelTester>
+#include <QFontMetrics>
+#include <QSignalSpy>
+#include <QtTest>
+#include <random>
+
+using namespace harvix;
+
+namespace {
+
+int Reference(const UrlListModel& model, int column, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (int row = 0; row < model.Count(); ++row) {
+        const std::string& text = model.CellText(row, column);
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromLocal8Bit(
+                                      text.data(), static_cast<qsizetype>(text.size()))));
+    }
+    return widest;
+}
+
+std::vector<ListItem> Items(const std::vector<std::string>& urls)
+{
+    std::vector<ListItem> items;
+    for (const std::string& url : urls)
+        items.push_back({"URL " + std::to_string(items.size() + 1), url});
+    return items;
+}
+
+// Texts that defeat shortcuts: narrow letters that add up, kerned pairs, ligatures, bytes
+// outside ASCII, and many random addresses of similar length.
+std::vector<std::string> HardTexts()
+{
+    std::vector<std::string> texts = {
+        std::string(200, 'i'),
+        std::string(50, 'W'),
+        "http://AVAVAVAVAVAVAVAVAVAV.example/To/Ty/Yo/LT/P./V./Wa/",
+        "http://office.example/ffi/ffl/fi/fl/affluent/efficient/",
+        "http://caf\xc3\xa9.example/\xe2\x82\xac",
+        "http://tab.example/a\tb",
+    };
+    const std::string alphabet = "$%&-./0123456789:=?ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnop"
+                                 "qrstuvwxyz|~ffffiiilllTTTVVVAAAWWW..";
+    std::mt19937 rng(11);
+    for (int i = 0; i < 1500; ++i) {
+        std::string text = "http://";
+        const std::size_t length = 40 + rng() % 60;
+        while (text.size() < length)
+            text += alphabet[rng() % alphabet.size()];
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestColumnFit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void widestTextIsExact_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("size");
+        for (const char* family : {"Courier New", "Liberation Sans", "Liberation Serif",
+                                   "DejaVu Sans", "DejaVu Serif"}) {
+            for (int size : {8, 12, 15}) {
+                const QByteArray tag = QByteArray(family) + ' ' + QByteArray::number(size);
+                QTest::newRow(tag.constData()) << QString(family) << size;
+            }
+        }
+    }
+
+    void widestTextIsExact()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, size);
+        const QFont font(family, size);
+        UrlListModel model;
+        model.Reset({"FileName", "URL"}, Items(HardTexts()));
+        QCOMPARE(WidestTextWidth(model, 1, font), Reference(model, 1, font));
+        QCOMPARE(WidestTextWidth(model, 0, font), Reference(model, 0, font));
+    }
+
+    void rememberedWidthsFollowChanges()
+    {
+        const QFont font("Liberation Sans", 11);
+        UrlListModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.Reset({"FileName", "URL"}, Items({"http://a.example/", "http://bb.example/path"}));
+        QCOMPARE(WidestTextWidth(model, 1, font), Reference(model, 1, font));
+
+        model.Append(ListItem{"URL 3", "http://the.widest.example/of/them/all"});
+        QCOMPARE(WidestTextWidth(model, 1, font), Reference(model, 1, font));
+        model.Append(ListItem{"URL 4", "http://c/"}); // narrower: the widest stays
+        QCOMPARE(WidestTextWidth(model, 1, font), Reference(model, 1, font));
+
+        model.SetItem(2, {"URL 3", "http://short/"});
+        QCOMPARE(WidestTextWidth(model, 1, font), Reference(model, 1, font));
+        model.Remove(1);
+        QCOMPARE(WidestTextWidth(model, 1, font), Reference(model, 1, font));
+
+        const QFont bold("Liberation Sans", 11, QFont::Bold);
+        QCOMPARE(WidestTextWidth(model, 1, bold), Reference(model, 1, bold));
+        QVERIFY(WidestTextWidth(model, 1, bold) != WidestTextWidth(model, 1, font));
+
+        // A layout change keeps what it knows only for texts that merely change column.
+        model.Relayout({"URL"}, {1, -1}, [](ListItem& item, std::size_t) {
+            item.caption = std::move(item.subItem);
+            item.subItem.clear();
+        });
+        QCOMPARE(WidestTextWidth(model, 0, font), Reference(model, 0, font));
+        model.Relayout({"FileName", "URL"}, {-1, 0}, [](ListItem& item, std::size_t row) {
+            item.subItem = std::move(item.caption);
+            item.caption = "A much longer name than any address " + std::to_string(row);
+        });
+        QCOMPARE(WidestTextWidth(model, 0, font), Reference(model, 0, font));
+        QCOMPARE(WidestTextWidth(model, 1, font), Reference(model, 1, font));
+
+        model.Clear();
+        QCOMPARE(WidestTextWidth(model, 1, font), 0);
+    }
+
+    void relayoutConvertsInOneReset()
+    {
+        UrlListModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.Reset({"FileName", "URL"}, Items({"http://a/", "http://b/"}));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.Relayout({"URL"}, {1, -1}, [](ListItem& item, std::size_t) {
+            item.caption = std::move(item.subItem);
+            item.subItem.clear();
+        });
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(model.Headers(), QStringList{"URL"});
+        QCOMPARE(model.columnCount(), 1);
+        QCOMPARE(model.data(model.index(1, 0)).toString(), QString("http://b/"));
+        QVERIFY(model.Item(1).subItem.empty());
+    }
+};
+
+QTEST_MAIN(TestColumnFit)
+#include "tst_columnfit.moc"

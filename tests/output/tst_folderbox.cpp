@@ -1,0 +1,410 @@
+// Save To: the folder box in the shortcut style and the open dialog in the text style, driven
+// through the real widgets.
+
+#include "output/FB.h"
+#include "shell/IniSettings.h"
+#include "shell/MainFixture.h"
+#include "shell/Paths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+#include <functional>
+
+using namespace harvix;
+
+namespace {
+
+// Runs `open`, which shows a modal box, and lets `answer` act on it once it is up. Whatever the
+// answer leaves open is hidden afterwards, so a failed check cannot hang the test. True when a
+// box of type Box appeared.
+template <typename Box>
+bool AnswerBox(const std::function<void()>& open, const std::function<void(Box&)>& answer)
+{
+    QObject context;
+    bool seen = false;
+    QTimer::singleShot(0, &context, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<Box*>(modal)) {
+            seen = true;
+            answer(*box);
+        }
+        if (modal && modal->isVisible())
+            modal->hide();
+    });
+    open();
+    return seen;
+}
+
+QString Clean(const QString& path)
+{
+    return QDir::cleanPath(path);
+}
+
+} // namespace
+
+class TestFolderBox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensAtTargetOrProgramFolder_data()
+    {
+        QTest::addColumn<QString>("target"); // relative to the test folder; "" leaves Edit2 empty
+        QTest::addColumn<bool>("atTarget");
+        QTest::newRow("existing folder") << "deep/er/folder" << true;
+        QTest::newRow("existing folder with slash") << "deep/er/folder/" << true;
+        QTest::newRow("empty target") << "" << false;
+        QTest::newRow("missing folder") << "gone" << false;
+        QTest::newRow("a file") << "file.txt" << false;
+    }
+
+    void opensAtTargetOrProgramFolder()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, atTarget);
+        MainFixture f;
+        QVERIFY(QDir(f.dir.path()).mkpath("deep/er/folder"));
+        f.Write("file.txt", "x");
+        TMainForm& form = f.Open();
+        if (!target.isEmpty())
+            form.Edit2->setText(f.Path(target));
+
+        TFolderBox box(form);
+        const QString expected = atTarget ? Clean(f.Path(target)) : Clean(ProgramFolder());
+        QCOMPARE(box.SelectedPath(), expected);
+        // The branches down to it are open.
+        const QModelIndex current = box.FolderView->currentIndex();
+        QVERIFY(current.isValid());
+        for (QModelIndex parent = current.parent(); parent.isValid(); parent = parent.parent())
+            QVERIFY(box.FolderView->isExpanded(parent));
+    }
+
+    void selectPathIgnoresWhatIsNoFolder()
+    {
+        MainFixture f;
+        const QString file = f.Write("file.txt", "x");
+        TMainForm& form = f.Open();
+        form.Edit2->setText(f.dir.path());
+        TFolderBox box(form);
+        QCOMPARE(box.SelectedPath(), Clean(f.dir.path()));
+        QVERIFY(!box.SelectPath(file));
+        QVERIFY(!box.SelectPath(f.Path("missing")));
+        QVERIFY(!box.SelectPath(QString()));
+        QCOMPARE(box.SelectedPath(), Clean(f.dir.path()));
+        QVERIFY(box.SelectPath("/"));
+        QCOMPARE(box.SelectedPath(), QString("/"));
+        box.FolderView->clearSelection();
+        QCOMPARE(box.SelectedPath(), QString());
+    }
+
+    void sizeFollowsSettingsWithinTheMainWindow_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QSize>("expected");
+        // The main window is 600 x 400 by default.
+        QTest::newRow("no settings: half the main window") << QByteArray() << QSize(300, 200);
+        QTest::newRow("saved size")
+            << QByteArray("[FolderBox]\nWidth=420\nHeight=250\n") << QSize(420, 250);
+        QTest::newRow("larger than the main window")
+            << QByteArray("[FolderBox]\nWidth=5000\nHeight=401\n") << QSize(600, 400);
+        QTest::newRow("only the width saved")
+            << QByteArray("[folderbox]\nwidth=700\n") << QSize(600, 200);
+    }
+
+    void sizeFollowsSettingsWithinTheMainWindow()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QSize, expected);
+        MainFixture f;
+        if (!ini.isEmpty())
+            f.Write("HX.ini", ini);
+        TMainForm& form = f.Open();
+        form.show();
+        QCOMPARE(form.frameGeometry().size(), QSize(600, 400));
+
+        QSize size;
+        QPoint pos;
+        const bool seen = AnswerBox<TFolderBox>([&] { form.FileSaveToClick(); },
+                                                [&](TFolderBox& box) {
+                                                    size = box.size();
+                                                    pos = box.frameGeometry().topLeft();
+                                                    box.CancelBtn->click();
+                                                });
+        QVERIFY(seen);
+        QCOMPARE(size, expected);
+        const QRect main = form.frameGeometry();
+        QCOMPARE(pos, QPoint((main.width() - expected.width()) / 2 + main.left(),
+                             (main.height() - expected.height()) / 2 + main.top()));
+    }
+
+    void closingStoresTheSize_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("OK") << "ok";
+        QTest::newRow("Cancel") << "cancel";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("close button") << "close";
+    }
+
+    void closingStoresTheSize()
+    {
+        QFETCH(QString, way);
+        MainFixture f;
+        QVERIFY(QDir(f.dir.path()).mkpath("before"));
+        QVERIFY(QDir(f.dir.path()).mkpath("chosen"));
+        TMainForm& form = f.Open();
+        form.show();
+        form.Edit2->setText(f.Path("before"));
+
+        bool stillOpen = true;
+        QVERIFY(AnswerBox<TFolderBox>([&] { form.FileSaveToClick(); },
+                                      [&](TFolderBox& box) {
+                                          box.resize(333, 222);
+                                          QVERIFY(box.SelectPath(f.Path("chosen")));
+                                          if (way == "ok")
+                                              box.OkBtn->click();
+                                          else if (way == "cancel")
+                                              box.CancelBtn->click();
+                                          else if (way == "escape")
+                                              QTest::keyClick(&box, Qt::Key_Escape);
+                                          else
+                                              box.close();
+                                          stillOpen = box.isVisible();
+                                      }));
+        QVERIFY(!stillOpen);
+        QVERIFY(f.log.errors.isEmpty());
+        const IniSettings ini(f.IniPath());
+        QCOMPARE(ini.ReadInteger("FolderBox", "Width", 0), 333);
+        QCOMPARE(ini.ReadInteger("FolderBox", "Height", 0), 222);
+        QCOMPARE(form.Edit2->text(), way == "ok" ? f.Path("chosen") : f.Path("before"));
+
+        // Opened again, it comes back with that size.
+        QSize size;
+        QVERIFY(AnswerBox<TFolderBox>([&] { form.FileSaveToClick(); },
+                                      [&](TFolderBox& box) {
+                                          size = box.size();
+                                          box.CancelBtn->click();
+                                      }));
+        QCOMPARE(size, QSize(333, 222));
+    }
+
+    void unwritableSizeKeepsTheBoxOpen()
+    {
+        MainFixture f;
+        // A folder where the settings file should be: it can be read as missing, not written.
+        QVERIFY(QDir(f.dir.path()).mkdir("HX.ini"));
+        TMainForm& form = f.Open();
+        form.Edit2->setText(f.dir.path());
+        TFolderBox box(form);
+        box.show();
+        box.CancelBtn->click();
+        QVERIFY(box.isVisible());
+        QCOMPARE(f.log.errors.size(), 1);
+        QVERIFY(f.log.errors.at(0).contains(QString("\"%1\"").arg(f.Path("HX.ini"))));
+        QCOMPARE(form.Edit2->text(), f.dir.path());
+
+        // Once the cause is gone the box closes.
+        QVERIFY(QDir(f.dir.path()).rmdir("HX.ini"));
+        box.resize(310, 260);
+        box.CancelBtn->click();
+        QVERIFY(!box.isVisible());
+        QCOMPARE(f.log.errors.size(), 1);
+        QCOMPARE(IniSettings(f.IniPath()).ReadInteger("FolderBox", "Width", 0), 310);
+    }
+
+    void controlsFollowTheSize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("design size") << QSize(356, 340);
+        QTest::newRow("larger") << QSize(640, 480);
+        QTest::newRow("wide and low") << QSize(900, 200);
+        QTest::newRow("small") << QSize(220, 150);
+    }
+
+    void controlsFollowTheSize()
+    {
+        QFETCH(QSize, size);
+        MainFixture f;
+        TMainForm& form = f.Open();
+        TFolderBox box(form);
+        box.show();
+        box.resize(size);
+        QCOMPARE(box.size(), size);
+        const int w = size.width();
+        const int h = size.height();
+        QCOMPARE(box.FolderView->geometry(), QRect(15, 15, w - 40, h - 80));
+        QCOMPARE(box.CancelBtn->geometry(), QRect(w - 100, h - 58, 75, 25));
+        QCOMPARE(box.OkBtn->geometry(), QRect(w - 185, h - 58, 75, 25));
+        box.CancelBtn->click();
+    }
+
+    void boxLooksAsDesigned()
+    {
+        MainFixture f;
+        TMainForm& form = f.Open();
+        TFolderBox box(form);
+        QCOMPARE(box.windowTitle(), QString("Select a Folder"));
+        QCOMPARE(box.OkBtn->text(), QString("OK"));
+        QCOMPARE(box.CancelBtn->text(), QString("Cancel"));
+        QVERIFY(box.OkBtn->isDefault());
+        QVERIFY(
+            !(box.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(box.windowFlags() & Qt::WindowSystemMenuHint);
+        // Only folders are listed.
+        auto* model = qobject_cast<QFileSystemModel*>(box.FolderView->model());
+        QVERIFY(model);
+        QVERIFY(!(model->filter() & QDir::Files));
+    }
+
+    void okSetsTheTargetAndTheSaveButton_data()
+    {
+        QTest::addColumn<bool>("withItems");
+        QTest::newRow("items to save") << true;
+        QTest::newRow("empty Save list") << false;
+    }
+
+    void okSetsTheTargetAndTheSaveButton()
+    {
+        QFETCH(bool, withItems);
+        MainFixture f;
+        QVERIFY(QDir(f.dir.path()).mkpath("out"));
+        TMainForm& form = f.Open();
+        form.show();
+        if (withItems)
+            form.SaveModel->Append(ListItem{"URL 1", "http://a/"});
+        QVERIFY(!form.SaveBtn->isEnabled());
+
+        QVERIFY(AnswerBox<TFolderBox>([&] { form.FileSaveToClick(); },
+                                      [&](TFolderBox& box) {
+                                          QVERIFY(box.SelectPath(f.Path("out")));
+                                          box.OkBtn->click();
+                                      }));
+        QCOMPARE(form.Edit2->text(), f.Path("out"));
+        QCOMPARE(form.SaveBtn->isEnabled(), withItems);
+    }
+
+    void okRechecksAnUnchangedTarget()
+    {
+        // The target was typed before its folder existed; OK with the same folder still offers
+        // Save, though the text does not change.
+        MainFixture f;
+        TMainForm& form = f.Open();
+        form.show();
+        form.SaveModel->Append(ListItem{"URL 1", "http://a/"});
+        form.Edit2->setText(f.Path("later"));
+        QVERIFY(!form.SaveBtn->isEnabled());
+        QVERIFY(QDir(f.dir.path()).mkdir("later"));
+
+        QString opened;
+        QVERIFY(AnswerBox<TFolderBox>([&] { form.FileSaveToClick(); },
+                                      [&](TFolderBox& box) {
+                                          opened = box.SelectedPath();
+                                          box.OkBtn->click();
+                                      }));
+        QCOMPARE(opened, f.Path("later"));
+        QCOMPARE(form.Edit2->text(), f.Path("later"));
+        QVERIFY(form.SaveBtn->isEnabled());
+    }
+
+    void textStyleUsesTheOpenDialog_data()
+    {
+        QTest::addColumn<bool>("savePage");
+        QTest::addColumn<QString>("answer"); // file name in the test folder; "" cancels
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("target"); // Edit2 afterwards
+        QTest::addColumn<bool>("saveEnabled");
+        QTest::newRow("Save List page, existing file") << true << "new.txt"
+                                                       << "Text File (*.txt)"
+                                                       << "new.txt" << true;
+        QTest::newRow("Found List page, existing file") << false << "new.txt"
+                                                        << "Log File (*.log)"
+                                                        << "new.txt" << true;
+        QTest::newRow("file that does not exist") << true << "missing.txt"
+                                                  << "Text File (*.txt)"
+                                                  << "missing.txt" << false;
+        QTest::newRow("cancelled") << true << ""
+                                   << "Text File (*.txt)"
+                                   << "old.txt" << true;
+    }
+
+    void textStyleUsesTheOpenDialog()
+    {
+        QFETCH(bool, savePage);
+        QFETCH(QString, answer);
+        QFETCH(QString, filter);
+        QFETCH(QString, target);
+        QFETCH(bool, saveEnabled);
+        MainFixture f;
+        f.Write("old.txt", "");
+        f.Write("new.txt", "");
+        TMainForm& form = f.Open();
+        form.opsTextClick();
+        form.SaveModel->Append(ListItem{"http://a/", {}});
+        form.Edit2->setText(f.Path("old.txt"));
+        QVERIFY(form.SaveBtn->isEnabled());
+        if (savePage)
+            form.PageControl->setCurrentWidget(form.TabSL);
+
+        f.log.openAnswers << (answer.isEmpty() ? QString() : f.Path(answer));
+        form.FileSaveToClick();
+        QCOMPARE(f.log.openTitles, QStringList{"Select Save File"});
+        QCOMPARE(f.log.openFilters, QStringList{filter});
+        QCOMPARE(form.OpenDialog->windowTitle(), QString("Open Target File"));
+        QCOMPARE(form.OpenDialog->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(form.Edit2->text(), f.Path(target));
+        QCOMPARE(form.SaveBtn->isEnabled(), saveEnabled);
+    }
+
+    void typedNewFileNameIsAccepted()
+    {
+        // The real dialog: a name that does not exist yet must get through it.
+        MainFixture f;
+        TMainForm form(f.IniPath(), {}, nullptr);
+        form.opsTextClick();
+        form.PageControl->setCurrentWidget(form.TabSL);
+        form.SaveModel->Append(ListItem{"http://a/", {}});
+        form.show();
+        const QString typed = f.Path("typed.txt");
+
+        QString title;
+        QString filter;
+        bool accepted = false;
+        QVERIFY(AnswerBox<QFileDialog>(
+            [&] { form.FileSaveToClick(); },
+            [&](QFileDialog& dialog) {
+                title = dialog.windowTitle();
+                filter = dialog.selectedNameFilter();
+                dialog.setDirectory(f.dir.path());
+                dialog.selectFile(typed);
+                // A refusal would come as a message box over the dialog; answer it rather than
+                // hang.
+                QObject guard;
+                QTimer::singleShot(0, &guard, [&dialog] {
+                    QWidget* modal = QApplication::activeModalWidget();
+                    if (modal && modal != &dialog)
+                        modal->hide();
+                });
+                static_cast<QDialog&>(dialog).accept(); // the dialog's own checks run
+                accepted = !dialog.isVisible();
+            }));
+        QCOMPARE(title, QString("Select Save File"));
+        QCOMPARE(filter, QString("Text File (*.txt)"));
+        QVERIFY(accepted);
+        QCOMPARE(form.Edit2->text(), typed);
+        QVERIFY(!form.SaveBtn->isEnabled());
+        QVERIFY(!QFileInfo::exists(typed));
+        QCOMPARE(form.OpenDialog->windowTitle(), QString("Open Target File"));
+        QCOMPARE(form.OpenDialog->fileMode(), QFileDialog::ExistingFile);
+    }
+};
+
+QTEST_MAIN(TestFolderBox)
+#include "tst_folderbox.moc"

@@ -1,0 +1,326 @@
+// Harvix on a Linux desktop: files dropped onto the window, the command line without a display,
+// the desktop entry, the AppStream data and the window icon.
+
+#include "MainFixture.h"
+#include "shell/AppMain.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace harvix;
+
+namespace {
+
+struct DropOutcome
+{
+    bool entered;
+    Qt::DropAction proposed; // what the user asked for
+    bool dropped;
+    Qt::DropAction action; // what the window took
+};
+
+// Drags `mime` onto `target` and drops it there as a file manager would, with the user holding
+// `modifiers` (Shift asks for a move), then lets the window do what it does after a drop.
+DropOutcome DragAndDrop(QWidget* target, const QMimeData& mime, Qt::DropActions offered,
+                        Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, offered, &mime, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), offered, &mime, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents();
+    return {enter.isAccepted(), drop.proposedAction(), drop.isAccepted(), drop.dropAction()};
+}
+
+constexpr Qt::DropActions kFileManagerActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+QWidget* Target(TMainForm& form, const QString& name)
+{
+    if (name == "input field")
+        return form.Edit1;
+    if (name == "target field")
+        return form.Edit2;
+    if (name == "Found list")
+        return form.ListView->viewport();
+    return &form;
+}
+
+struct Run
+{
+    int status;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run Harvix(const QStringList& args, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(HARVIX_APP_PATH, args);
+    if (!process.waitForFinished(60000))
+        process.kill();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// The environment of a login without any display.
+QProcessEnvironment NoDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    return environment;
+}
+
+Run Tool(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    process.waitForFinished(60000);
+    return {process.exitCode(), process.readAll(), {}};
+}
+
+} // namespace
+
+class TestDesktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dropOpensFilesInDroppedOrder_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("window") << "window";
+        QTest::newRow("Found list") << "Found list";
+        QTest::newRow("input field") << "input field";
+        QTest::newRow("target field") << "target field";
+    }
+
+    void dropOpensFilesInDroppedOrder()
+    {
+        QFETCH(QString, target);
+        MainFixture f;
+        const QString a = f.Write("a.log", "x http://a1/ y\nhttp://shared/\n");
+        const QString b = f.Write("b.log", "http://b1/\r\nhttp://shared/\nhttp://b2/\n");
+        TMainForm& form = f.Open();
+        QMimeData mime;
+        // File managers offer the addresses as text too, which a field would take as typing.
+        const QList<QUrl> urls{QUrl::fromLocalFile(b), QUrl::fromLocalFile(a)};
+        mime.setUrls(urls);
+        mime.setText(urls.at(0).toString() + "\r\n" + urls.at(1).toString());
+
+        // A user holding Shift asks for a move; the files are copied all the same, so the file
+        // manager keeps them.
+        const DropOutcome outcome =
+            DragAndDrop(Target(form, target), mime, kFileManagerActions, Qt::ShiftModifier);
+        QCOMPARE(outcome.proposed, Qt::MoveAction);
+        QVERIFY(outcome.entered);
+        QVERIFY(outcome.dropped);
+        QCOMPARE(outcome.action, Qt::CopyAction);
+
+        QCOMPARE(MainFixture::SubItems(*form.FoundModel),
+                 (QStringList{"http://b1/", "http://shared/", "http://b2/", "http://a1/"}));
+        QCOMPARE(MainFixture::Captions(*form.FoundModel),
+                 (QStringList{"URL 1", "URL 2", "URL 3", "URL 4"}));
+        QCOMPARE(form.Edit1->text(), a);
+        QVERIFY(form.Edit2->text().isEmpty());
+        QCOMPARE(form.SaveModel->Count(), 0);
+        QVERIFY(f.log.errors.isEmpty());
+        QVERIFY(QFile::exists(a) && QFile::exists(b));
+    }
+
+    void dropAddsToWhatIsListed()
+    {
+        MainFixture f;
+        const QString first = f.Write("first.log", "http://one/\n");
+        const QString second = f.Write("second.log", "http://two/\nhttp://one/\n");
+        TMainForm& form = f.Open({first});
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(second)});
+        DragAndDrop(&form, mime, kFileManagerActions);
+        QCOMPARE(MainFixture::SubItems(*form.FoundModel),
+                 (QStringList{"http://one/", "http://two/"}));
+        QCOMPARE(form.ItemCounter(), 3);
+    }
+
+    void unreadableDroppedFileIsReportedAndTheRestAreRead()
+    {
+        MainFixture f;
+        const QString a = f.Write("a.log", "http://a/\n");
+        const QString missing = f.Path("gone.log");
+        const QString b = f.Write("b.log", "http://b/\n");
+        TMainForm& form = f.Open();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(missing),
+                      QUrl::fromLocalFile(f.dir.path()), QUrl::fromLocalFile(b)});
+        DragAndDrop(&form, mime, kFileManagerActions);
+
+        QCOMPARE(f.log.errors.size(), 2);
+        QCOMPARE(f.log.errors.at(0),
+                 QString("Cannot open file \"%1\". No such file or directory").arg(missing));
+        QVERIFY(f.log.errors.at(1).contains(f.dir.path()));
+        QCOMPARE(MainFixture::SubItems(*form.FoundModel), (QStringList{"http://a/", "http://b/"}));
+        QCOMPARE(form.Edit1->text(), b);
+    }
+
+    void dropWithoutLocalFilesIsRefused_data()
+    {
+        QTest::addColumn<bool>("file");
+        QTest::addColumn<QString>("webAddress");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("offered");
+        const int all = kFileManagerActions.toInt();
+        QTest::newRow("web address") << false << "http://example.com/a.log" << QString() << all;
+        QTest::newRow("text") << false << QString() << "http://example.com/" << all;
+        QTest::newRow("file offered for moving only")
+            << true << QString() << QString() << int(Qt::MoveAction);
+    }
+
+    void dropWithoutLocalFilesIsRefused()
+    {
+        QFETCH(bool, file);
+        QFETCH(QString, webAddress);
+        QFETCH(QString, text);
+        QFETCH(int, offered);
+        MainFixture f;
+        const QString log = f.Write("a.log", "http://a/\n");
+        TMainForm& form = f.Open();
+        QMimeData mime;
+        if (file)
+            mime.setUrls({QUrl::fromLocalFile(log)});
+        if (!webAddress.isEmpty())
+            mime.setUrls({QUrl(webAddress)});
+        if (!text.isEmpty())
+            mime.setText(text);
+
+        const DropOutcome outcome =
+            DragAndDrop(&form, mime, Qt::DropActions::fromInt(offered), Qt::ShiftModifier);
+        QVERIFY(!outcome.entered);
+        QVERIFY(!outcome.dropped);
+        QCOMPARE(form.FoundModel->Count(), 0);
+        QVERIFY(form.Edit1->text().isEmpty());
+        QVERIFY(f.log.errors.isEmpty());
+    }
+
+    void webAddressesAmongFilesAreLeftOut()
+    {
+        MainFixture f;
+        const QString log = f.Write("a.log", "http://a/\n");
+        TMainForm& form = f.Open();
+        QMimeData mime;
+        mime.setUrls({QUrl("http://example.com/remote.log"), QUrl::fromLocalFile(log)});
+        DragAndDrop(&form, mime, kFileManagerActions);
+        QCOMPARE(MainFixture::SubItems(*form.FoundModel), QStringList{"http://a/"});
+        QVERIFY(f.log.errors.isEmpty());
+    }
+
+    void textDroppedOnAFieldIsStillTyped()
+    {
+        MainFixture f;
+        TMainForm& form = f.Open();
+        QMimeData mime;
+        mime.setText("/var/log/some.log");
+        const DropOutcome outcome = DragAndDrop(form.Edit1, mime, kFileManagerActions);
+        QVERIFY(outcome.dropped);
+        QCOMPARE(form.Edit1->text(), QString("/var/log/some.log"));
+        QVERIFY(f.log.errors.isEmpty());
+    }
+
+    void helpAndVersionNeedNoDisplay_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("start");
+        const QByteArray version = "harvix " HARVIX_VERSION "\n";
+        QTest::newRow("--help") << QStringList{"--help"} << QByteArray("Usage: harvix [OPTION]");
+        QTest::newRow("-h with a file")
+            << QStringList{"x.log", "-h"} << QByteArray("Usage: harvix");
+        QTest::newRow("--version") << QStringList{"--version"} << version;
+        QTest::newRow("-V") << QStringList{"-V"} << version;
+        // A Qt option word is not read as a bundle of letters (-stylesheet holds an h).
+        QTest::newRow("after a Qt option")
+            << QStringList{"-stylesheet", "my.qss", "--version"} << version;
+    }
+
+    void helpAndVersionNeedNoDisplay()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, start);
+        const Run run = Harvix(args, NoDisplay());
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.startsWith(start), run.out.constData());
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        if (start.startsWith("Usage"))
+            QVERIFY(run.out.contains("--version"));
+        else
+            QCOMPARE(run.out, start);
+    }
+
+    void unknownOptionIsRefusedWithAHint_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("option");
+        QTest::newRow("long") << QStringList{"--bogus"} << "bogus";
+        QTest::newRow("short before a file") << QStringList{"-x", "a.log"} << "x";
+        QTest::newRow("after Qt's own option")
+            << QStringList{"-platform", "offscreen", "--bogus"} << "bogus";
+    }
+
+    void unknownOptionIsRefusedWithAHint()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, option);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        const Run run = Harvix(args, environment);
+        QCOMPARE(run.status, 2);
+        QVERIFY(run.out.isEmpty());
+        const QString err = QString::fromLocal8Bit(run.err);
+        QVERIFY2(err.contains(QString("harvix: Unknown option '%1'.").arg(option)),
+                 qPrintable(err));
+        QVERIFY2(err.contains("Try 'harvix --help'"), qPrintable(err));
+        QVERIFY2(!err.contains("platform"), qPrintable(err));
+    }
+
+    void desktopEntryValidates()
+    {
+        const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+        if (validator.isEmpty())
+            QSKIP("desktop-file-validate is not installed (Debian package desktop-file-utils)");
+        const Run run = Tool(validator, {HARVIX_DESKTOP_FILE});
+        QVERIFY2(run.status == 0, run.out.constData());
+        QVERIFY2(!run.out.contains("error") && !run.out.contains("warning"), run.out.constData());
+    }
+
+    void metainfoValidates()
+    {
+        const QString validator = QStandardPaths::findExecutable("appstreamcli");
+        if (validator.isEmpty())
+            QSKIP("appstreamcli is not installed (Debian package appstream)");
+        const Run run = Tool(validator, {"validate", "--no-net", HARVIX_METAINFO_FILE});
+        QVERIFY2(run.status == 0, run.out.constData());
+        QFile metainfo(HARVIX_METAINFO_FILE);
+        QVERIFY(metainfo.open(QIODevice::ReadOnly));
+        QVERIFY(metainfo.readAll().contains("<release version=\"" HARVIX_VERSION "\""));
+    }
+
+    void windowIconIsBuiltIn()
+    {
+        const QIcon icon = AppIcon();
+        QVERIFY(!icon.isNull());
+        const QImage image = icon.pixmap(48, 48).toImage();
+        QVERIFY2(!image.isNull(), "no SVG icon engine (Debian package libqt6svg6)");
+        QCOMPARE(image.pixelColor(image.rect().center()).alpha(), 255);
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+    }
+};
+
+QTEST_MAIN(TestDesktop)
+#include "tst_desktop.moc"
