@@ -335,7 +335,10 @@ void TMainForm::UpdateStatusBar()
 void TMainForm::CenterOnMain(QWidget* box) const
 {
     const QRect main = frameGeometry();
-    const QSize size = box->frameGeometry().size();
+    // A box that is not shown yet has no frame; it will get one like the main window's.
+    const QSize size = box->isVisible()
+                           ? box->frameGeometry().size()
+                           : box->size() + (frameGeometry().size() - this->size());
     box->move((main.width() - size.width()) / 2 + main.left(),
               (main.height() - size.height()) / 2 + main.top());
 }

@@ -131,18 +131,19 @@ private slots:
         QCOMPARE(form.frameGeometry().size(), QSize(600, 400));
 
         QSize size;
-        QPoint pos;
+        QRect frame;
         const bool seen = AnswerBox<TFolderBox>([&] { form.FileSaveToClick(); },
                                                 [&](TFolderBox& box) {
                                                     size = box.size();
-                                                    pos = box.frameGeometry().topLeft();
+                                                    frame = box.frameGeometry();
                                                     box.CancelBtn->click();
                                                 });
         QVERIFY(seen);
         QCOMPARE(size, expected);
         const QRect main = form.frameGeometry();
-        QCOMPARE(pos, QPoint((main.width() - expected.width()) / 2 + main.left(),
-                             (main.height() - expected.height()) / 2 + main.top()));
+        // Centred over the main window, frames included.
+        QCOMPARE(frame.topLeft(), QPoint((main.width() - frame.width()) / 2 + main.left(),
+                                         (main.height() - frame.height()) / 2 + main.top()));
     }
 
     void closingStoresTheSize_data()

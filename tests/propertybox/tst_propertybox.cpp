@@ -222,11 +222,12 @@ private slots:
                               QVERIFY(box.URLEdit->text().isEmpty());
                               QVERIFY(box.NameEdit->isEnabled());
                               QCOMPARE(box.focusWidget(), box.NameEdit);
-                              // Centred by the size it has before it is shown: its frame is not
-                              // known until then.
+                              // Centred with its frame, as it is shown.
                               const QRect main = form.frameGeometry();
-                              QCOMPARE(box.pos(), QPoint((main.width() - 442) / 2 + main.left(),
-                                                         (main.height() - 114) / 2 + main.top()));
+                              const QSize frame = box.frameGeometry().size();
+                              QCOMPARE(box.pos(),
+                                       QPoint((main.width() - frame.width()) / 2 + main.left(),
+                                              (main.height() - frame.height()) / 2 + main.top()));
                               QTest::keyClicks(box.NameEdit, "Site");
                               QTest::keyClicks(box.URLEdit, "http://example.com/x?q=1");
                               box.OkBtn->click();
