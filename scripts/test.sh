@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the plain build, then the
-# whole suite again under AddressSanitizer and UBSan.
+# whole suite again under AddressSanitizer and UBSan, then a short fuzzing pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh clang-14 libclang-rt-14-dev desktop-file-utils appstream
@@ -11,3 +11,5 @@ ctest --preset dev -j2
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan -j2
+# A short fuzzing pass over the scanner, the settings file and the shortcut names.
+scripts/fuzz.sh --ci
