@@ -217,10 +217,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         }
         CheckOthers("write-back", names, before, ReadAll(ini, names), {"", "\x01none"});
-        // And it is stable: a second round gives the same file.
-        const std::string once = FileBytes(path);
-        if (!ini.WriteText(target.first, target.second, current).empty() || FileBytes(path) != once)
-            Fail("second write-back", target, FileBytes(path), once);
+        // Repeated, it settles: a comment may move once (the first one in the file becomes the
+        // file's own), but the file must not keep changing, let alone grow, with every write.
+        std::string previous;
+        for (int round = 2; round <= 3; ++round) {
+            previous = FileBytes(path);
+            if (!ini.WriteText(target.first, target.second, current).empty())
+                Fail("repeated write-back failed", target, "", "");
+            CheckOthers("repeated write-back", names, before, ReadAll(ini, names),
+                        {"", "\x01none"});
+        }
+        if (FileBytes(path) != previous)
+            Fail("file keeps changing", target, FileBytes(path), previous);
         return 0;
     }
 

@@ -163,6 +163,7 @@ private slots:
         QTemporaryDir mountPoint;
         if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=16k", "tmpfs", mountPoint.path()}) != 0)
             QSKIP("cannot mount a small filesystem here");
+        const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {mountPoint.path()}); });
         const QString target = mountPoint.filePath("list.txt");
         {
             QFile file(target);
@@ -179,7 +180,6 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray(6000, 'x'));
         file.close();
-        QProcess::execute("umount", {mountPoint.path()});
     }
 
     void closedPipeEndsQuietly()
