@@ -15,33 +15,16 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
+#include "support/AnswerBox.h"
+
 #include <QtTest>
 #include <functional>
 
 using namespace harvix;
+using harvix::test::AnswerBox;
 
 namespace {
 
-// Runs `open`, which shows a modal box, and lets `answer` act on it once it is up. Whatever the
-// answer leaves open is hidden afterwards, so a failed check cannot hang the test. True when a
-// box of type Box appeared.
-template <typename Box>
-bool AnswerBox(const std::function<void()>& open, const std::function<void(Box&)>& answer)
-{
-    QObject context;
-    bool seen = false;
-    QTimer::singleShot(0, &context, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<Box*>(modal)) {
-            seen = true;
-            answer(*box);
-        }
-        if (modal && modal->isVisible())
-            modal->hide();
-    });
-    open();
-    return seen;
-}
 
 QString Clean(const QString& path)
 {

@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
+#include "support/AnswerBox.h"
+
 #include <QtTest>
 #include <functional>
 
@@ -20,24 +22,10 @@ using namespace harvix;
 
 namespace {
 
-// Runs `open`, which may show a modal box, and lets `answer` act on it once it is up. Whatever
-// the answer leaves open is hidden afterwards, so a failed check cannot hang the test. True
-// when a property box appeared.
+// Answers the property box that `open` shows; true when one appeared.
 bool AnswerBox(const std::function<void()>& open, const std::function<void(TPropertyBox&)>& answer)
 {
-    QObject context;
-    bool seen = false;
-    QTimer::singleShot(0, &context, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<TPropertyBox*>(modal)) {
-            seen = true;
-            answer(*box);
-        }
-        if (modal && modal->isVisible())
-            modal->hide();
-    });
-    open();
-    return seen;
+    return harvix::test::AnswerBox<TPropertyBox>(open, answer);
 }
 
 // A window whose Found list holds http://a/ and http://b/ as "URL 1" and "URL 2", with its

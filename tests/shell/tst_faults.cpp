@@ -13,6 +13,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <QTreeView>
+#include "support/PipeHelpers.h"
+
 #include <QtTest>
 #include <cerrno>
 #include <chrono>
@@ -27,6 +29,8 @@
 #include <unistd.h>
 
 using namespace harvix;
+using harvix::test::PassingWriter;
+using harvix::test::PipeWatchdog;
 
 namespace {
 
@@ -43,44 +47,6 @@ QString Reason(int errorNumber)
     return QString::fromLocal8Bit(std::strerror(errorNumber));
 }
 
-// Ends a wait on a pipe that the code under test should have ended by itself: if the test is
-// still running after a minute, `rescue` (a writer that comes and goes, say) lets the wait end,
-// so that a regression fails the test instead of hanging it.
-class PipeWatchdog
-{
-public:
-    explicit PipeWatchdog(std::function<void()> rescue)
-        : m_thread([this, rescue = std::move(rescue)] {
-              std::unique_lock lock(m_mutex);
-              if (!m_done.wait_for(lock, std::chrono::minutes(1), [this] { return m_finished; }))
-                  rescue();
-          })
-    {
-    }
-    ~PipeWatchdog()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_one();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
-
-// A writer that opens the pipe and leaves at once: the end of the stream for a waiting reader.
-void PassingWriter(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0)
-        ::close(fd);
-}
 
 } // namespace
 
