@@ -58,7 +58,8 @@ public:
     {
         std::size_t done = 0;
         while (!m_closed && done < m_buffer.size()) {
-            const ssize_t n = ::write(STDOUT_FILENO, m_buffer.data() + done, m_buffer.size() - done);
+            const ssize_t n =
+                ::write(STDOUT_FILENO, m_buffer.data() + done, m_buffer.size() - done);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {

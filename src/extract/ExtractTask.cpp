@@ -17,7 +17,9 @@ constexpr int kSteps = 1000;
 ScanResult ScanWithProgress(QWidget* parent, const std::string& path,
                             const std::function<void(std::string_view)>& sink)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     const bool sized = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
     const auto total = sized ? static_cast<std::uint64_t>(st.st_size) : 0;
 
@@ -46,7 +48,8 @@ ScanResult ScanWithProgress(QWidget* parent, const std::string& path,
             return !progress->wasCanceled();
         lastTurn = now;
         if (sized)
-            progress->setValue(static_cast<int>(std::min<std::uint64_t>(bytesRead, total) * kSteps / total));
+            progress->setValue(
+                static_cast<int>(std::min<std::uint64_t>(bytesRead, total) * kSteps / total));
         QApplication::processEvents();
         return !progress->wasCanceled();
     };

@@ -105,7 +105,9 @@ ScanResult ScanFile(const std::string& path, const std::function<void(std::strin
         result.error = FileErrorMessage("Cannot open file", path, errno);
         return result;
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         result.status = ScanResult::Status::Failed;

@@ -22,7 +22,12 @@ struct ScanOptions
 
 struct ScanResult
 {
-    enum class Status { Ok, Failed, Cancelled };
+    enum class Status
+    {
+        Ok,
+        Failed,
+        Cancelled
+    };
     Status status = Status::Ok;
     std::string error; // for Failed: names the file and the reason
     std::uint64_t bytesRead = 0;

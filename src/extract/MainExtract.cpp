@@ -1,11 +1,10 @@
 // The main window's extraction commands: Open, the extraction itself and Clear.
 
-#include "shell/Main.h"
-
 #include "extract/ExtractTask.h"
 #include "extract/UrlCollector.h"
 #include "shell/ColumnFit.h"
 #include "shell/DialogHost.h"
+#include "shell/Main.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -42,8 +41,8 @@ bool TMainForm::ExtractFromFile(const QString& path)
     for (const ListItem& item : FoundModel->Items())
         collected.Queue(shortcut ? item.subItem : item.caption);
 
-    const ScanResult result = ScanWithProgress(
-        this, ToBytes(path), [&](std::string_view url) { collected.Queue(url); });
+    const ScanResult result =
+        ScanWithProgress(this, ToBytes(path), [&](std::string_view url) { collected.Queue(url); });
     if (result.status == ScanResult::Status::Failed) {
         ShowError(result.error);
         return false;

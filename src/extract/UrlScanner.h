@@ -38,7 +38,12 @@ public:
     bool Ended() const { return m_ended; }
 
 private:
-    enum class Mode { Search, InUrl, SkipLine };
+    enum class Mode
+    {
+        Search,
+        InUrl,
+        SkipLine
+    };
 
     void ScanChunk(const char* p, const char* end);
     const char* Search(const char* p, const char* end);

@@ -1,9 +1,8 @@
 // The main window's list commands (Add, Add All, Delete, Delete All) and the states of the
 // Item, popup and File menus.
 
-#include "shell/Main.h"
-
 #include "shell/ColumnFit.h"
+#include "shell/Main.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -77,7 +76,8 @@ void TMainForm::ItemAllClick()
         if (!FoundModel->Empty()) {
             SaveListView->setUpdatesEnabled(false);
             SaveModel->Append(std::vector<ListItem>(FoundModel->Items()));
-            SetFitToContent(*SaveListView, *SaveModel, m_outStyle == OutStyle::ShortCutFile ? 1 : 0);
+            SetFitToContent(*SaveListView, *SaveModel,
+                            m_outStyle == OutStyle::ShortCutFile ? 1 : 0);
             SaveListView->setUpdatesEnabled(true);
         }
     } else if (!SaveModel->Empty()) {

@@ -1,11 +1,10 @@
 // The main window's output styles: the two menu commands and the conversion of both lists
 // between the shortcut layout (name + URL) and the text layout (URL alone).
 
-#include "shell/Main.h"
-
 #include "platform/FileQueries.h"
 #include "shell/ColumnFit.h"
 #include "shell/IniSettings.h"
+#include "shell/Main.h"
 
 #include <QAction>
 #include <QFileDialog>

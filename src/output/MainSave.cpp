@@ -1,11 +1,10 @@
 // The main window's Save command: one shortcut file per Save list item into the target folder,
 // or all addresses appended to the target text file.
 
-#include "shell/Main.h"
-
 #include "output/ShortcutWriter.h"
 #include "output/TextAppender.h"
 #include "platform/FileQueries.h"
+#include "shell/Main.h"
 
 namespace harvix {
 
@@ -22,10 +21,9 @@ void TMainForm::FileSaveClick()
     if (m_outStyle == OutStyle::ShortCutFile) {
         if (!IsExistingFolder(target))
             return;
-        const SaveShortcutsResult result =
-            SaveShortcuts(target, count, [&](std::size_t i) {
-                return ShortcutItemView{items[i].caption, items[i].subItem};
-            });
+        const SaveShortcutsResult result = SaveShortcuts(target, count, [&](std::size_t i) {
+            return ShortcutItemView{items[i].caption, items[i].subItem};
+        });
         if (!result.Ok()) {
             ShowError(result.error);
             return;

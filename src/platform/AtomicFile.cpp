@@ -62,7 +62,9 @@ bool AtomicFile::Open(const std::string& path)
     m_path = path;
     m_target = ResolveTarget(path);
 
-    struct stat st{};
+    struct stat st
+    {
+    };
     const bool exists = ::stat(m_target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         return Fail("Cannot create file", m_path, EISDIR);

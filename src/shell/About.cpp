@@ -39,8 +39,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
               38)
         ->setObjectName("Label2");
     MakeLabel(infoPanel,
-              QStringLiteral("Copyright (C) 2026 The Harvix developers.\nAll rights reserved."),
-              13, false, 64)
+              QStringLiteral("Copyright (C) 2026 The Harvix developers.\nAll rights reserved."), 13,
+              false, 64)
         ->setObjectName("Label3");
 
     OkBtn = new QPushButton(QStringLiteral("OK"), this);

@@ -1,10 +1,10 @@
 #include "shell/Main.h"
 
+#include "platform/FileQueries.h"
 #include "shell/About.h"
 #include "shell/ColumnFit.h"
 #include "shell/DialogHost.h"
 #include "shell/Paths.h"
-#include "platform/FileQueries.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -151,8 +151,8 @@ void TMainForm::CreateControls()
     OpenDialog = new QFileDialog(this, QStringLiteral("Open Target File"));
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog->setNameFilters({QStringLiteral("Log File (*.log)"), QStringLiteral("Text File (*.txt)"),
-                                QStringLiteral("other (*)")});
+    OpenDialog->setNameFilters({QStringLiteral("Log File (*.log)"),
+                                QStringLiteral("Text File (*.txt)"), QStringLiteral("other (*)")});
     connect(OpenDialog, &QFileDialog::finished, this, &TMainForm::OpenDialogClose);
 
     connect(PageControl, &QTabWidget::currentChanged, this, &TMainForm::PageControlChange);
@@ -186,7 +186,8 @@ void TMainForm::CreateMenus()
     FileClear = MenuFile->addAction(QStringLiteral("C&lear"), this, &TMainForm::FileClearClick);
     FileOpen = MenuFile->addAction(QStringLiteral("&Open..."), this, &TMainForm::FileOpenClick);
     FileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    FileSaveTo = MenuFile->addAction(QStringLiteral("Save &To..."), this, &TMainForm::FileSaveToClick);
+    FileSaveTo =
+        MenuFile->addAction(QStringLiteral("Save &To..."), this, &TMainForm::FileSaveToClick);
     FileSaveTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     FileSave = MenuFile->addAction(QStringLiteral("&Save"), this, &TMainForm::FileSaveClick);
     FileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -204,15 +205,16 @@ void TMainForm::CreateMenus()
     N3 = menuBar()->addMenu(QStringLiteral("&Option"));
     OptFont = N3->addAction(QStringLiteral("&Font"), this, &TMainForm::OptFontClick);
     OptOutStyle = N3->addMenu(QStringLiteral("&Output Style"));
-    opsShortCut =
-        OptOutStyle->addAction(QStringLiteral("&ShortCutFile "), this, &TMainForm::opsShortCutClick);
+    opsShortCut = OptOutStyle->addAction(QStringLiteral("&ShortCutFile "), this,
+                                         &TMainForm::opsShortCutClick);
     opsText = OptOutStyle->addAction(QStringLiteral("&TextFile"), this, &TMainForm::opsTextClick);
     opsShortCut->setCheckable(true);
     opsText->setCheckable(true);
     opsShortCut->setChecked(true);
 
     Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
-    HelpContents = Help1->addAction(QStringLiteral("&Contents"), this, &TMainForm::HelpContentsClick);
+    HelpContents =
+        Help1->addAction(QStringLiteral("&Contents"), this, &TMainForm::HelpContentsClick);
     Help1->addSeparator(); // N1
     HelpAbout = Help1->addAction(QStringLiteral("&About..."), this, &TMainForm::HelpAboutClick);
 
@@ -319,15 +321,15 @@ void TMainForm::FitColumns()
 void TMainForm::UpdateStatusBar()
 {
     const QString text = m_outStyle == OutStyle::ShortCutFile ? QStringLiteral("ShortCutFile")
-                                                               : QStringLiteral("TextFile");
+                                                              : QStringLiteral("TextFile");
     const QFontMetrics metrics(statusBar()->font());
     StatusPanel0->setFixedWidth(metrics.horizontalAdvance(text) + 9);
     statusBar()->setFixedHeight(metrics.height() + 7);
     if (StatusPanel0->text() != text)
         StatusPanel0->setText(text);
     const int count = SaveModel->Count();
-    const QString items = count > 0 ? QStringLiteral(" %1 Items").arg(count)
-                                    : QStringLiteral(" \"No Item\"");
+    const QString items =
+        count > 0 ? QStringLiteral(" %1 Items").arg(count) : QStringLiteral(" \"No Item\"");
     if (StatusPanel1->text() != items)
         StatusPanel1->setText(items);
 }
@@ -336,9 +338,8 @@ void TMainForm::CenterOnMain(QWidget* box) const
 {
     const QRect main = frameGeometry();
     // A box that is not shown yet has no frame; it will get one like the main window's.
-    const QSize size = box->isVisible()
-                           ? box->frameGeometry().size()
-                           : box->size() + (frameGeometry().size() - this->size());
+    const QSize size = box->isVisible() ? box->frameGeometry().size()
+                                        : box->size() + (frameGeometry().size() - this->size());
     box->move((main.width() - size.width()) / 2 + main.left(),
               (main.height() - size.height()) / 2 + main.top());
 }

@@ -39,7 +39,11 @@ namespace harvix {
 
 class DialogHost;
 
-enum class OutStyle { ShortCutFile = 0, TextFile = 1 };
+enum class OutStyle
+{
+    ShortCutFile = 0,
+    TextFile = 1
+};
 
 class TMainForm : public QMainWindow
 {

@@ -1,9 +1,8 @@
 // The main window's settings: applied at start, written when the window closes.
 
-#include "shell/Main.h"
-
 #include "platform/FileQueries.h"
 #include "shell/IniSettings.h"
+#include "shell/Main.h"
 
 #include <QLineEdit>
 #include <QTreeView>

@@ -22,7 +22,8 @@ class TestCli : public QObject
         process.write(input);
         process.closeWriteChannel();
         process.waitForFinished(60000);
-        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+        return {process.exitCode(), process.readAllStandardOutput(),
+                process.readAllStandardError()};
     }
 
     QTemporaryDir m_dir;
@@ -76,7 +77,8 @@ private slots:
         QCOMPARE(run.status, 2);
         QCOMPARE(run.out, QByteArray("http://ok/\n"));
         QCOMPARE(QString::fromLocal8Bit(run.err),
-                 QString("harvix-cli: Cannot open file \"%1\". No such file or directory\n").arg(missing));
+                 QString("harvix-cli: Cannot open file \"%1\". No such file or directory\n")
+                     .arg(missing));
     }
 
     void helpVersionAndBadOption()
@@ -97,9 +99,9 @@ private slots:
         const QString log = Write("s.log", "http://a/\nhttp://b/ x\nhttp://a/\n");
         QDir(m_dir.path()).mkdir("out");
         const QString out = m_dir.filePath("out");
-        for (const QStringList& args : {QStringList{"--shortcuts", out, log},
-                                         QStringList{"--shortcuts=" + out, log},
-                                         QStringList{"-s", out, log}}) {
+        for (const QStringList& args :
+             {QStringList{"--shortcuts", out, log}, QStringList{"--shortcuts=" + out, log},
+              QStringList{"-s", out, log}}) {
             const Run run = Cli(args);
             QCOMPARE(run.status, 0);
             QVERIFY(run.out.isEmpty());
@@ -126,18 +128,20 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing folder") << QStringList{"--shortcuts", "@/nope"} << 2
-                                        << "Cannot open folder \"@/nope\". No such file or directory";
+        QTest::newRow("missing folder")
+            << QStringList{"--shortcuts", "@/nope"} << 2
+            << "Cannot open folder \"@/nope\". No such file or directory";
         QTest::newRow("folder is a file") << QStringList{"--shortcuts", "@/plain.txt"} << 2
                                           << "Cannot open folder \"@/plain.txt\". Not a directory";
-        QTest::newRow("missing text file") << QStringList{"--append", "@/none.txt"} << 2
-                                           << "Cannot open file \"@/none.txt\". No such file or directory";
-        QTest::newRow("text target is a folder") << QStringList{"--append", "@"} << 2
-                                                 << "Cannot open file \"@\". Is a directory";
-        QTest::newRow("both modes") << QStringList{"--append", "@/plain.txt", "-s", "@"} << 2
-                                    << "exclude each other";
-        QTest::newRow("nothing found writes nothing") << QStringList{"--append", "@/plain.txt"} << 1
-                                                      << "";
+        QTest::newRow("missing text file")
+            << QStringList{"--append", "@/none.txt"} << 2
+            << "Cannot open file \"@/none.txt\". No such file or directory";
+        QTest::newRow("text target is a folder")
+            << QStringList{"--append", "@"} << 2 << "Cannot open file \"@\". Is a directory";
+        QTest::newRow("both modes")
+            << QStringList{"--append", "@/plain.txt", "-s", "@"} << 2 << "exclude each other";
+        QTest::newRow("nothing found writes nothing")
+            << QStringList{"--append", "@/plain.txt"} << 1 << "";
     }
 
     void outputFailures()
@@ -161,7 +165,8 @@ private slots:
     {
         // A full disk: the old text file stays as it was.
         QTemporaryDir mountPoint;
-        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=16k", "tmpfs", mountPoint.path()}) != 0)
+        if (QProcess::execute("mount",
+                              {"-t", "tmpfs", "-o", "size=16k", "tmpfs", mountPoint.path()}) != 0)
             QSKIP("cannot mount a small filesystem here");
         const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {mountPoint.path()}); });
         const QString target = mountPoint.filePath("list.txt");

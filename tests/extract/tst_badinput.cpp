@@ -2,11 +2,10 @@
 // a writer, files that change while they are read, very long lines and binary files.
 
 #include "extract/FileScan.h"
+#include "support/PipeHelpers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include "support/PipeHelpers.h"
-
 #include <QtTest>
 #include <atomic>
 #include <cerrno>
@@ -78,7 +77,6 @@ void WritePipe(const std::string& path, const QList<QByteArray>& pieces)
     }
     ::close(fd);
 }
-
 
 long PeakKiB()
 {

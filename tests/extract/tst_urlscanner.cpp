@@ -55,8 +55,8 @@ private slots:
 
         QTest::newRow("plain") << QByteArray("see http://a.example/x now\n")
                                << QStringList{"http://a.example/x"};
-        QTest::newRow("fragment ends it") << QByteArray("http://a.example/p#frag\n")
-                                          << QStringList{"http://a.example/p"};
+        QTest::newRow("fragment ends it")
+            << QByteArray("http://a.example/p#frag\n") << QStringList{"http://a.example/p"};
         QTest::newRow("stop bytes")
             << QByteArray("http://a/b\"c\nhttp://a/b'c\nhttp://a/b<c\nhttp://a/b>c\nhttp://a/b,c\n"
                           "http://a/b;c\nhttp://a/b@c\nhttp://a/b!c\nhttp://a/b*c\nhttp://a/b(c\n"
@@ -65,39 +65,40 @@ private slots:
         QTest::newRow("all url bytes")
             << QByteArray("http://$%&-./0123456789:=?ABCXYZ_abcxyz|~ end")
             << QStringList{"http://$%&-./0123456789:=?ABCXYZ_abcxyz|~"};
-        QTest::newRow("high byte ends it") << QByteArray("http://a.example/\x82\xa0x\n")
-                                           << QStringList{"http://a.example/"};
+        QTest::newRow("high byte ends it")
+            << QByteArray("http://a.example/\x82\xa0x\n") << QStringList{"http://a.example/"};
         QTest::newRow("scheme alone") << QByteArray("go http:// there\n") << QStringList{"http://"};
-        QTest::newRow("capitals not found") << QByteArray("HTTP://A.EXAMPLE/\nHttp://b/\n")
-                                            << QStringList{};
-        QTest::newRow("https not found") << QByteArray("https://secure.example/\n") << QStringList{};
-        QTest::newRow("glued to a word") << QByteArray("refhttp://a.example/\n")
-                                         << QStringList{"http://a.example/"};
+        QTest::newRow("capitals not found")
+            << QByteArray("HTTP://A.EXAMPLE/\nHttp://b/\n") << QStringList{};
+        QTest::newRow("https not found")
+            << QByteArray("https://secure.example/\n") << QStringList{};
+        QTest::newRow("glued to a word")
+            << QByteArray("refhttp://a.example/\n") << QStringList{"http://a.example/"};
         QTest::newRow("first of two on a line")
             << QByteArray("http://one/ and http://two/\nhttp://three/\n")
             << QStringList{"http://one/", "http://three/"};
-        QTest::newRow("https then http on a line") << QByteArray("https://s/ http://p/\n")
-                                                   << QStringList{"http://p/"};
+        QTest::newRow("https then http on a line")
+            << QByteArray("https://s/ http://p/\n") << QStringList{"http://p/"};
         QTest::newRow("CR only") << QByteArray("http://a/ x http://b/\rhttp://c/\r")
                                  << QStringList{"http://a/", "http://c/"};
         QTest::newRow("CR LF") << QByteArray("http://a/ http://b/\r\nhttp://c/\r\n\r\nhttp://d/")
                                << QStringList{"http://a/", "http://c/", "http://d/"};
         QTest::newRow("LF") << QByteArray("x http://a/\ny http://b/ http://z/\n")
                             << QStringList{"http://a/", "http://b/"};
-        QTest::newRow("NUL hides the rest") << QByteArray("http://a/\nxx\0http://b/\n", 24)
-                                            << QStringList{"http://a/"};
-        QTest::newRow("NUL inside an address ends it") << QByteArray("http://ab\0cd\n", 13)
-                                                       << QStringList{"http://ab"};
+        QTest::newRow("NUL hides the rest")
+            << QByteArray("http://a/\nxx\0http://b/\n", 24) << QStringList{"http://a/"};
+        QTest::newRow("NUL inside an address ends it")
+            << QByteArray("http://ab\0cd\n", 13) << QStringList{"http://ab"};
         QTest::newRow("NUL first") << QByteArray("\0http://a/\n", 11) << QStringList{};
-        QTest::newRow("last line without end") << QByteArray("a\nb http://last/path")
-                                               << QStringList{"http://last/path"};
+        QTest::newRow("last line without end")
+            << QByteArray("a\nb http://last/path") << QStringList{"http://last/path"};
         QTest::newRow("partial scheme at end") << QByteArray("x http:/") << QStringList{};
-        QTest::newRow("broken scheme then real") << QByteArray("htthttp://a/ http:/http://b/\n")
-                                                 << QStringList{"http://a/"};
-        QTest::newRow("scheme across a line end") << QByteArray("http:\n//a/\nhttp:/\r/b\n")
-                                                  << QStringList{};
-        QTest::newRow("duplicates kept by the scanner") << QByteArray("http://a/\nhttp://a/\n")
-                                                        << QStringList{"http://a/", "http://a/"};
+        QTest::newRow("broken scheme then real")
+            << QByteArray("htthttp://a/ http:/http://b/\n") << QStringList{"http://a/"};
+        QTest::newRow("scheme across a line end")
+            << QByteArray("http:\n//a/\nhttp:/\r/b\n") << QStringList{};
+        QTest::newRow("duplicates kept by the scanner")
+            << QByteArray("http://a/\nhttp://a/\n") << QStringList{"http://a/", "http://a/"};
         QTest::newRow("empty") << QByteArray() << QStringList{};
     }
 
@@ -106,8 +107,9 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(QStringList, expected);
         QCOMPARE(Reference(input), expected);
-        for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
-                                  std::size_t{7}, std::size_t{8}, std::size_t{16}, std::size_t{4096}}) {
+        for (std::size_t chunk :
+             {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{7},
+              std::size_t{8}, std::size_t{16}, std::size_t{4096}}) {
             QCOMPARE(Scan(input, chunk), expected);
         }
     }
@@ -139,7 +141,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("mixed ends") << QByteArray("a\rb\nc\r\nd") << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("mixed ends")
+            << QByteArray("a\rb\nc\r\nd") << QStringList{"a", "b", "c", "d"};
         QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
         QTest::newRow("trailing end adds no line") << QByteArray("a\r\n") << QStringList{"a"};
         QTest::newRow("empty lines kept") << QByteArray("\n\n") << QStringList{"", ""};
@@ -151,8 +154,8 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(QStringList, lines);
         QStringList got;
-        for (std::string_view line :
-             SplitLines(std::string_view(input.constData(), static_cast<std::size_t>(input.size()))))
+        for (std::string_view line : SplitLines(
+                 std::string_view(input.constData(), static_cast<std::size_t>(input.size()))))
             got << QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
         QCOMPARE(got, lines);
     }
@@ -176,8 +179,9 @@ private slots:
         const std::string missing = dir.filePath("missing.log").toStdString();
         ScanResult result = ScanFile(missing, [](std::string_view) {});
         QCOMPARE(result.status, ScanResult::Status::Failed);
-        QCOMPARE(QString::fromStdString(result.error),
-                 QString("Cannot open file \"%1\". No such file or directory").arg(missing.c_str()));
+        QCOMPARE(
+            QString::fromStdString(result.error),
+            QString("Cannot open file \"%1\". No such file or directory").arg(missing.c_str()));
 
         result = ScanFile(dir.path().toStdString(), [](std::string_view) {});
         QCOMPARE(result.status, ScanResult::Status::Failed);
@@ -205,9 +209,12 @@ private slots:
             QStringList urls;
             ScanOptions options;
             options.chunkSize = chunk;
-            const ScanResult result = ScanFile(file.fileName().toStdString(), [&](std::string_view u) {
-                urls << QString::fromLatin1(u.data(), static_cast<qsizetype>(u.size()));
-            }, options);
+            const ScanResult result = ScanFile(
+                file.fileName().toStdString(),
+                [&](std::string_view u) {
+                    urls << QString::fromLatin1(u.data(), static_cast<qsizetype>(u.size()));
+                },
+                options);
             QVERIFY(result.Ok());
             QCOMPARE(urls, (QStringList{"http://one/", "http://two/", "http://three/"}));
         }
@@ -224,8 +231,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("aaaaaaaaaaaa\nhttp://late/\n");
         file.close();
-        const ScanResult result =
-            ScanFile(file.fileName().toStdString(), [&](std::string_view) { ++calls; }, options);
+        const ScanResult result = ScanFile(
+            file.fileName().toStdString(), [&](std::string_view) { ++calls; }, options);
         QCOMPARE(result.status, ScanResult::Status::Cancelled);
         QCOMPARE(calls, 0);
     }

@@ -1,7 +1,7 @@
 // Output styles, list layouts, the Add/Delete commands and the menu states, through the window.
 
-#include "shell/MainFixture.h"
 #include "shell/IniSettings.h"
+#include "shell/MainFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -23,7 +23,8 @@ private slots:
     void modelObeysTheRules()
     {
         UrlListModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.Reset({"FileName", "Found URL"}, {{"URL 1", "http://a/"}});
         model.Append(std::vector<ListItem>{{"URL 2", "http://b/"}, {"URL 3", "http://c/"}});
         model.Append(ListItem{"URL 4", "http://d/"});
@@ -52,8 +53,10 @@ private slots:
         QCOMPARE(form.StatusPanel0->text(), QString("TextFile"));
         QCOMPARE(form.FoundModel->Headers(), QStringList{"Found URL"});
         QCOMPARE(form.SaveModel->Headers(), QStringList{"Save URL"});
-        QCOMPARE(MainFixture::Captions(*form.FoundModel), (QStringList{"http://a/", "http://b/", "http://c/"}));
-        QCOMPARE(MainFixture::Captions(*form.SaveModel), (QStringList{"http://a/", "http://b/", "http://c/"}));
+        QCOMPARE(MainFixture::Captions(*form.FoundModel),
+                 (QStringList{"http://a/", "http://b/", "http://c/"}));
+        QCOMPARE(MainFixture::Captions(*form.SaveModel),
+                 (QStringList{"http://a/", "http://b/", "http://c/"}));
         QCOMPARE(form.OpenDialog->selectedNameFilter(), QString("Text File (*.txt)"));
 
         // Removing the middle Save item shows that names follow positions, not history.
@@ -65,7 +68,8 @@ private slots:
         QCOMPARE(form.StatusPanel0->text(), QString("ShortCutFile"));
         QCOMPARE(form.FoundModel->Headers(), (QStringList{"FileName", "Found URL"}));
         QCOMPARE(MainFixture::Captions(*form.FoundModel), (QStringList{"URL 1", "URL 2", "URL 3"}));
-        QCOMPARE(MainFixture::SubItems(*form.FoundModel), (QStringList{"http://a/", "http://b/", "http://c/"}));
+        QCOMPARE(MainFixture::SubItems(*form.FoundModel),
+                 (QStringList{"http://a/", "http://b/", "http://c/"}));
         QCOMPARE(MainFixture::Captions(*form.SaveModel), (QStringList{"URL 1", "URL 2"}));
         QCOMPARE(MainFixture::SubItems(*form.SaveModel), (QStringList{"http://a/", "http://c/"}));
         QCOMPARE(form.ItemCounter(), 4); // conversions leave the counter alone
@@ -123,7 +127,8 @@ private slots:
         TMainForm& form = f.Open({f.Write("a.log", "http://a/\nhttp://b/\n")});
         form.ItemAllClick();
         form.ItemAllClick();
-        QCOMPARE(MainFixture::Captions(*form.SaveModel), (QStringList{"URL 1", "URL 2", "URL 1", "URL 2"}));
+        QCOMPARE(MainFixture::Captions(*form.SaveModel),
+                 (QStringList{"URL 1", "URL 2", "URL 1", "URL 2"}));
         QCOMPARE(MainFixture::SubItems(*form.SaveModel),
                  (QStringList{"http://a/", "http://b/", "http://a/", "http://b/"}));
         QCOMPARE(form.StatusPanel1->text(), QString(" 4 Items"));

@@ -5,6 +5,7 @@
 #include "shell/IniSettings.h"
 #include "shell/MainFixture.h"
 #include "shell/Paths.h"
+#include "support/AnswerBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,8 +16,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
-#include "support/AnswerBox.h"
-
 #include <QtTest>
 #include <functional>
 
@@ -24,7 +23,6 @@ using namespace harvix;
 using harvix::test::AnswerBox;
 
 namespace {
-
 
 QString Clean(const QString& path)
 {

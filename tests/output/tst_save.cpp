@@ -51,7 +51,8 @@ private slots:
         QCOMPARE(Read(out + "/URL 3.url"), QByteArray("[InternetShortcut]\r\nURL=http://c/3\r\n"));
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 3);
         QCOMPARE(f.log.informations,
-                 QStringList{QString("Save URL to File. Complete!\r\rYou Get 3 URL\r\r\"%1\"").arg(out)});
+                 QStringList{
+                     QString("Save URL to File. Complete!\r\rYou Get 3 URL\r\r\"%1\"").arg(out)});
         QCOMPARE(form.SaveModel->Count(), 3); // saving leaves the list as it was
         QVERIFY(f.log.errors.isEmpty());
     }
@@ -61,7 +62,8 @@ private slots:
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
         QTest::newRow("last line without end")
-            << QByteArray("first\nlast") << QByteArray("first\r\nlast\r\n\r\nhttp://a/\r\nhttp://b/\r\n");
+            << QByteArray("first\nlast")
+            << QByteArray("first\r\nlast\r\n\r\nhttp://a/\r\nhttp://b/\r\n");
         QTest::newRow("empty file") << QByteArray() << QByteArray("\r\nhttp://a/\r\nhttp://b/\r\n");
         QTest::newRow("LF ends come back as CR LF")
             << QByteArray("x\ny\n") << QByteArray("x\r\ny\r\n\r\nhttp://a/\r\nhttp://b/\r\n");
@@ -121,8 +123,8 @@ private slots:
         QCOMPARE(f.log.errors.size(), 1);
         QVERIFY(f.log.errors.at(0).contains(out + "/../../escaped.url"));
         QVERIFY(f.log.informations.isEmpty());
-        QVERIFY(QFileInfo::exists(out + "/URL 1.url"));   // written before it: kept
-        QVERIFY(!QFileInfo::exists(out + "/URL 3.url"));  // after it: not written
+        QVERIFY(QFileInfo::exists(out + "/URL 1.url"));  // written before it: kept
+        QVERIFY(!QFileInfo::exists(out + "/URL 3.url")); // after it: not written
         QVERIFY(!QFileInfo::exists(f.Path("escaped.url")));
         QVERIFY(!QFileInfo::exists(f.Path("deep/escaped.url")));
     }
@@ -136,7 +138,8 @@ private slots:
         form.Edit2->setText(missing);
         form.FileSaveClick();
         QCOMPARE(f.log.errors,
-                 QStringList{QString("Cannot open file \"%1\". No such file or directory").arg(missing)});
+                 QStringList{
+                     QString("Cannot open file \"%1\". No such file or directory").arg(missing)});
         QVERIFY(f.log.informations.isEmpty());
         QVERIFY(!QFileInfo::exists(missing));
     }
@@ -148,7 +151,8 @@ private slots:
         form.SaveModel->SetItem(0, {"My Site", "http://a/"});
         form.Edit2->setText(f.dir.path());
         form.FileSaveClick();
-        QCOMPARE(Read(f.Path("My Site.url")), QByteArray("[InternetShortcut]\r\nURL=http://a/\r\n"));
+        QCOMPARE(Read(f.Path("My Site.url")),
+                 QByteArray("[InternetShortcut]\r\nURL=http://a/\r\n"));
     }
 
     // The Save button follows the target, the Save list and the style.
@@ -180,8 +184,8 @@ private slots:
         if (withItems)
             form.ItemAllClick();
         const QString file = f.Write("t.txt", "x\n");
-        const QString path = target == "folder" ? f.dir.path()
-                             : target == "file" ? file
+        const QString path = target == "folder"    ? f.dir.path()
+                             : target == "file"    ? file
                              : target == "missing" ? f.Path("none.txt")
                                                    : QString();
         form.Edit2->setText(path);
@@ -195,11 +199,11 @@ private slots:
         MainFixture f;
         TMainForm& form = f.Open({f.Write("in.log", "http://a/\nhttp://b/\n")});
         form.Edit2->setText(f.dir.path());
-        QVERIFY(!form.SaveBtn->isEnabled());       // valid target, empty list
+        QVERIFY(!form.SaveBtn->isEnabled()); // valid target, empty list
         form.ListView->setCurrentIndex(form.FoundModel->index(0, 0));
-        form.ItemSingleClick();                    // one item added
+        form.ItemSingleClick(); // one item added
         QVERIFY(form.SaveBtn->isEnabled());
-        form.Edit2->clear();                       // target emptied
+        form.Edit2->clear(); // target emptied
         QVERIFY(!form.SaveBtn->isEnabled());
 
         // A folder made outside the program is noticed on the next click in the Save list.
@@ -211,7 +215,7 @@ private slots:
         QVERIFY(form.SaveBtn->isEnabled());
 
         form.PageControl->setCurrentWidget(form.TabSL);
-        form.ItemAllClick();                       // Delete All
+        form.ItemAllClick(); // Delete All
         QVERIFY(!form.SaveBtn->isEnabled());
     }
 

@@ -51,7 +51,9 @@ private slots:
         QFile file(QString::fromStdString(real));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("new"));
-        struct stat st{};
+        struct stat st
+        {
+        };
         QVERIFY(::stat(real.c_str(), &st) == 0);
         QCOMPARE(st.st_mode & 07777, 0640u);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temp left

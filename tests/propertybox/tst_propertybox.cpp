@@ -3,6 +3,7 @@
 
 #include "propertybox/PB.h"
 #include "shell/MainFixture.h"
+#include "support/AnswerBox.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -13,8 +14,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
-#include "support/AnswerBox.h"
-
 #include <QtTest>
 #include <functional>
 

@@ -30,7 +30,8 @@ struct MainFixture
 
     TMainForm& Open(const QStringList& arguments = {})
     {
-        form = std::make_unique<TMainForm>(IniPath(), arguments, std::make_unique<FakeDialogs>(&log));
+        form =
+            std::make_unique<TMainForm>(IniPath(), arguments, std::make_unique<FakeDialogs>(&log));
         return *form;
     }
 

@@ -6,6 +6,7 @@
 #include "output/ShortcutWriter.h"
 #include "output/TextAppender.h"
 #include "shell/IniSettings.h"
+#include "support/PipeHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,8 +14,6 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <QTreeView>
-#include "support/PipeHelpers.h"
-
 #include <QtTest>
 #include <cerrno>
 #include <chrono>
@@ -46,7 +45,6 @@ QString Reason(int errorNumber)
 {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
 }
-
 
 } // namespace
 

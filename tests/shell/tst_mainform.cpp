@@ -73,8 +73,8 @@ private slots:
         QStringList file;
         for (QAction* a : form.MenuFile->actions())
             file << (a->isSeparator() ? "-" : a->text());
-        QCOMPARE(file, (QStringList{"&Create", "-", "C&lear", "&Open...", "Save &To...", "&Save", "-",
-                                    "E&xit"}));
+        QCOMPARE(file, (QStringList{"&Create", "-", "C&lear", "&Open...", "Save &To...", "&Save",
+                                    "-", "E&xit"}));
         QCOMPARE(form.FileOpen->shortcut(), QKeySequence("Ctrl+O"));
         QCOMPARE(form.FileSaveTo->shortcut(), QKeySequence("Ctrl+T"));
         QCOMPARE(form.FileSave->shortcut(), QKeySequence("Ctrl+S"));
@@ -158,7 +158,8 @@ private slots:
         f.log.openAnswers << missing << f.dir.path();
         form.FileOpenClick();
         QCOMPARE(f.log.errors,
-                 QStringList{QString("Cannot open file \"%1\". No such file or directory").arg(missing)});
+                 QStringList{
+                     QString("Cannot open file \"%1\". No such file or directory").arg(missing)});
         form.FileOpenClick();
         QCOMPARE(f.log.errors.size(), 2);
         QVERIFY(f.log.errors.at(1).contains(f.dir.path()));
@@ -178,13 +179,14 @@ private slots:
     {
         QFETCH(bool, exists);
         MainFixture f;
-        const QString log = exists ? f.Write("start.log", "http://one/\nhttp://two/\n")
-                                   : f.Path("missing.log");
+        const QString log =
+            exists ? f.Write("start.log", "http://one/\nhttp://two/\n") : f.Path("missing.log");
         const QString ignored = f.Write("second.log", "http://ignored/\n");
         TMainForm& form = f.Open({log, ignored});
         QCOMPARE(form.Edit1->text(), log);
         if (exists) {
-            QCOMPARE(MainFixture::SubItems(*form.FoundModel), (QStringList{"http://one/", "http://two/"}));
+            QCOMPARE(MainFixture::SubItems(*form.FoundModel),
+                     (QStringList{"http://one/", "http://two/"}));
             QVERIFY(f.log.errors.isEmpty());
             QCOMPARE(QDir(form.OpenDialog->directory()).absolutePath(), f.dir.path());
         } else {
@@ -197,13 +199,15 @@ private slots:
     void columnsFitTheirWidestCell()
     {
         MainFixture f;
-        const QString log =
-            f.Write("a.log", "http://short/\nhttp://a.much.longer.example/with/a/path?q=1\nhttp://mid/x\n");
+        const QString log = f.Write(
+            "a.log", "http://short/\nhttp://a.much.longer.example/with/a/path?q=1\nhttp://mid/x\n");
         TMainForm& form = f.Open({log});
         const QFontMetrics metrics(form.ListView->font());
-        const int widest = metrics.horizontalAdvance("http://a.much.longer.example/with/a/path?q=1");
+        const int widest =
+            metrics.horizontalAdvance("http://a.much.longer.example/with/a/path?q=1");
         QCOMPARE(WidestTextWidth(*form.FoundModel, 1, form.ListView->font()), widest);
-        QCOMPARE(form.ListView->columnWidth(1), FitToContentWidth(*form.ListView, *form.FoundModel, 1));
+        QCOMPARE(form.ListView->columnWidth(1),
+                 FitToContentWidth(*form.ListView, *form.FoundModel, 1));
         QVERIFY(form.ListView->columnWidth(1) > widest);
         // Column 0 fits its header or its cells, whichever is wider.
         QCOMPARE(form.ListView->columnWidth(0),
@@ -215,14 +219,16 @@ private slots:
     {
         UrlListModel model;
         std::vector<ListItem> items;
-        for (const char* text : {"WWWW", "iiiiiiiiiiiii", "AVAVAV", "llll", "caf\xc3\xa9 \xe2\x82\xac"})
+        for (const char* text :
+             {"WWWW", "iiiiiiiiiiiii", "AVAVAV", "llll", "caf\xc3\xa9 \xe2\x82\xac"})
             items.push_back({text, {}});
         model.Reset({"X"}, items);
         QFont font("Liberation Sans", 12);
         const QFontMetrics metrics(font);
         int widest = 0;
         for (const ListItem& item : items)
-            widest = std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(item.caption.c_str())));
+            widest = std::max(widest,
+                              metrics.horizontalAdvance(QString::fromUtf8(item.caption.c_str())));
         QCOMPARE(WidestTextWidth(model, 0, font), widest);
     }
 
@@ -267,8 +273,9 @@ private slots:
             QVERIFY(box);
             seen = true;
             QCOMPARE(box->windowTitle(), QString("About"));
-            QCOMPARE(box->pos(), QPoint(form.frameGeometry().left() + 50,
-                                        form.frameGeometry().top() + form.ListView->geometry().top()));
+            QCOMPARE(box->pos(),
+                     QPoint(form.frameGeometry().left() + 50,
+                            form.frameGeometry().top() + form.ListView->geometry().top()));
             QCOMPARE(box->findChild<QLabel*>("Label2")->text(), QString("Version " HARVIX_VERSION));
             box->OkBtn->click();
         });

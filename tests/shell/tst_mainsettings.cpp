@@ -76,7 +76,8 @@ private slots:
         const IniSettings ini(f.IniPath());
         QCOMPARE(ini.ReadInteger("Form", "Left", 0), 123);
         QCOMPARE(ini.ReadInteger("Form", "Top", 0), 77);
-        QCOMPARE(ini.ReadInteger("Font", "Charset", 0), 128); // carried, though Qt has no use for it
+        QCOMPARE(ini.ReadInteger("Font", "Charset", 0),
+                 128); // carried, though Qt has no use for it
         QCOMPARE(ini.ReadText("Font", "Style", ""), std::string("Bold"));
 
         TMainForm& again = f.Open();
@@ -111,13 +112,15 @@ private slots:
         TMainForm& form = f.Open();
         form.Edit2->setText(f.Path("no-such-folder"));
         QVERIFY(form.close());
-        QCOMPARE(IniSettings(f.IniPath()).ReadText("Output", "Path", "unset"), std::string("unset"));
+        QCOMPARE(IniSettings(f.IniPath()).ReadText("Output", "Path", "unset"),
+                 std::string("unset"));
     }
 
     void handEditedFileKeepsCommentsAndUnknownKeys()
     {
         MainFixture f;
-        f.Write("HX.ini", "; my settings\n[Form]\nWidth=600\n; keep me\nColour=blue\n\n[Mine]\nx=1\n");
+        f.Write("HX.ini",
+                "; my settings\n[Form]\nWidth=600\n; keep me\nColour=blue\n\n[Mine]\nx=1\n");
         TMainForm& form = f.Open();
         QVERIFY(form.close());
         const QByteArray after = Read(f.Path("HX.ini"));
