@@ -35,10 +35,12 @@ public:
             return;
         m_stop = true;
         // A writer still waiting for a reader is released by one that opens and closes at once.
+        // It must close before the join: held open, it would let the writer fill the pipe and
+        // block there for good.
         const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        m_thread.join();
         if (fd >= 0)
             ::close(fd);
+        m_thread.join();
     }
 
 private:
