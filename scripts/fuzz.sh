@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each one for a bounded time.
 #   scripts/fuzz.sh [SECONDS]   each target for SECONDS (default 20)
-#   scripts/fuzz.sh --ci        all targets in about a minute
+#   scripts/fuzz.sh --ci        all targets in about a minute, with a fixed seed and a fixed
+#                               number of runs, so that CI gives the same answer every time
 # Corpora and findings stay in the build folder (build-fuzz, or $HARVIX_FUZZ_BUILD); the small
 # seeds in fuzz/corpus/<target>/ are read, never written. Exits non-zero when a target finds
 # something; the input that did it is in <build>/artifacts/<target>/.
@@ -9,8 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=20
+ci=0
 case "${1:-}" in
-    --ci) seconds=20 ;;
+    --ci) ci=1 ;;
     "") ;;
     *[!0-9]* | 0)
         echo "usage: $0 [SECONDS per target | --ci]" >&2
@@ -39,11 +41,19 @@ for target in "${targets[@]}"; do
     seeds=()
     [ -d "fuzz/corpus/$target" ] && seeds=("fuzz/corpus/$target")
     status=0
-    "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    limit=(-max_total_time="$seconds")
+    if ((ci)); then
+        case "$target" in
+            fuzz_urlscanner) limit=(-seed=1 -runs=150000) ;;
+            fuzz_inisettings) limit=(-seed=1 -runs=12000) ;;
+            *) limit=(-seed=1 -runs=400000) ;;
+        esac
+    fi
+    "$build/fuzz/$target" "${limit[@]}" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     if [ "$status" -eq 0 ]; then
-        echo "$target: ${runs:-?} runs in ${seconds} s, nothing found (corpus: $(ls "$corpus" | wc -l) inputs)"
+        echo "$target: ${runs:-?} runs, nothing found (corpus: $(ls "$corpus" | wc -l) inputs)"
     else
         failed+=("$target")
         echo "$target: FAILED after ${runs:-?} runs (exit $status); log $log, input in $artifacts/"
