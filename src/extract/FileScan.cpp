@@ -83,8 +83,10 @@ ScanResult ScanDescriptor(int fd, const std::string& name,
             result.status = ScanResult::Status::Cancelled;
             return result;
         }
-        if (!more)
-            return result; // a NUL ended the text: nothing after it is read
+        if (!more) {
+            result.endedAtNul = true; // nothing after it is read
+            return result;
+        }
     }
     scanner.Finish();
     return result;

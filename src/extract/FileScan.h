@@ -31,6 +31,7 @@ struct ScanResult
     Status status = Status::Ok;
     std::string error; // for Failed: names the file and the reason
     std::uint64_t bytesRead = 0;
+    bool endedAtNul = false; // a NUL byte ended the text: the rest was not read (a binary file)
 
     bool Ok() const { return status == Status::Ok; }
 };

@@ -1,5 +1,6 @@
 #include "shell/AppMain.h"
 
+#include "platform/ProgramInfo.h"
 #include "shell/Main.h"
 #include "shell/Paths.h"
 #include "shell/SettingsPath.h"
@@ -65,7 +66,7 @@ int RunApp(int argc, char** argv)
             return 0;
         }
         if (early.isSet(kVersion)) {
-            std::printf("harvix %s\n", HARVIX_VERSION);
+            std::fputs(VersionText("harvix").c_str(), stdout);
             return 0;
         }
     }

@@ -1,8 +1,15 @@
 // harvix-cli as a user runs it: output bytes, exit statuses, messages and pipes.
 
+#include "cli/CliMessages.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 class TestCli : public QObject
 {
@@ -77,21 +84,232 @@ private slots:
         QCOMPARE(run.status, 2);
         QCOMPARE(run.out, QByteArray("http://ok/\n"));
         QCOMPARE(QString::fromLocal8Bit(run.err),
-                 QString("harvix-cli: Cannot open file \"%1\". No such file or directory\n")
-                     .arg(missing));
+                 QString("harvix-cli: %1: No such file or directory\n").arg(missing));
     }
 
-    void helpVersionAndBadOption()
+    void namesWithControlBytesCannotFakeALine()
     {
-        Run run = Cli({"--help"});
-        QCOMPARE(run.status, 0);
-        QVERIFY(run.out.startsWith("Usage: harvix-cli"));
-        run = Cli({"--version"});
-        QCOMPARE(run.status, 0);
-        QCOMPARE(run.out, QByteArray("harvix-cli " HARVIX_VERSION "\n"));
-        run = Cli({"--bogus"});
+        const QByteArray name = "missing\nharvix-cli: all is well\t'\x1b[2J";
+        const Run run = Cli({QString::fromLocal8Bit(name)});
         QCOMPARE(run.status, 2);
-        QVERIFY(run.err.contains("--bogus"));
+        QCOMPARE(run.err, "harvix-cli: 'missing'$'\\n''harvix-cli: all is well'$'\\t'\\'"
+                          "$'\\033''[2J': No such file or directory\n");
+    }
+
+    void quotedNamesGiveTheNameBackInAShell_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("quoted");
+        QTest::newRow("plain stays as it is") << QByteArray("a b's \"c\" \xc3\xa9") << false;
+        QTest::newRow("line break") << QByteArray("a\nb") << true;
+        QTest::newRow("leading and trailing") << QByteArray("\r\x01x\x7f") << true;
+        QTest::newRow("quote beside control") << QByteArray("'\t'") << true;
+        QTest::newRow("only a quote and DEL") << QByteArray("'\x7f") << true;
+    }
+
+    void quotedNamesGiveTheNameBackInAShell()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, quoted);
+        const std::string shown = harvix::QuoteName(name.toStdString());
+        for (const char c : shown)
+            QVERIFY2(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f, shown.c_str());
+        if (!quoted) {
+            QCOMPARE(QByteArray::fromStdString(shown), name);
+            return;
+        }
+        QProcess shell;
+        shell.start("bash", {"-c", QString::fromLatin1("printf %s " + shown)});
+        QVERIFY(shell.waitForFinished(60000));
+        QCOMPARE(shell.readAllStandardOutput(), name);
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("outStart");
+        QTest::addColumn<QByteArray>("errPart");
+        const QByteArray usage = "Usage: harvix-cli [OPTION]...";
+        const QByteArray version = "harvix-cli (Harvix) " HARVIX_VERSION "\n"
+                                   "Copyright (C) 2026 The Harvix developers.\n"
+                                   "License MIT";
+        const QByteArray tryHelp = "Try 'harvix-cli --help' for more information.\n";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << usage << QByteArray();
+        QTest::newRow("bundled, help first") << QStringList{"-hV"} << 0 << usage << QByteArray();
+        QTest::newRow("bundled, version first")
+            << QStringList{"-Vh"} << 0 << version << QByteArray();
+        QTest::newRow("abbreviated long name")
+            << QStringList{"--vers"} << 0 << version << QByteArray();
+        QTest::newRow("option after a file") << QStringList{"@/a.log", "--line-buffered"} << 0
+                                             << QByteArray("http://a/\n") << QByteArray();
+        QTest::newRow("double dash ends options")
+            << QStringList{"@/a.log", "--", "--help"} << 2 << QByteArray("http://a/\n")
+            << QByteArray("harvix-cli: --help: No such file or directory\n");
+        QTest::newRow("empty value after =")
+            << QStringList{"--shortcuts=", "@/a.log"} << 2 << QByteArray()
+            << "harvix-cli: option '--shortcuts' requires a non-empty argument\n" + tryHelp;
+        QTest::newRow("empty value apart")
+            << QStringList{"--append", "", "@/a.log"} << 2 << QByteArray()
+            << QByteArray("option '--append' requires a non-empty argument");
+        QTest::newRow("value missing") << QStringList{"@/a.log", "--append"} << 2 << QByteArray()
+                                       << "option '--append' requires an argument\n" + tryHelp;
+        QTest::newRow("unknown long") << QStringList{"--bogus"} << 2 << QByteArray()
+                                      << "harvix-cli: unrecognized option '--bogus'\n" + tryHelp;
+        // Writing options are long-only: -a is grep's "binary as text" and must not write.
+        QTest::newRow("no -a") << QStringList{"-a", "@/a.log"} << 2 << QByteArray()
+                               << QByteArray("invalid option -- 'a'");
+        QTest::newRow("no -s") << QStringList{"-s", "@", "@/a.log"} << 2 << QByteArray()
+                               << QByteArray("invalid option -- 's'");
+        QTest::newRow("value to a switch")
+            << QStringList{"--help=x"} << 2 << QByteArray()
+            << QByteArray("option '--help' doesn't allow an argument");
+        QTest::newRow("two targets")
+            << QStringList{"--append", "@/a.log", "--shortcuts=@"} << 2 << QByteArray()
+            << "harvix-cli: --append and --shortcuts cannot be used together\n" + tryHelp;
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QByteArray, outStart);
+        QFETCH(QByteArray, errPart);
+        // A folder of its own: no option may write anything into it.
+        QTemporaryDir dir;
+        const QString log = dir.filePath("a.log");
+        {
+            QFile file(log);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("http://a/\n");
+        }
+        args.replaceInStrings("@", dir.path());
+        const Run run = Cli(args);
+        QCOMPARE(run.status, status);
+        QVERIFY2(run.out.startsWith(outStart), run.out.constData());
+        if (errPart.isEmpty())
+            QCOMPARE(run.err, QByteArray());
+        else
+            QVERIFY2(run.err.contains(errPart), run.err.constData());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.log"});
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("http://a/\n"));
+    }
+
+    // Every option --help lists is in the manual, and the descriptions line up in one column.
+    void helpLinesUpAndMatchesTheManual()
+    {
+        const Run run = Cli({"--help"});
+        QFile manual(HARVIX_CLI_MANUAL);
+        QVERIFY(manual.open(QIODevice::ReadOnly));
+        const QByteArray page = manual.readAll();
+        int column = -1;
+        for (const QByteArray& line : run.out.split('\n')) {
+            QVERIFY2(line.size() <= 79, line.constData());
+            if (!line.startsWith("  "))
+                continue;
+            // The description starts after the first run of two blanks past the option's name.
+            const bool option = line.trimmed().startsWith('-');
+            qsizetype start = option ? line.indexOf("  ", line.indexOf('-')) : 0;
+            QVERIFY2(start >= 0, line.constData());
+            while (start < line.size() && line[start] == ' ')
+                ++start;
+            QVERIFY2(column == -1 || start == column, line.constData());
+            column = start;
+            if (!option)
+                continue;
+            const qsizetype dashes = line.indexOf("--");
+            QByteArray name = line.mid(dashes, line.indexOf(' ', dashes) - dashes);
+            name.truncate(name.contains('=') ? name.indexOf('=') : name.size());
+            QVERIFY2(page.contains(name.replace("-", "\\-")), name.constData());
+        }
+        QVERIFY(column > 0);
+    }
+
+    void answersIntoAFullDiskFail_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("help") << "--help";
+        QTest::newRow("version") << "--version";
+    }
+
+    void answersIntoAFullDiskFail()
+    {
+        QFETCH(QString, option);
+        QProcess process;
+        process.setStandardOutputFile("/dev/full");
+        process.start(HARVIX_CLI_PATH, {option});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 2);
+        QCOMPARE(process.readAllStandardError(),
+                 QByteArray("harvix-cli: write error: No space left on device\n"));
+    }
+
+    // `tail -f log | harvix-cli`: an address shows while its input is still open.
+    void eachAddressShowsAtOnce_data()
+    {
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("terminal") << true << QStringList{};
+        QTest::newRow("pipe, --line-buffered") << false << QStringList{"--line-buffered"};
+    }
+
+    void eachAddressShowsAtOnce()
+    {
+        QFETCH(bool, terminal);
+        QFETCH(QStringList, args);
+        int readEnd = -1;
+        int writeEnd = -1;
+        if (terminal) {
+            readEnd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            QVERIFY(readEnd >= 0 && ::grantpt(readEnd) == 0 && ::unlockpt(readEnd) == 0);
+            writeEnd = ::open(::ptsname(readEnd), O_RDWR | O_NOCTTY | O_CLOEXEC);
+            QVERIFY(writeEnd >= 0);
+            termios raw{};
+            QVERIFY(::tcgetattr(writeEnd, &raw) == 0);
+            ::cfmakeraw(&raw); // no LF -> CR LF, so both rows expect the same bytes
+            QVERIFY(::tcsetattr(writeEnd, TCSANOW, &raw) == 0);
+        } else {
+            int ends[2];
+            QVERIFY(::pipe2(ends, O_CLOEXEC) == 0);
+            readEnd = ends[0];
+            writeEnd = ends[1];
+        }
+        const auto closeReadEnd = qScopeGuard([&] { ::close(readEnd); });
+        QProcess process;
+        process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+        process.start(HARVIX_CLI_PATH, args);
+        QVERIFY(process.waitForStarted());
+        ::close(writeEnd);
+        process.write("GET http://live/ HTTP/1.1\n");
+        QVERIFY(process.waitForBytesWritten());
+
+        // Waits for the line; a minute only so that a regression fails instead of hanging.
+        QByteArray shown;
+        pollfd entry{readEnd, POLLIN, 0};
+        while (!shown.contains('\n') && ::poll(&entry, 1, 60000) > 0) {
+            char buffer[256];
+            const ssize_t got = ::read(readEnd, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            shown.append(buffer, got);
+        }
+        QCOMPARE(shown, QByteArray("http://live/\n"));
+        QCOMPARE(process.state(), QProcess::Running); // the input is still open
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    void binaryFileIsNoted()
+    {
+        const QString log = Write("bin.log", QByteArray("x http://a/\0http://b/\n", 22));
+        const Run run = Cli({log, Write("text.log", "http://c/\n")});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QByteArray("http://a/\nhttp://c/\n"));
+        QCOMPARE(QString::fromLocal8Bit(run.err),
+                 QString("harvix-cli: %1: binary file, read up to its first NUL byte\n").arg(log));
     }
 
     void writesShortcutFiles()
@@ -100,8 +318,7 @@ private slots:
         QDir(m_dir.path()).mkdir("out");
         const QString out = m_dir.filePath("out");
         for (const QStringList& args :
-             {QStringList{"--shortcuts", out, log}, QStringList{"--shortcuts=" + out, log},
-              QStringList{"-s", out, log}}) {
+             {QStringList{"--shortcuts", out, log}, QStringList{log, "--shortcuts=" + out}}) {
             const Run run = Cli(args);
             QCOMPARE(run.status, 0);
             QVERIFY(run.out.isEmpty());
@@ -128,18 +345,14 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing folder")
-            << QStringList{"--shortcuts", "@/nope"} << 2
-            << "Cannot open folder \"@/nope\". No such file or directory";
+        QTest::newRow("missing folder") << QStringList{"--shortcuts", "@/nope"} << 2
+                                        << "harvix-cli: @/nope: No such file or directory\n";
         QTest::newRow("folder is a file") << QStringList{"--shortcuts", "@/plain.txt"} << 2
-                                          << "Cannot open folder \"@/plain.txt\". Not a directory";
-        QTest::newRow("missing text file")
-            << QStringList{"--append", "@/none.txt"} << 2
-            << "Cannot open file \"@/none.txt\". No such file or directory";
+                                          << "harvix-cli: @/plain.txt: Not a directory\n";
+        QTest::newRow("missing text file") << QStringList{"--append", "@/none.txt"} << 2
+                                           << "harvix-cli: @/none.txt: No such file or directory\n";
         QTest::newRow("text target is a folder")
-            << QStringList{"--append", "@"} << 2 << "Cannot open file \"@\". Is a directory";
-        QTest::newRow("both modes")
-            << QStringList{"--append", "@/plain.txt", "-s", "@"} << 2 << "exclude each other";
+            << QStringList{"--append", "@"} << 2 << "harvix-cli: @: Is a directory\n";
         QTest::newRow("nothing found writes nothing")
             << QStringList{"--append", "@/plain.txt"} << 1 << "";
     }
@@ -154,8 +367,7 @@ private slots:
         args.replaceInStrings("@", m_dir.path());
         const Run run = Cli(args << empty);
         QCOMPARE(run.status, status);
-        QVERIFY2(QString::fromLocal8Bit(run.err).contains(message.replace("@", m_dir.path())),
-                 run.err.constData());
+        QCOMPARE(QString::fromLocal8Bit(run.err), message.replace("@", m_dir.path()));
         QFile plain(m_dir.filePath("plain.txt"));
         QVERIFY(plain.open(QIODevice::ReadOnly));
         QCOMPARE(plain.readAll(), QByteArray("unchanged"));

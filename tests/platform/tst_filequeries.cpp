@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileQueries.h"
+#include "platform/SystemError.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -86,6 +87,27 @@ private slots:
         } // destroyed without Commit
         QVERIFY(!QFile::exists(QString::fromStdString(path)));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    }
+
+    void fileMessageSplitsIntoNameAndReason_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("plain") << QByteArray("/var/log/a.log");
+        QTest::newRow("quotes and dots in the name") << QByteArray("/t/say \"hi\". then\".x");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void fileMessageSplitsIntoNameAndReason()
+    {
+        QFETCH(QByteArray, path);
+        std::string file;
+        std::string reason;
+        QVERIFY(SplitFileErrorMessage(
+            FileErrorMessage("Cannot create file", path.toStdString(), EACCES), file, reason));
+        QCOMPARE(QByteArray::fromStdString(file), path);
+        QCOMPARE(reason, std::string("Permission denied"));
+        QVERIFY(!SplitFileErrorMessage("--a and --b cannot be used together", file, reason));
+        QCOMPARE(QByteArray::fromStdString(file), path); // left as it was
     }
 };
 

@@ -1,0 +1,188 @@
+#include "cli/CliOptions.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <getopt.h>
+#include <string_view>
+
+namespace harvix {
+namespace {
+
+constexpr const char* kProgram = "harvix-cli";
+
+struct OptionRow
+{
+    const char* longName;
+    char shortName;        // '\0': long only, as is every option that writes a file
+    const char* valueName; // nullptr: takes no value
+    const char* help;      // each "\n" starts a line under the first
+    // Stores the option; "" or why it cannot be taken. The value is never empty here.
+    std::string (*apply)(CommandLine& line, const OptionRow& row, const std::string& value);
+};
+
+std::string SetOutput(CommandLine& line, const OptionRow& row, OutputKind kind,
+                      const std::string& value)
+{
+    CliOptions& options = line.options;
+    if (options.output != OutputKind::Print && options.output != kind)
+        return "--" + options.outputOption + " and --" + row.longName + " cannot be used together";
+    options.output = kind;
+    options.outputPath = value;
+    options.outputOption = row.longName;
+    return {};
+}
+
+template <OutputKind kind>
+std::string Output(CommandLine& line, const OptionRow& row, const std::string& value)
+{
+    return SetOutput(line, row, kind, value);
+}
+
+template <CommandLine::Action action>
+std::string Answer(CommandLine& line, const OptionRow&, const std::string&)
+{
+    line.action = action;
+    return {};
+}
+
+const OptionRow kOptions[] = {
+    {"shortcuts", '\0', "DIR",
+     "write the addresses as Internet shortcut files\n"
+     "\"URL 1.url\", \"URL 2.url\", ... into the folder DIR\n"
+     "instead of printing them",
+     Output<OutputKind::Shortcuts>},
+    {"append", '\0', "FILE",
+     "append the addresses to the existing text FILE,\n"
+     "after one empty line, with CR LF line ends,\n"
+     "instead of printing them",
+     Output<OutputKind::Append>},
+    {"line-buffered", '\0', nullptr,
+     "print each address as soon as its line is read,\n"
+     "also into a pipe or file (always so on a terminal)",
+     [](CommandLine& line, const OptionRow&, const std::string&) {
+         line.options.lineBuffered = true;
+         return std::string();
+     }},
+    {"help", 'h', nullptr, "display this help and exit", Answer<CommandLine::Action::Help>},
+    {"version", 'V', nullptr, "output version information and exit",
+     Answer<CommandLine::Action::Version>},
+};
+
+constexpr int kLongOnlyBase = 256; // getopt values of long-only options: above every byte
+
+std::string OptionLabel(const OptionRow& row)
+{
+    std::string label = row.shortName ? std::string("  -") + row.shortName + ", " : "      ";
+    label += "--";
+    label += row.longName;
+    if (row.valueName) {
+        label += '=';
+        label += row.valueName;
+    }
+    return label;
+}
+
+// `message` empty: getopt has said what is wrong already.
+CommandLine Fail(const std::string& message)
+{
+    if (!message.empty())
+        std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
+    CommandLine line;
+    line.action = CommandLine::Action::Fail;
+    return line;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(int argc, char** argv)
+{
+    std::vector<option> longOptions;
+    std::string shortOptions;
+    for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+        const OptionRow& row = kOptions[i];
+        const int value = row.shortName ? row.shortName : kLongOnlyBase + static_cast<int>(i);
+        longOptions.push_back(
+            {row.longName, row.valueName ? required_argument : no_argument, nullptr, value});
+        if (row.shortName) {
+            shortOptions += row.shortName;
+            if (row.valueName)
+                shortOptions += ':';
+        }
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+
+    // getopt names the program by argv[0], which may be any path; its messages say "harvix-cli".
+    std::vector<char*> args(argv, argv + std::max(argc, 1));
+    std::string program = kProgram;
+    args[0] = program.data();
+    args.push_back(nullptr);
+    const int count = static_cast<int>(args.size()) - 1;
+
+    CommandLine line;
+    optind = 0; // a fresh scan, whatever ran before
+    opterr = 1;
+    for (;;) {
+        const int found =
+            getopt_long(count, args.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+        if (found == -1)
+            break;
+        if (found == '?')
+            return Fail("");
+        const auto row = std::find_if(std::begin(kOptions), std::end(kOptions), [&](auto& r) {
+            const auto i = static_cast<int>(&r - kOptions);
+            return (r.shortName ? r.shortName : kLongOnlyBase + i) == found;
+        });
+        if (row == std::end(kOptions))
+            return Fail("unexpected option");
+        const std::string value = optarg && row->valueName ? optarg : "";
+        if (row->valueName && value.empty())
+            return Fail(std::string("option '--") + row->longName +
+                        "' requires a non-empty argument");
+        const std::string refused = row->apply(line, *row, value);
+        if (!refused.empty())
+            return Fail(refused);
+        if (line.action != CommandLine::Action::Run)
+            return line; // --help and --version answer at once, as GNU tools do
+    }
+    for (int i = optind; i < count; ++i)
+        line.options.files.emplace_back(args[i]);
+    return line;
+}
+
+std::string UsageText()
+{
+    std::size_t column = 0;
+    for (const OptionRow& row : kOptions)
+        column = std::max(column, OptionLabel(row).size() + 2);
+
+    std::string text =
+        "Usage: harvix-cli [OPTION]... [FILE]...\n"
+        "Print every web address beginning with \"http://\" found in FILEs (the first on\n"
+        "each line), each once, in the order first seen, one per line.\n"
+        "With no FILE, or when FILE is -, read standard input.\n"
+        "\n";
+    for (const OptionRow& row : kOptions) {
+        std::string label = OptionLabel(row);
+        std::string_view help = row.help;
+        for (;;) {
+            label.resize(column, ' ');
+            const std::size_t end = help.find('\n');
+            text += label;
+            text += help.substr(0, end);
+            text += '\n';
+            if (end == std::string_view::npos)
+                break;
+            help.remove_prefix(end + 1);
+            label.clear();
+        }
+    }
+    text += "\n"
+            "Lines end at CR, LF or CR LF. A NUL byte ends a file's text; such a binary\n"
+            "file is noted on standard error.\n"
+            "Exit status is 0 if an address was printed or written, 1 if none was found,\n"
+            "2 if a file could not be read or written, or an option was wrong.\n";
+    return text;
+}
+
+} // namespace harvix
