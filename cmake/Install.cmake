@@ -3,7 +3,7 @@
 #   share/applications/<id>.desktop, share/metainfo/<id>.metainfo.xml
 #   share/icons/hicolor/scalable/apps/<id>.svg
 #   share/harvix/help.html (Help > Contents looks beside the program first, then here)
-#   share/man/man1/harvix.1, share/man/man1/harvix-cli.1
+#   share/man/man1/harvix.1.gz, share/man/man1/harvix-cli.1.gz
 
 # One reverse-DNS id names the desktop entry, the AppStream component and the icon, so that
 # desktops can match the running window to all three.
@@ -19,6 +19,22 @@ configure_file(${HARVIX_DATA}/${HARVIX_APP_ID}.metainfo.xml.in
 configure_file(${HARVIX_DATA}/harvix.1.in ${HARVIX_GENERATED}/man1/harvix.1 @ONLY)
 configure_file(${HARVIX_DATA}/harvix-cli.1.in ${HARVIX_GENERATED}/man1/harvix-cli.1 @ONLY)
 
+# harvix_gzip(VAR FILE...): builds FILE.gz beside each FILE, as Debian wants them (gzip -9n:
+# best compression, no name or time stamp, so the same sources give the same bytes); VAR
+# lists the compressed files.
+function(harvix_gzip var)
+    set(outputs)
+    foreach(file ${ARGN})
+        add_custom_command(OUTPUT ${file}.gz COMMAND gzip -9nkf ${file} DEPENDS ${file} VERBATIM)
+        list(APPEND outputs ${file}.gz)
+    endforeach()
+    set(${var} ${outputs} PARENT_SCOPE)
+endfunction()
+
+# Man pages are read compressed.
+harvix_gzip(HARVIX_MAN_PAGES ${HARVIX_GENERATED}/man1/harvix.1 ${HARVIX_GENERATED}/man1/harvix-cli.1)
+add_custom_target(harvix_man_pages ALL DEPENDS ${HARVIX_MAN_PAGES})
+
 install(TARGETS harvix harvix-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${HARVIX_DATA}/${HARVIX_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -27,5 +43,4 @@ install(FILES ${HARVIX_GENERATED}/${HARVIX_APP_ID}.metainfo.xml
 install(FILES ${HARVIX_DATA}/${HARVIX_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${HARVIX_DATA}/help.html DESTINATION ${CMAKE_INSTALL_DATADIR}/harvix)
-install(FILES ${HARVIX_GENERATED}/man1/harvix.1 ${HARVIX_GENERATED}/man1/harvix-cli.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${HARVIX_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -3,7 +3,7 @@
 # whole suite again under AddressSanitizer and UBSan, then a short fuzzing pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh clang-14 libclang-rt-14-dev desktop-file-utils appstream
+scripts/install-deps.sh clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian
 export QT_QPA_PLATFORM=offscreen
 cmake --preset dev
 cmake --build --preset dev

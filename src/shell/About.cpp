@@ -39,7 +39,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
               38)
         ->setObjectName("Label2");
     MakeLabel(infoPanel,
-              QStringLiteral("Copyright (C) 2026 The Harvix developers.\nAll rights reserved."), 13,
+              QStringLiteral("Copyright (C) 2026 The Harvix developers.\nMIT licence"), 13,
               false, 64)
         ->setObjectName("Label3");
 

@@ -6,7 +6,7 @@ class QPushButton;
 
 namespace harvix {
 
-// The About box: the program's name, its version and a notice of rights.
+// The About box: the program's name, its version, its copyright and licence.
 class TAboutBox : public QDialog
 {
     Q_OBJECT

@@ -24,8 +24,8 @@ foreach(file
         "${metainfo}"
         "${PREFIX}/${DATADIR}/icons/hicolor/scalable/apps/${APP_ID}.svg"
         "${PREFIX}/${DATADIR}/harvix/help.html"
-        "${PREFIX}/${MANDIR}/man1/harvix.1"
-        "${PREFIX}/${MANDIR}/man1/harvix-cli.1")
+        "${PREFIX}/${MANDIR}/man1/harvix.1.gz"
+        "${PREFIX}/${MANDIR}/man1/harvix-cli.1.gz")
     if(NOT EXISTS "${file}")
         fail("not installed: ${file}")
     endif()
@@ -66,10 +66,10 @@ find_program(MAN man)
 if(MAN)
     foreach(page harvix harvix-cli)
         execute_process(
-            COMMAND "${MAN}" --warnings -E UTF-8 -l -Tutf8 -Z "${PREFIX}/${MANDIR}/man1/${page}.1"
+            COMMAND "${MAN}" --warnings -E UTF-8 -l -Tutf8 -Z "${PREFIX}/${MANDIR}/man1/${page}.1.gz"
             RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE warnings)
         if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
-            fail("man page ${page}.1 (${status}):\n${warnings}")
+            fail("man page ${page}.1.gz (${status}):\n${warnings}")
         endif()
     endforeach()
 endif()
