@@ -8,9 +8,9 @@
 // --verify measures every cell with the font's own text layout as well (slow: a reference, not
 // part of any step).
 
-#include "shell/ColumnFit.h"
-#include "shell/DialogHost.h"
-#include "shell/Main.h"
+#include "lists/ColumnFit.h"
+#include "shell/MainWindow.h"
+#include "uicommon/DialogHost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,10 +85,10 @@ template <typename Step> void Timed(const char* name, Step step)
 }
 
 // Opens the Item menu (which enables its entries) and picks Add All / Delete All.
-void ItemAllFromMenu(TMainForm& form)
+void ItemAllFromMenu(MainWindow& form)
 {
     form.MenuItemClick();
-    form.ItemAll->trigger();
+    Child<QAction>(form, "ItemAll")->trigger();
 }
 
 // The URL column's width against its widest cell measured one by one by the font itself.
@@ -145,31 +145,35 @@ int main(int argc, char** argv)
     }
 
     std::printf("%-61s peak %7.1f MiB\n", "start", PeakMiB());
-    TMainForm form(ini.toStdString(), {}, std::make_unique<BenchDialogs>(log));
+    MainWindow form(ini.toStdString(), {}, std::make_unique<BenchDialogs>(log));
     form.show();
     QApplication::processEvents();
     std::printf("%-61s peak %7.1f MiB\n", "window shown", PeakMiB());
 
     bool exact = true;
-    Timed("Open (extract, fill, fit)", [&] { form.FileOpen->trigger(); });
-    std::printf("  %d items, font %s\n", form.FoundModel->Count(),
-                qPrintable(QFontInfo(form.ListView->font()).family()));
-    exact &= CheckFit("Found list", *form.ListView, *form.FoundModel, 1, verify);
+    Timed("Open (extract, fill, fit)", [&] { Child<QAction>(form, "FileOpen")->trigger(); });
+    std::printf("  %d items, font %s\n", form.Lists().Found().Count(),
+                qPrintable(QFontInfo(Child<UrlListView>(form, "ListView")->font()).family()));
+    exact &= CheckFit("Found list", *Child<UrlListView>(form, "ListView"), form.Lists().Found(), 1,
+                      verify);
 
     Timed("Add All", [&] { ItemAllFromMenu(form); });
-    exact &= CheckFit("Save list", *form.SaveListView, *form.SaveModel, 1, verify);
+    exact &= CheckFit("Save list", *Child<UrlListView>(form, "SaveListView"), form.Lists().Save(),
+                      1, verify);
 
-    form.PageControl->setCurrentWidget(form.TabSL);
+    Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
     QApplication::processEvents();
 
-    Timed("Style TextFile", [&] { form.opsText->trigger(); });
-    exact &= CheckFit("text style", *form.SaveListView, *form.SaveModel, 0, verify);
-    Timed("Style ShortCutFile", [&] { form.opsShortCut->trigger(); });
-    exact &= CheckFit("shortcut style", *form.SaveListView, *form.SaveModel, 1, verify);
+    Timed("Style TextFile", [&] { Child<QAction>(form, "opsText")->trigger(); });
+    exact &= CheckFit("text style", *Child<UrlListView>(form, "SaveListView"), form.Lists().Save(),
+                      0, verify);
+    Timed("Style ShortCutFile", [&] { Child<QAction>(form, "opsShortCut")->trigger(); });
+    exact &= CheckFit("shortcut style", *Child<UrlListView>(form, "SaveListView"),
+                      form.Lists().Save(), 1, verify);
 
     Timed("Delete All", [&] { ItemAllFromMenu(form); });
-    std::printf("  Save list: %d items, Found list: %d items\n", form.SaveModel->Count(),
-                form.FoundModel->Count());
+    std::printf("  Save list: %d items, Found list: %d items\n", form.Lists().Save().Count(),
+                form.Lists().Found().Count());
     std::printf("peak memory %.1f MiB\n", PeakMiB());
     return exact ? 0 : 1;
 }

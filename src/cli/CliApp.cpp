@@ -4,11 +4,8 @@
 #include "cli/CliOptions.h"
 #include "extract/FileScan.h"
 #include "extract/UrlCollector.h"
-#include "output/ShortcutWriter.h"
-#include "output/TextAppender.h"
-#include "platform/FileQueries.h"
+#include "output/OutputFormat.h"
 #include "platform/ProgramInfo.h"
-#include "platform/SystemError.h"
 
 #include <cerrno>
 #include <csignal>
@@ -102,34 +99,34 @@ bool Collect(const std::vector<std::string>& files, UrlCollector& collected)
 // --shortcuts and --append: the window's Save, in batch.
 int WriteOut(const CliOptions& options)
 {
+    // The window's formats, by the names they carry there.
+    const OutputFormat& format =
+        *FindOutputFormat(options.output == OutputKind::Shortcuts ? "ShortCutFile" : "TextFile");
     const std::string& target = options.outputPath;
     // The target is checked first, so a wrong name costs no reading of large logs.
-    if (options.output == OutputKind::Shortcuts && !IsExistingFolder(target)) {
-        ReportFile(target, std::strerror(IsExistingFile(target) ? ENOTDIR : ENOENT));
-        return 2;
-    }
-    if (options.output == OutputKind::Append && !IsExistingFile(target)) {
-        ReportFile(target, std::strerror(IsExistingFolder(target) ? EISDIR : ENOENT));
+    const std::string problem = format.TargetProblem(target);
+    if (!problem.empty()) {
+        ReportFile(target, problem);
         return 2;
     }
     UrlCollector collected;
     const bool readOk = Collect(options.files, collected);
     const std::size_t count = collected.Size();
     if (count > 0) {
-        std::string error;
-        if (options.output == OutputKind::Shortcuts) {
-            std::vector<std::string> names(count);
-            const SaveShortcutsResult result = SaveShortcuts(target, count, [&](std::size_t i) {
-                names[i] = "URL " + std::to_string(i + 1);
-                return ShortcutItemView{names[i], collected.At(i)};
-            });
-            error = result.error;
-        } else {
-            error = AppendUrlsToTextFile(
-                target, count, [&](std::size_t i) { return std::string_view(collected.At(i)); });
+        // Named as the window names its Found items: "URL 1", "URL 2", ...
+        std::string name;
+        const OutputResult result = format.Save(target, count, [&](std::size_t i) {
+            if (format.ItemsHaveNames())
+                name = "URL " + std::to_string(i + 1);
+            return OutputItem{name, collected.At(i)};
+        });
+        if (result.status == OutputResult::Status::Skipped) {
+            // The target went away after the check.
+            ReportFile(target, format.TargetProblem(target));
+            return 2;
         }
-        if (!error.empty()) {
-            ReportMessage(error);
+        if (result.status == OutputResult::Status::Failed) {
+            ReportMessage(result.error);
             return 2;
         }
     }

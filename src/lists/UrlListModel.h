@@ -13,10 +13,15 @@
 
 namespace harvix {
 
+// An item of either list. With names (two columns) the caption is the item's name and the
+// sub-item its URL; without (one column) the caption is the URL and the sub-item is empty.
+// Further facts about an address can join as members without changing these two.
 struct ListItem
 {
     std::string caption;
-    std::string subItem; // the URL in the shortcut layout; unused in the text layout
+    std::string subItem;
+
+    const std::string& Url(bool named) const { return named ? subItem : caption; }
 };
 
 class UrlListModel : public QAbstractTableModel
@@ -52,12 +57,16 @@ public:
     const ListItem& Item(int row) const { return m_items[static_cast<std::size_t>(row)]; }
     const std::vector<ListItem>& Items() const { return m_items; }
     const QStringList& Headers() const { return m_headers; }
+    // Whether the items carry names: the layout of two columns, name and URL.
+    bool Named() const { return m_headers.size() > 1; }
+    // The column that shows the URLs.
+    int UrlColumn() const { return Named() ? 1 : 0; }
 
     // The bytes shown in a cell: the caption for column 0, the sub-item for column 1.
     const std::string& CellText(int row, int column) const;
 
     // The widest cell of a column as last measured in `font` over the first `rows` items
-    // (shell/ColumnFit.h keeps it). Appending items keeps it, so only the new rows need
+    // (lists/ColumnFit.h keeps it). Appending items keeps it, so only the new rows need
     // measuring; any other change of the items forgets it.
     struct WidthMemo
     {

@@ -1,9 +1,11 @@
 #include "shell/AppMain.h"
 
 #include "platform/ProgramInfo.h"
-#include "shell/Main.h"
+#include "shell/MainWindow.h"
 #include "shell/Paths.h"
 #include "shell/SettingsPath.h"
+#include "uicommon/DialogHost.h"
+#include "uicommon/DisplayText.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -94,7 +96,7 @@ int RunApp(int argc, char** argv)
     const std::string settingsPath =
         ChooseSettingsPath(ToBytes(ProgramFolder()), ToBytes(configFolder));
 
-    TMainForm form(settingsPath, parser.positionalArguments());
+    MainWindow form(settingsPath, parser.positionalArguments());
     form.show();
     return QApplication::exec();
 }

@@ -77,11 +77,11 @@ private slots:
     void cancelLeavesTheFoundListAsItWas()
     {
         MainFixture f;
-        TMainForm& form =
+        MainWindow& form =
             f.Open({f.Write("first.log", "http://kept.example/a\nhttp://kept.example/b\n")});
         form.show();
-        const QStringList captions = MainFixture::Captions(*form.FoundModel);
-        const QStringList urls = MainFixture::SubItems(*form.FoundModel);
+        const QStringList captions = MainFixture::Captions(form.Lists().Found());
+        const QStringList urls = MainFixture::SubItems(form.Lists().Found());
         QCOMPARE(urls.size(), 2);
 
         const QString fifo = f.Path("endless.log");
@@ -109,9 +109,9 @@ private slots:
         writer.Stop();
 
         QVERIFY(clicked);
-        QCOMPARE(MainFixture::Captions(*form.FoundModel), captions);
-        QCOMPARE(MainFixture::SubItems(*form.FoundModel), urls);
-        QCOMPARE(form.ItemCounter(), 3);
+        QCOMPARE(MainFixture::Captions(form.Lists().Found()), captions);
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), urls);
+        QCOMPARE(form.Lists().ItemCounter(), 3);
         QVERIFY(f.log.errors.isEmpty());
         QVERIFY(form.findChild<QProgressDialog*>() == nullptr); // the box is gone
     }

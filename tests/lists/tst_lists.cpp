@@ -43,55 +43,59 @@ private slots:
     void styleSwitchAndBackRenumbersByPosition()
     {
         MainFixture f;
-        TMainForm& form = f.Open({f.Write("a.log", "http://a/\nhttp://b/\nhttp://c/\n")});
+        MainWindow& form = f.Open({f.Write("a.log", "http://a/\nhttp://b/\nhttp://c/\n")});
         form.ItemAllClick();
-        form.FoundModel->SetItem(1, {"Renamed", "http://b/"});
+        form.Lists().Found().SetItem(1, {"Renamed", "http://b/"});
         form.opsTextClick();
-        QCOMPARE(form.Style(), OutStyle::TextFile);
-        QVERIFY(form.opsText->isChecked());
-        QVERIFY(!form.opsShortCut->isChecked());
-        QCOMPARE(form.StatusPanel0->text(), QString("TextFile"));
-        QCOMPARE(form.FoundModel->Headers(), QStringList{"Found URL"});
-        QCOMPARE(form.SaveModel->Headers(), QStringList{"Save URL"});
-        QCOMPARE(MainFixture::Captions(*form.FoundModel),
+        QCOMPARE(&form.Lists().Format(), FindOutputFormat("TextFile"));
+        QVERIFY(Child<QAction>(form, "opsText")->isChecked());
+        QVERIFY(!Child<QAction>(form, "opsShortCut")->isChecked());
+        QCOMPARE(Child<StatusBar>(form, "StatusBar")->PanelText(0), QString("TextFile"));
+        QCOMPARE(form.Lists().Found().Headers(), QStringList{"Found URL"});
+        QCOMPARE(form.Lists().Save().Headers(), QStringList{"Save URL"});
+        QCOMPARE(MainFixture::Captions(form.Lists().Found()),
                  (QStringList{"http://a/", "http://b/", "http://c/"}));
-        QCOMPARE(MainFixture::Captions(*form.SaveModel),
+        QCOMPARE(MainFixture::Captions(form.Lists().Save()),
                  (QStringList{"http://a/", "http://b/", "http://c/"}));
-        QCOMPARE(form.OpenDialog->selectedNameFilter(), QString("Text File (*.txt)"));
+        QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->selectedNameFilter(),
+                 QString("Text File (*.txt)"));
 
         // Removing the middle Save item shows that names follow positions, not history.
-        form.PageControl->setCurrentWidget(form.TabSL);
-        form.SaveListView->setCurrentIndex(form.SaveModel->index(1, 0));
+        Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
+        Child<UrlListView>(form, "SaveListView")->setCurrentIndex(form.Lists().Save().index(1, 0));
         form.ItemSingleClick();
         form.opsShortCutClick();
-        QCOMPARE(form.Style(), OutStyle::ShortCutFile);
-        QCOMPARE(form.StatusPanel0->text(), QString("ShortCutFile"));
-        QCOMPARE(form.FoundModel->Headers(), (QStringList{"FileName", "Found URL"}));
-        QCOMPARE(MainFixture::Captions(*form.FoundModel), (QStringList{"URL 1", "URL 2", "URL 3"}));
-        QCOMPARE(MainFixture::SubItems(*form.FoundModel),
+        QCOMPARE(&form.Lists().Format(), FindOutputFormat("ShortCutFile"));
+        QCOMPARE(Child<StatusBar>(form, "StatusBar")->PanelText(0), QString("ShortCutFile"));
+        QCOMPARE(form.Lists().Found().Headers(), (QStringList{"FileName", "Found URL"}));
+        QCOMPARE(MainFixture::Captions(form.Lists().Found()),
+                 (QStringList{"URL 1", "URL 2", "URL 3"}));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                  (QStringList{"http://a/", "http://b/", "http://c/"}));
-        QCOMPARE(MainFixture::Captions(*form.SaveModel), (QStringList{"URL 1", "URL 2"}));
-        QCOMPARE(MainFixture::SubItems(*form.SaveModel), (QStringList{"http://a/", "http://c/"}));
-        QCOMPARE(form.ItemCounter(), 4); // conversions leave the counter alone
-        QCOMPARE(form.OpenDialog->selectedNameFilter(), QString("Text File (*.txt)"));
+        QCOMPARE(MainFixture::Captions(form.Lists().Save()), (QStringList{"URL 1", "URL 2"}));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Save()),
+                 (QStringList{"http://a/", "http://c/"}));
+        QCOMPARE(form.Lists().ItemCounter(), 4); // conversions leave the counter alone
+        QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->selectedNameFilter(),
+                 QString("Text File (*.txt)"));
     }
 
     void switchWithEmptyListsShowsTheNewLayout()
     {
         MainFixture f;
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         form.opsTextClick();
-        QCOMPARE(form.FoundModel->columnCount(), 1);
-        QCOMPARE(form.ListView->columnWidth(0), 200);
+        QCOMPARE(form.Lists().Found().columnCount(), 1);
+        QCOMPARE(Child<UrlListView>(form, "ListView")->columnWidth(0), 200);
         QVERIFY(form.ExtractFromFile(f.Write("a.log", "http://x/\n")));
-        QCOMPARE(MainFixture::Captions(*form.FoundModel), QStringList{"http://x/"});
-        QCOMPARE(form.FoundModel->Item(0).subItem, std::string());
+        QCOMPARE(MainFixture::Captions(form.Lists().Found()), QStringList{"http://x/"});
+        QCOMPARE(form.Lists().Found().Item(0).subItem, std::string());
         form.FileClearClick();
         form.opsShortCutClick();
-        QCOMPARE(form.FoundModel->columnCount(), 2);
-        QCOMPARE(form.ListView->columnWidth(1), 200);
+        QCOMPARE(form.Lists().Found().columnCount(), 2);
+        QCOMPARE(Child<UrlListView>(form, "ListView")->columnWidth(1), 200);
         QVERIFY(form.ExtractFromFile(f.Path("a.log")));
-        QCOMPARE(MainFixture::Captions(*form.FoundModel), QStringList{"URL 1"});
+        QCOMPARE(MainFixture::Captions(form.Lists().Found()), QStringList{"URL 1"});
     }
 
     void switchRestoresTheSavedTargetOfTheStyle()
@@ -105,120 +109,125 @@ private slots:
             QVERIFY(ini.WriteText("Output", "Path", folder.toStdString()).empty());
             QVERIFY(ini.WriteText("Output", "File", file.toStdString()).empty());
         }
-        TMainForm& form = f.Open();
-        QCOMPARE(form.Edit2->text(), folder);
+        MainWindow& form = f.Open();
+        QCOMPARE(Child<QLineEdit>(form, "Edit2")->text(), folder);
         form.opsTextClick();
-        QCOMPARE(form.Edit2->text(), file);
-        form.Edit2->setText("typed");
+        QCOMPARE(Child<QLineEdit>(form, "Edit2")->text(), file);
+        Child<QLineEdit>(form, "Edit2")->setText("typed");
         form.opsTextClick(); // the style in force: nothing changes
-        QCOMPARE(form.Edit2->text(), QString("typed"));
-        QVERIFY(form.opsText->isChecked());
+        QCOMPARE(Child<QLineEdit>(form, "Edit2")->text(), QString("typed"));
+        QVERIFY(Child<QAction>(form, "opsText")->isChecked());
         form.opsShortCutClick();
-        QCOMPARE(form.Edit2->text(), folder);
+        QCOMPARE(Child<QLineEdit>(form, "Edit2")->text(), folder);
 
         QVERIFY(QFile::remove(file)); // a saved target that is gone leaves the field empty
         form.opsTextClick();
-        QVERIFY(form.Edit2->text().isEmpty());
+        QVERIFY(Child<QLineEdit>(form, "Edit2")->text().isEmpty());
     }
 
     void addAllTwiceAndDeleteAll()
     {
         MainFixture f;
-        TMainForm& form = f.Open({f.Write("a.log", "http://a/\nhttp://b/\n")});
+        MainWindow& form = f.Open({f.Write("a.log", "http://a/\nhttp://b/\n")});
         form.ItemAllClick();
         form.ItemAllClick();
-        QCOMPARE(MainFixture::Captions(*form.SaveModel),
+        QCOMPARE(MainFixture::Captions(form.Lists().Save()),
                  (QStringList{"URL 1", "URL 2", "URL 1", "URL 2"}));
-        QCOMPARE(MainFixture::SubItems(*form.SaveModel),
+        QCOMPARE(MainFixture::SubItems(form.Lists().Save()),
                  (QStringList{"http://a/", "http://b/", "http://a/", "http://b/"}));
-        QCOMPARE(form.StatusPanel1->text(), QString(" 4 Items"));
-        form.PageControl->setCurrentWidget(form.TabSL);
-        QCOMPARE(form.ItemAll->text(), QString("Delete Al&l"));
-        QCOMPARE(form.PopAll->text(), QString("Delete Al&l"));
-        QCOMPARE(form.ItemSingle->text(), QString("&Delete"));
-        QCOMPARE(form.PopSingle->text(), QString("&Delete"));
+        QCOMPARE(Child<StatusBar>(form, "StatusBar")->PanelText(1), QString(" 4 Items"));
+        Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
+        QCOMPARE(Child<QAction>(form, "ItemAll")->text(), QString("Delete Al&l"));
+        QCOMPARE(Child<QAction>(form, "PopAll")->text(), QString("Delete Al&l"));
+        QCOMPARE(Child<QAction>(form, "ItemSingle")->text(), QString("&Delete"));
+        QCOMPARE(Child<QAction>(form, "PopSingle")->text(), QString("&Delete"));
         form.ItemAllClick();
-        QCOMPARE(form.SaveModel->Count(), 0);
-        QCOMPARE(form.StatusPanel1->text(), QString(" \"No Item\""));
-        QCOMPARE(form.FoundModel->Count(), 2);
+        QCOMPARE(form.Lists().Save().Count(), 0);
+        QCOMPARE(Child<StatusBar>(form, "StatusBar")->PanelText(1), QString(" \"No Item\""));
+        QCOMPARE(form.Lists().Found().Count(), 2);
     }
 
     void addAndDeleteNeedASelection()
     {
         MainFixture f;
-        TMainForm& form = f.Open({f.Write("a.log", "http://a/\nhttp://b/\n")});
+        MainWindow& form = f.Open({f.Write("a.log", "http://a/\nhttp://b/\n")});
         form.ItemSingleClick();
-        QCOMPARE(form.SaveModel->Count(), 0);
-        QCOMPARE(form.StatusPanel1->text(), QString(" \"No Item\""));
-        form.ListView->setCurrentIndex(form.FoundModel->index(1, 0));
+        QCOMPARE(form.Lists().Save().Count(), 0);
+        QCOMPARE(Child<StatusBar>(form, "StatusBar")->PanelText(1), QString(" \"No Item\""));
+        Child<UrlListView>(form, "ListView")->setCurrentIndex(form.Lists().Found().index(1, 0));
         form.ItemSingleClick();
-        QCOMPARE(MainFixture::SubItems(*form.SaveModel), QStringList{"http://b/"});
-        QCOMPARE(MainFixture::Captions(*form.SaveModel), QStringList{"URL 2"});
-        QCOMPARE(form.StatusPanel1->text(), QString(" 1 Items"));
-        form.PageControl->setCurrentWidget(form.TabSL);
+        QCOMPARE(MainFixture::SubItems(form.Lists().Save()), QStringList{"http://b/"});
+        QCOMPARE(MainFixture::Captions(form.Lists().Save()), QStringList{"URL 2"});
+        QCOMPARE(Child<StatusBar>(form, "StatusBar")->PanelText(1), QString(" 1 Items"));
+        Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
         form.ItemSingleClick(); // nothing selected in the Save list
-        QCOMPARE(form.SaveModel->Count(), 1);
-        form.SaveListView->setCurrentIndex(form.SaveModel->index(0, 0));
+        QCOMPARE(form.Lists().Save().Count(), 1);
+        Child<UrlListView>(form, "SaveListView")->setCurrentIndex(form.Lists().Save().index(0, 0));
         form.ItemSingleClick();
-        QCOMPARE(form.SaveModel->Count(), 0);
+        QCOMPARE(form.Lists().Save().Count(), 0);
     }
 
     void addInTextStyleCopiesTheUrl()
     {
         MainFixture f;
-        TMainForm& form = f.Open({f.Write("a.log", "http://a/\n")});
+        MainWindow& form = f.Open({f.Write("a.log", "http://a/\n")});
         form.opsTextClick();
-        form.ListView->setCurrentIndex(form.FoundModel->index(0, 0));
+        Child<UrlListView>(form, "ListView")->setCurrentIndex(form.Lists().Found().index(0, 0));
         form.ItemSingleClick();
-        QCOMPARE(MainFixture::Captions(*form.SaveModel), QStringList{"http://a/"});
-        QCOMPARE(form.SaveModel->Headers(), QStringList{"Save URL"});
+        QCOMPARE(MainFixture::Captions(form.Lists().Save()), QStringList{"http://a/"});
+        QCOMPARE(form.Lists().Save().Headers(), QStringList{"Save URL"});
     }
 
     void menuStates()
     {
         MainFixture f;
-        TMainForm& form = f.Open({f.Write("a.log", "http://a/\n")});
-        const QList<QAction*> items{form.ItemSingle, form.ItemAll, form.ItemProperty};
-        const QList<QAction*> pops{form.PopSingle, form.PopAll, form.PopProperty};
+        MainWindow& form = f.Open({f.Write("a.log", "http://a/\n")});
+        const QList<QAction*> items{Child<QAction>(form, "ItemSingle"),
+                                    Child<QAction>(form, "ItemAll"),
+                                    Child<QAction>(form, "ItemProperty")};
+        const QList<QAction*> pops{Child<QAction>(form, "PopSingle"),
+                                   Child<QAction>(form, "PopAll"),
+                                   Child<QAction>(form, "PopProperty")};
 
         form.MenuItemClick(); // items, no selection: only Add All
-        QVERIFY(!form.ItemSingle->isEnabled());
-        QVERIFY(form.ItemAll->isEnabled());
-        QVERIFY(!form.ItemProperty->isEnabled());
+        QVERIFY(!Child<QAction>(form, "ItemSingle")->isEnabled());
+        QVERIFY(Child<QAction>(form, "ItemAll")->isEnabled());
+        QVERIFY(!Child<QAction>(form, "ItemProperty")->isEnabled());
         for (QAction* a : pops)
             QVERIFY(!a->isEnabled()); // the popup has its own opening
 
-        form.ListView->setCurrentIndex(form.FoundModel->index(0, 0));
+        Child<UrlListView>(form, "ListView")->setCurrentIndex(form.Lists().Found().index(0, 0));
         form.PopupMenuPopup();
         for (QAction* a : pops)
             QVERIFY(a->isEnabled());
 
-        form.PageControl->setCurrentWidget(form.TabSL); // a page change disables all six
+        Child<QTabWidget>(form, "PageControl")
+            ->setCurrentWidget(Child<QWidget>(form, "TabSL")); // a page change disables all six
         for (QAction* a : items + pops)
             QVERIFY(!a->isEnabled());
         form.MenuItemClick(); // the Save list is empty
         for (QAction* a : items)
             QVERIFY(!a->isEnabled());
 
-        form.PageControl->setCurrentWidget(form.TabFL);
-        QCOMPARE(form.ItemSingle->text(), QString("&Add"));
-        QCOMPARE(form.PopAll->text(), QString("Add Al&l"));
-        form.ListView->clearSelection();
+        Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabFL"));
+        QCOMPARE(Child<QAction>(form, "ItemSingle")->text(), QString("&Add"));
+        QCOMPARE(Child<QAction>(form, "PopAll")->text(), QString("Add Al&l"));
+        Child<UrlListView>(form, "ListView")->clearSelection();
         form.MenuItemClick();
-        QVERIFY(form.ItemAll->isEnabled());
-        QVERIFY(!form.ItemSingle->isEnabled());
+        QVERIFY(Child<QAction>(form, "ItemAll")->isEnabled());
+        QVERIFY(!Child<QAction>(form, "ItemSingle")->isEnabled());
     }
 
     void fileMenuStates()
     {
         MainFixture f;
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         form.MenuFileClick();
-        QVERIFY(!form.FileClear->isEnabled());
-        QVERIFY(!form.FileSave->isEnabled());
+        QVERIFY(!Child<QAction>(form, "FileClear")->isEnabled());
+        QVERIFY(!Child<QAction>(form, "FileSave")->isEnabled());
         QVERIFY(form.ExtractFromFile(f.Write("a.log", "http://a/\n")));
         form.MenuFileClick();
-        QVERIFY(form.FileClear->isEnabled());
+        QVERIFY(Child<QAction>(form, "FileClear")->isEnabled());
     }
 };
 

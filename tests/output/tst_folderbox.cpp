@@ -1,11 +1,12 @@
 // Save To: the folder box in the shortcut style and the open dialog in the text style, driven
 // through the real widgets.
 
-#include "output/FB.h"
+#include "output/FolderBox.h"
 #include "shell/IniSettings.h"
 #include "shell/MainFixture.h"
 #include "shell/Paths.h"
 #include "support/AnswerBox.h"
+#include "support/FindChild.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -54,27 +56,23 @@ private slots:
         MainFixture f;
         QVERIFY(QDir(f.dir.path()).mkpath("deep/er/folder"));
         f.Write("file.txt", "x");
-        TMainForm& form = f.Open();
-        if (!target.isEmpty())
-            form.Edit2->setText(f.Path(target));
 
-        TFolderBox box(form);
+        FolderBox box(nullptr, f.IniPath(), target.isEmpty() ? QString() : f.Path(target),
+                      f.dialogs);
         const QString expected = atTarget ? Clean(f.Path(target)) : Clean(ProgramFolder());
         QCOMPARE(box.SelectedPath(), expected);
         // The branches down to it are open.
-        const QModelIndex current = box.FolderView->currentIndex();
+        const QModelIndex current = Child<QTreeView>(box, "FolderView")->currentIndex();
         QVERIFY(current.isValid());
         for (QModelIndex parent = current.parent(); parent.isValid(); parent = parent.parent())
-            QVERIFY(box.FolderView->isExpanded(parent));
+            QVERIFY(Child<QTreeView>(box, "FolderView")->isExpanded(parent));
     }
 
     void selectPathIgnoresWhatIsNoFolder()
     {
         MainFixture f;
         const QString file = f.Write("file.txt", "x");
-        TMainForm& form = f.Open();
-        form.Edit2->setText(f.dir.path());
-        TFolderBox box(form);
+        FolderBox box(nullptr, f.IniPath(), f.dir.path(), f.dialogs);
         QCOMPARE(box.SelectedPath(), Clean(f.dir.path()));
         QVERIFY(!box.SelectPath(file));
         QVERIFY(!box.SelectPath(f.Path("missing")));
@@ -82,8 +80,43 @@ private slots:
         QCOMPARE(box.SelectedPath(), Clean(f.dir.path()));
         QVERIFY(box.SelectPath("/"));
         QCOMPARE(box.SelectedPath(), QString("/"));
-        box.FolderView->clearSelection();
+        Child<QTreeView>(box, "FolderView")->clearSelection();
         QCOMPARE(box.SelectedPath(), QString());
+    }
+
+    // Without a window: OK reports the folder before the box closes, Cancel reports nothing;
+    // either way the size is stored.
+    void reportsTheFolderOnlyOnOk_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    void reportsTheFolderOnlyOnOk()
+    {
+        QFETCH(bool, ok);
+        MainFixture f;
+        QVERIFY(QDir(f.dir.path()).mkpath("chosen"));
+        FolderBox box(nullptr, f.IniPath(), f.dir.path(), f.dialogs);
+        bool visibleWhenChosen = false;
+        QStringList chosen;
+        connect(&box, &FolderBox::FolderChosen, [&](const QString& path) {
+            chosen << path;
+            visibleWhenChosen = box.isVisible();
+        });
+        box.show();
+        box.resize(333, 222);
+        QVERIFY(box.SelectPath(f.Path("chosen")));
+        Child<QPushButton>(box, ok ? "OkBtn" : "CancelBtn")->click();
+        QVERIFY(!box.isVisible());
+        QCOMPARE(box.result(), ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(chosen, ok ? QStringList{f.Path("chosen")} : QStringList());
+        QCOMPARE(visibleWhenChosen, ok);
+        const IniSettings ini(f.IniPath());
+        QCOMPARE(ini.ReadInteger("FolderBox", "Width", 0), 333);
+        QCOMPARE(ini.ReadInteger("FolderBox", "Height", 0), 222);
+        QVERIFY(f.log.errors.isEmpty());
     }
 
     void sizeFollowsSettingsWithinTheMainWindow_data()
@@ -107,18 +140,18 @@ private slots:
         MainFixture f;
         if (!ini.isEmpty())
             f.Write("HX.ini", ini);
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         form.show();
         QCOMPARE(form.frameGeometry().size(), QSize(600, 400));
 
         QSize size;
         QRect frame;
-        const bool seen = AnswerBox<TFolderBox>([&] { form.FileSaveToClick(); },
-                                                [&](TFolderBox& box) {
-                                                    size = box.size();
-                                                    frame = box.frameGeometry();
-                                                    box.CancelBtn->click();
-                                                });
+        const bool seen = AnswerBox<FolderBox>([&] { form.FileSaveToClick(); },
+                                               [&](FolderBox& box) {
+                                                   size = box.size();
+                                                   frame = box.frameGeometry();
+                                                   Child<QPushButton>(box, "CancelBtn")->click();
+                                               });
         QVERIFY(seen);
         QCOMPARE(size, expected);
         const QRect main = form.frameGeometry();
@@ -142,39 +175,40 @@ private slots:
         MainFixture f;
         QVERIFY(QDir(f.dir.path()).mkpath("before"));
         QVERIFY(QDir(f.dir.path()).mkpath("chosen"));
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         form.show();
-        form.Edit2->setText(f.Path("before"));
+        Child<QLineEdit>(form, "Edit2")->setText(f.Path("before"));
 
         bool stillOpen = true;
-        QVERIFY(AnswerBox<TFolderBox>([&] { form.FileSaveToClick(); },
-                                      [&](TFolderBox& box) {
-                                          box.resize(333, 222);
-                                          QVERIFY(box.SelectPath(f.Path("chosen")));
-                                          if (way == "ok")
-                                              box.OkBtn->click();
-                                          else if (way == "cancel")
-                                              box.CancelBtn->click();
-                                          else if (way == "escape")
-                                              QTest::keyClick(&box, Qt::Key_Escape);
-                                          else
-                                              box.close();
-                                          stillOpen = box.isVisible();
-                                      }));
+        QVERIFY(AnswerBox<FolderBox>([&] { form.FileSaveToClick(); },
+                                     [&](FolderBox& box) {
+                                         box.resize(333, 222);
+                                         QVERIFY(box.SelectPath(f.Path("chosen")));
+                                         if (way == "ok")
+                                             Child<QPushButton>(box, "OkBtn")->click();
+                                         else if (way == "cancel")
+                                             Child<QPushButton>(box, "CancelBtn")->click();
+                                         else if (way == "escape")
+                                             QTest::keyClick(&box, Qt::Key_Escape);
+                                         else
+                                             box.close();
+                                         stillOpen = box.isVisible();
+                                     }));
         QVERIFY(!stillOpen);
         QVERIFY(f.log.errors.isEmpty());
         const IniSettings ini(f.IniPath());
         QCOMPARE(ini.ReadInteger("FolderBox", "Width", 0), 333);
         QCOMPARE(ini.ReadInteger("FolderBox", "Height", 0), 222);
-        QCOMPARE(form.Edit2->text(), way == "ok" ? f.Path("chosen") : f.Path("before"));
+        QCOMPARE(Child<QLineEdit>(form, "Edit2")->text(),
+                 way == "ok" ? f.Path("chosen") : f.Path("before"));
 
         // Opened again, it comes back with that size.
         QSize size;
-        QVERIFY(AnswerBox<TFolderBox>([&] { form.FileSaveToClick(); },
-                                      [&](TFolderBox& box) {
-                                          size = box.size();
-                                          box.CancelBtn->click();
-                                      }));
+        QVERIFY(AnswerBox<FolderBox>([&] { form.FileSaveToClick(); },
+                                     [&](FolderBox& box) {
+                                         size = box.size();
+                                         Child<QPushButton>(box, "CancelBtn")->click();
+                                     }));
         QCOMPARE(size, QSize(333, 222));
     }
 
@@ -183,20 +217,19 @@ private slots:
         MainFixture f;
         // A folder where the settings file should be: it can be read as missing, not written.
         QVERIFY(QDir(f.dir.path()).mkdir("HX.ini"));
-        TMainForm& form = f.Open();
-        form.Edit2->setText(f.dir.path());
-        TFolderBox box(form);
+        FolderBox box(nullptr, f.IniPath(), f.dir.path(), f.dialogs);
+        QSignalSpy chosen(&box, &FolderBox::FolderChosen);
         box.show();
-        box.CancelBtn->click();
+        Child<QPushButton>(box, "CancelBtn")->click();
         QVERIFY(box.isVisible());
         QCOMPARE(f.log.errors.size(), 1);
         QVERIFY(f.log.errors.at(0).contains(QString("\"%1\"").arg(f.Path("HX.ini"))));
-        QCOMPARE(form.Edit2->text(), f.dir.path());
+        QCOMPARE(chosen.count(), 0);
 
         // Once the cause is gone the box closes.
         QVERIFY(QDir(f.dir.path()).rmdir("HX.ini"));
         box.resize(310, 260);
-        box.CancelBtn->click();
+        Child<QPushButton>(box, "CancelBtn")->click();
         QVERIFY(!box.isVisible());
         QCOMPARE(f.log.errors.size(), 1);
         QCOMPARE(IniSettings(f.IniPath()).ReadInteger("FolderBox", "Width", 0), 310);
@@ -215,33 +248,31 @@ private slots:
     {
         QFETCH(QSize, size);
         MainFixture f;
-        TMainForm& form = f.Open();
-        TFolderBox box(form);
+        FolderBox box(nullptr, f.IniPath(), {}, f.dialogs);
         box.show();
         box.resize(size);
         QCOMPARE(box.size(), size);
         const int w = size.width();
         const int h = size.height();
-        QCOMPARE(box.FolderView->geometry(), QRect(15, 15, w - 40, h - 80));
-        QCOMPARE(box.CancelBtn->geometry(), QRect(w - 100, h - 58, 75, 25));
-        QCOMPARE(box.OkBtn->geometry(), QRect(w - 185, h - 58, 75, 25));
-        box.CancelBtn->click();
+        QCOMPARE(Child<QTreeView>(box, "FolderView")->geometry(), QRect(15, 15, w - 40, h - 80));
+        QCOMPARE(Child<QPushButton>(box, "CancelBtn")->geometry(), QRect(w - 100, h - 58, 75, 25));
+        QCOMPARE(Child<QPushButton>(box, "OkBtn")->geometry(), QRect(w - 185, h - 58, 75, 25));
+        Child<QPushButton>(box, "CancelBtn")->click();
     }
 
     void boxLooksAsDesigned()
     {
         MainFixture f;
-        TMainForm& form = f.Open();
-        TFolderBox box(form);
+        FolderBox box(nullptr, f.IniPath(), {}, f.dialogs);
         QCOMPARE(box.windowTitle(), QString("Select a Folder"));
-        QCOMPARE(box.OkBtn->text(), QString("OK"));
-        QCOMPARE(box.CancelBtn->text(), QString("Cancel"));
-        QVERIFY(box.OkBtn->isDefault());
+        QCOMPARE(Child<QPushButton>(box, "OkBtn")->text(), QString("OK"));
+        QCOMPARE(Child<QPushButton>(box, "CancelBtn")->text(), QString("Cancel"));
+        QVERIFY(Child<QPushButton>(box, "OkBtn")->isDefault());
         QVERIFY(
             !(box.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(box.windowFlags() & Qt::WindowSystemMenuHint);
         // Only folders are listed.
-        auto* model = qobject_cast<QFileSystemModel*>(box.FolderView->model());
+        auto* model = qobject_cast<QFileSystemModel*>(Child<QTreeView>(box, "FolderView")->model());
         QVERIFY(model);
         QVERIFY(!(model->filter() & QDir::Files));
     }
@@ -258,19 +289,19 @@ private slots:
         QFETCH(bool, withItems);
         MainFixture f;
         QVERIFY(QDir(f.dir.path()).mkpath("out"));
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         form.show();
         if (withItems)
-            form.SaveModel->Append(ListItem{"URL 1", "http://a/"});
-        QVERIFY(!form.SaveBtn->isEnabled());
+            form.Lists().Save().Append(ListItem{"URL 1", "http://a/"});
+        QVERIFY(!Child<QPushButton>(form, "SaveBtn")->isEnabled());
 
-        QVERIFY(AnswerBox<TFolderBox>([&] { form.FileSaveToClick(); },
-                                      [&](TFolderBox& box) {
-                                          QVERIFY(box.SelectPath(f.Path("out")));
-                                          box.OkBtn->click();
-                                      }));
-        QCOMPARE(form.Edit2->text(), f.Path("out"));
-        QCOMPARE(form.SaveBtn->isEnabled(), withItems);
+        QVERIFY(AnswerBox<FolderBox>([&] { form.FileSaveToClick(); },
+                                     [&](FolderBox& box) {
+                                         QVERIFY(box.SelectPath(f.Path("out")));
+                                         Child<QPushButton>(box, "OkBtn")->click();
+                                     }));
+        QCOMPARE(Child<QLineEdit>(form, "Edit2")->text(), f.Path("out"));
+        QCOMPARE(Child<QPushButton>(form, "SaveBtn")->isEnabled(), withItems);
     }
 
     void okRechecksAnUnchangedTarget()
@@ -278,22 +309,22 @@ private slots:
         // The target was typed before its folder existed; OK with the same folder still offers
         // Save, though the text does not change.
         MainFixture f;
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         form.show();
-        form.SaveModel->Append(ListItem{"URL 1", "http://a/"});
-        form.Edit2->setText(f.Path("later"));
-        QVERIFY(!form.SaveBtn->isEnabled());
+        form.Lists().Save().Append(ListItem{"URL 1", "http://a/"});
+        Child<QLineEdit>(form, "Edit2")->setText(f.Path("later"));
+        QVERIFY(!Child<QPushButton>(form, "SaveBtn")->isEnabled());
         QVERIFY(QDir(f.dir.path()).mkdir("later"));
 
         QString opened;
-        QVERIFY(AnswerBox<TFolderBox>([&] { form.FileSaveToClick(); },
-                                      [&](TFolderBox& box) {
-                                          opened = box.SelectedPath();
-                                          box.OkBtn->click();
-                                      }));
+        QVERIFY(AnswerBox<FolderBox>([&] { form.FileSaveToClick(); },
+                                     [&](FolderBox& box) {
+                                         opened = box.SelectedPath();
+                                         Child<QPushButton>(box, "OkBtn")->click();
+                                     }));
         QCOMPARE(opened, f.Path("later"));
-        QCOMPARE(form.Edit2->text(), f.Path("later"));
-        QVERIFY(form.SaveBtn->isEnabled());
+        QCOMPARE(Child<QLineEdit>(form, "Edit2")->text(), f.Path("later"));
+        QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
     }
 
     void textStyleUsesTheOpenDialog_data()
@@ -327,32 +358,33 @@ private slots:
         MainFixture f;
         f.Write("old.txt", "");
         f.Write("new.txt", "");
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         form.opsTextClick();
-        form.SaveModel->Append(ListItem{"http://a/", {}});
-        form.Edit2->setText(f.Path("old.txt"));
-        QVERIFY(form.SaveBtn->isEnabled());
+        form.Lists().Save().Append(ListItem{"http://a/", {}});
+        Child<QLineEdit>(form, "Edit2")->setText(f.Path("old.txt"));
+        QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
         if (savePage)
-            form.PageControl->setCurrentWidget(form.TabSL);
+            Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
 
         f.log.openAnswers << (answer.isEmpty() ? QString() : f.Path(answer));
         form.FileSaveToClick();
         QCOMPARE(f.log.openTitles, QStringList{"Select Save File"});
         QCOMPARE(f.log.openFilters, QStringList{filter});
-        QCOMPARE(form.OpenDialog->windowTitle(), QString("Open Target File"));
-        QCOMPARE(form.OpenDialog->fileMode(), QFileDialog::ExistingFile);
-        QCOMPARE(form.Edit2->text(), f.Path(target));
-        QCOMPARE(form.SaveBtn->isEnabled(), saveEnabled);
+        QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->windowTitle(),
+                 QString("Open Target File"));
+        QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(Child<QLineEdit>(form, "Edit2")->text(), f.Path(target));
+        QCOMPARE(Child<QPushButton>(form, "SaveBtn")->isEnabled(), saveEnabled);
     }
 
     void typedNewFileNameIsAccepted()
     {
         // The real dialog: a name that does not exist yet must get through it.
         MainFixture f;
-        TMainForm form(f.IniPath(), {}, nullptr);
+        MainWindow form(f.IniPath(), {}, nullptr);
         form.opsTextClick();
-        form.PageControl->setCurrentWidget(form.TabSL);
-        form.SaveModel->Append(ListItem{"http://a/", {}});
+        Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
+        form.Lists().Save().Append(ListItem{"http://a/", {}});
         form.show();
         const QString typed = f.Path("typed.txt");
 
@@ -380,11 +412,12 @@ private slots:
         QCOMPARE(title, QString("Select Save File"));
         QCOMPARE(filter, QString("Text File (*.txt)"));
         QVERIFY(accepted);
-        QCOMPARE(form.Edit2->text(), typed);
-        QVERIFY(!form.SaveBtn->isEnabled());
+        QCOMPARE(Child<QLineEdit>(form, "Edit2")->text(), typed);
+        QVERIFY(!Child<QPushButton>(form, "SaveBtn")->isEnabled());
         QVERIFY(!QFileInfo::exists(typed));
-        QCOMPARE(form.OpenDialog->windowTitle(), QString("Open Target File"));
-        QCOMPARE(form.OpenDialog->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->windowTitle(),
+                 QString("Open Target File"));
+        QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->fileMode(), QFileDialog::ExistingFile);
     }
 };
 

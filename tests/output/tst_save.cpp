@@ -22,11 +22,11 @@ QByteArray Read(const QString& path)
 }
 
 // A window whose Save list holds the addresses of `log`, on the Save List page.
-TMainForm& WithSaveList(MainFixture& f, const QByteArray& log)
+MainWindow& WithSaveList(MainFixture& f, const QByteArray& log)
 {
-    TMainForm& form = f.Open({f.Write("in.log", log)});
+    MainWindow& form = f.Open({f.Write("in.log", log)});
     form.ItemAllClick();
-    form.PageControl->setCurrentWidget(form.TabSL);
+    Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
     return form;
 }
 
@@ -40,12 +40,12 @@ private slots:
     void shortcutsIntoFolder()
     {
         MainFixture f;
-        TMainForm& form = WithSaveList(f, "http://a/1\nhttp://b/2\nhttp://c/3\n");
+        MainWindow& form = WithSaveList(f, "http://a/1\nhttp://b/2\nhttp://c/3\n");
         QDir(f.dir.path()).mkdir("out");
         const QString out = f.Path("out");
-        form.Edit2->setText(out);
-        QVERIFY(form.SaveBtn->isEnabled());
-        form.SaveBtn->click();
+        Child<QLineEdit>(form, "Edit2")->setText(out);
+        QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
+        Child<QPushButton>(form, "SaveBtn")->click();
         QCOMPARE(Read(out + "/URL 1.url"), QByteArray("[InternetShortcut]\r\nURL=http://a/1\r\n"));
         QCOMPARE(Read(out + "/URL 2.url"), QByteArray("[InternetShortcut]\r\nURL=http://b/2\r\n"));
         QCOMPARE(Read(out + "/URL 3.url"), QByteArray("[InternetShortcut]\r\nURL=http://c/3\r\n"));
@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(f.log.informations,
                  QStringList{
                      QString("Save URL to File. Complete!\r\rYou Get 3 URL\r\r\"%1\"").arg(out)});
-        QCOMPARE(form.SaveModel->Count(), 3); // saving leaves the list as it was
+        QCOMPARE(form.Lists().Save().Count(), 3); // saving leaves the list as it was
         QVERIFY(f.log.errors.isEmpty());
     }
 
@@ -77,11 +77,11 @@ private slots:
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
         MainFixture f;
-        TMainForm& form = WithSaveList(f, "http://a/\nhttp://b/\n");
+        MainWindow& form = WithSaveList(f, "http://a/\nhttp://b/\n");
         form.opsTextClick();
         const QString target = f.Write("list.txt", before);
-        form.Edit2->setText(target);
-        QVERIFY(form.SaveBtn->isEnabled());
+        Child<QLineEdit>(form, "Edit2")->setText(target);
+        QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
         form.FileSaveClick();
         QCOMPARE(Read(target), after);
         QCOMPARE(f.log.informations,
@@ -91,8 +91,8 @@ private slots:
     void emptySaveListSaysSo()
     {
         MainFixture f;
-        TMainForm& form = f.Open();
-        form.Edit2->setText(f.dir.path());
+        MainWindow& form = f.Open();
+        Child<QLineEdit>(form, "Edit2")->setText(f.dir.path());
         form.FileSaveClick();
         QCOMPARE(f.log.messages, QStringList{"File Not Exist!"});
         QVERIFY(f.log.informations.isEmpty());
@@ -101,8 +101,8 @@ private slots:
     void invalidFolderWritesNothingSilently()
     {
         MainFixture f;
-        TMainForm& form = WithSaveList(f, "http://a/\n");
-        form.Edit2->setText(f.Path("no-such-folder"));
+        MainWindow& form = WithSaveList(f, "http://a/\n");
+        Child<QLineEdit>(form, "Edit2")->setText(f.Path("no-such-folder"));
         form.FileSaveClick();
         QVERIFY(f.log.informations.isEmpty());
         QVERIFY(f.log.errors.isEmpty());
@@ -112,13 +112,13 @@ private slots:
     void refusedNameStopsTheRun()
     {
         MainFixture f;
-        TMainForm& form = WithSaveList(f, "http://a/\nhttp://b/\nhttp://c/\n");
+        MainWindow& form = WithSaveList(f, "http://a/\nhttp://b/\nhttp://c/\n");
         QDir(f.dir.path()).mkpath("deep/out");
         const QString out = f.Path("deep/out");
-        ListItem evil = form.SaveModel->Item(1);
+        ListItem evil = form.Lists().Save().Item(1);
         evil.caption = "../../escaped";
-        form.SaveModel->SetItem(1, evil);
-        form.Edit2->setText(out);
+        form.Lists().Save().SetItem(1, evil);
+        Child<QLineEdit>(form, "Edit2")->setText(out);
         form.FileSaveClick();
         QCOMPARE(f.log.errors.size(), 1);
         QVERIFY(f.log.errors.at(0).contains(out + "/../../escaped.url"));
@@ -132,10 +132,10 @@ private slots:
     void missingTextTargetIsReported()
     {
         MainFixture f;
-        TMainForm& form = WithSaveList(f, "http://a/\n");
+        MainWindow& form = WithSaveList(f, "http://a/\n");
         form.opsTextClick();
         const QString missing = f.Path("gone.txt");
-        form.Edit2->setText(missing);
+        Child<QLineEdit>(form, "Edit2")->setText(missing);
         form.FileSaveClick();
         QCOMPARE(f.log.errors,
                  QStringList{
@@ -147,9 +147,9 @@ private slots:
     void renamedItemSavesUnderItsNewName()
     {
         MainFixture f;
-        TMainForm& form = WithSaveList(f, "http://a/\n");
-        form.SaveModel->SetItem(0, {"My Site", "http://a/"});
-        form.Edit2->setText(f.dir.path());
+        MainWindow& form = WithSaveList(f, "http://a/\n");
+        form.Lists().Save().SetItem(0, {"My Site", "http://a/"});
+        Child<QLineEdit>(form, "Edit2")->setText(f.dir.path());
         form.FileSaveClick();
         QCOMPARE(Read(f.Path("My Site.url")),
                  QByteArray("[InternetShortcut]\r\nURL=http://a/\r\n"));
@@ -178,7 +178,7 @@ private slots:
         QFETCH(bool, withItems);
         QFETCH(bool, enabled);
         MainFixture f;
-        TMainForm& form = f.Open({f.Write("in.log", "http://a/\n")});
+        MainWindow& form = f.Open({f.Write("in.log", "http://a/\n")});
         if (textStyle)
             form.opsTextClick();
         if (withItems)
@@ -188,47 +188,47 @@ private slots:
                              : target == "file"    ? file
                              : target == "missing" ? f.Path("none.txt")
                                                    : QString();
-        form.Edit2->setText(path);
-        QCOMPARE(form.SaveBtn->isEnabled(), enabled);
+        Child<QLineEdit>(form, "Edit2")->setText(path);
+        QCOMPARE(Child<QPushButton>(form, "SaveBtn")->isEnabled(), enabled);
         form.MenuFileClick();
-        QCOMPARE(form.FileSave->isEnabled(), enabled);
+        QCOMPARE(Child<QAction>(form, "FileSave")->isEnabled(), enabled);
     }
 
     void saveButtonFollowsListAndTarget()
     {
         MainFixture f;
-        TMainForm& form = f.Open({f.Write("in.log", "http://a/\nhttp://b/\n")});
-        form.Edit2->setText(f.dir.path());
-        QVERIFY(!form.SaveBtn->isEnabled()); // valid target, empty list
-        form.ListView->setCurrentIndex(form.FoundModel->index(0, 0));
+        MainWindow& form = f.Open({f.Write("in.log", "http://a/\nhttp://b/\n")});
+        Child<QLineEdit>(form, "Edit2")->setText(f.dir.path());
+        QVERIFY(!Child<QPushButton>(form, "SaveBtn")->isEnabled()); // valid target, empty list
+        Child<UrlListView>(form, "ListView")->setCurrentIndex(form.Lists().Found().index(0, 0));
         form.ItemSingleClick(); // one item added
-        QVERIFY(form.SaveBtn->isEnabled());
-        form.Edit2->clear(); // target emptied
-        QVERIFY(!form.SaveBtn->isEnabled());
+        QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
+        Child<QLineEdit>(form, "Edit2")->clear(); // target emptied
+        QVERIFY(!Child<QPushButton>(form, "SaveBtn")->isEnabled());
 
         // A folder made outside the program is noticed on the next click in the Save list.
         const QString later = f.Path("later");
-        form.Edit2->setText(later);
-        QVERIFY(!form.SaveBtn->isEnabled());
+        Child<QLineEdit>(form, "Edit2")->setText(later);
+        QVERIFY(!Child<QPushButton>(form, "SaveBtn")->isEnabled());
         QDir(f.dir.path()).mkdir("later");
-        form.SaveListView->setCurrentIndex(form.SaveModel->index(0, 0));
-        QVERIFY(form.SaveBtn->isEnabled());
+        Child<UrlListView>(form, "SaveListView")->setCurrentIndex(form.Lists().Save().index(0, 0));
+        QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
 
-        form.PageControl->setCurrentWidget(form.TabSL);
+        Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
         form.ItemAllClick(); // Delete All
-        QVERIFY(!form.SaveBtn->isEnabled());
+        QVERIFY(!Child<QPushButton>(form, "SaveBtn")->isEnabled());
     }
 
     void openingAnInputKeepsAValidTextTarget()
     {
         MainFixture f;
-        TMainForm& form = f.Open({f.Write("in.log", "http://a/\n")});
+        MainWindow& form = f.Open({f.Write("in.log", "http://a/\n")});
         form.opsTextClick();
         form.ItemAllClick();
-        form.Edit2->setText(f.Write("t.txt", ""));
-        QVERIFY(form.SaveBtn->isEnabled());
+        Child<QLineEdit>(form, "Edit2")->setText(f.Write("t.txt", ""));
+        QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
         QVERIFY(form.ExtractFromFile(f.Write("more.log", "http://b/\n")));
-        QVERIFY(form.SaveBtn->isEnabled());
+        QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
     }
 };
 

@@ -1,9 +1,10 @@
 // The property box: editing the selected item of either list, and File > Create writing one
 // shortcut into the desktop folder, driven through the real widgets.
 
-#include "propertybox/PB.h"
+#include "propertybox/PropertyBox.h"
 #include "shell/MainFixture.h"
 #include "support/AnswerBox.h"
+#include "support/FindChild.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -22,17 +23,17 @@ using namespace harvix;
 namespace {
 
 // Answers the property box that `open` shows; true when one appeared.
-bool AnswerBox(const std::function<void()>& open, const std::function<void(TPropertyBox&)>& answer)
+bool AnswerBox(const std::function<void()>& open, const std::function<void(PropertyBox&)>& answer)
 {
-    return harvix::test::AnswerBox<TPropertyBox>(open, answer);
+    return harvix::test::AnswerBox<PropertyBox>(open, answer);
 }
 
 // A window whose Found list holds http://a/ and http://b/ as "URL 1" and "URL 2", with its
 // desktop folder in the test folder.
-TMainForm& OpenWithTwoItems(MainFixture& f)
+MainWindow& OpenWithTwoItems(MainFixture& f)
 {
     const QString log = f.Write("a.log", "http://a/\nhttp://b/\n");
-    TMainForm& form = f.Open({log});
+    MainWindow& form = f.Open({log});
     form.SetDesktopFolder(f.Path("Desktop").toStdString());
     QDir(f.dir.path()).mkdir("Desktop");
     form.show();
@@ -63,6 +64,44 @@ class TestPropertyBox : public QObject
     Q_OBJECT
 
 private slots:
+    // Without a window: the fields as given, and what they hold once confirmed.
+    void boxAloneFillsAndReturnsItsFields_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<bool>("nameEnabled");
+        QTest::newRow("create") << int(PropertyMode::Create) << "Site" << true;
+        QTest::newRow("name and URL") << int(PropertyMode::NameAndUrl) << "Site" << true;
+        QTest::newRow("URL only") << int(PropertyMode::UrlOnly) << "" << false;
+    }
+
+    void boxAloneFillsAndReturnsItsFields()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, shownName);
+        QFETCH(bool, nameEnabled);
+        PropertyBox box(nullptr, PropertyMode(mode), "Site", "http://a/");
+        QCOMPARE(box.windowTitle(), QString("PropertyBox"));
+        QCOMPARE(Child<QLineEdit>(box, "NameEdit")->text(), shownName);
+        QCOMPARE(Child<QLineEdit>(box, "URLEdit")->text(), QString("http://a/"));
+        QCOMPARE(Child<QLineEdit>(box, "NameEdit")->isEnabled(), nameEnabled);
+        QCOMPARE(Child<QLabel>(box, "Label1")->isEnabled(), nameEnabled);
+        QCOMPARE(Child<QLabel>(box, "Label2")->text(), QString("URL"));
+
+        int result = -1;
+        QTimer::singleShot(0, &box, [&] {
+            Child<QLineEdit>(box, "URLEdit")->setText("http://b/");
+            QTest::keyClick(Child<QLineEdit>(box, "URLEdit"), Qt::Key_Return); // the default
+        });
+        result = box.exec();
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(box.Url(), QString("http://b/"));
+        QCOMPARE(box.Name(), shownName);
+
+        QTimer::singleShot(0, &box, [&] { Child<QPushButton>(box, "CancelBtn")->click(); });
+        QCOMPARE(box.exec(), int(QDialog::Rejected));
+    }
+
     void doubleClickEditsNameAndUrl_data()
     {
         QTest::addColumn<bool>("savePage");
@@ -74,12 +113,13 @@ private slots:
     {
         QFETCH(bool, savePage);
         MainFixture f;
-        TMainForm& form = OpenWithTwoItems(f);
+        MainWindow& form = OpenWithTwoItems(f);
         form.ItemAllClick();
         if (savePage)
-            form.PageControl->setCurrentWidget(form.TabSL);
-        QTreeView* view = form.CurrentView();
-        UrlListModel* other = savePage ? form.FoundModel : form.SaveModel;
+            Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
+        QTreeView* view = Child<UrlListView>(form, savePage ? "SaveListView" : "ListView");
+        UrlListModel& edited = savePage ? form.Lists().Save() : form.Lists().Found();
+        UrlListModel& other = savePage ? form.Lists().Found() : form.Lists().Save();
         Select(view, 1);
         const QRect cell = view->visualRect(view->model()->index(1, 1));
         QVERIFY(cell.isValid());
@@ -91,66 +131,67 @@ private slots:
                 QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
                 QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
             },
-            [&](TPropertyBox& box) {
+            [&](PropertyBox& box) {
                 QCOMPARE(box.windowTitle(), QString("PropertyBox"));
                 QCOMPARE(box.Mode(), PropertyMode::NameAndUrl);
                 QCOMPARE(box.size(), QSize(442, 114));
                 QCOMPARE(box.pos(), cursor - QPoint(50, 50));
-                QVERIFY(box.NameEdit->isEnabled());
-                QCOMPARE(box.focusWidget(), box.NameEdit);
-                QCOMPARE(box.NameEdit->text(), QString("URL 2"));
-                QCOMPARE(box.URLEdit->text(), QString("http://b/"));
-                box.NameEdit->setText("My site");
-                box.URLEdit->setText("http://new.example/x");
-                box.OkBtn->click();
+                QVERIFY(Child<QLineEdit>(box, "NameEdit")->isEnabled());
+                QCOMPARE(box.focusWidget(), Child<QLineEdit>(box, "NameEdit"));
+                QCOMPARE(Child<QLineEdit>(box, "NameEdit")->text(), QString("URL 2"));
+                QCOMPARE(Child<QLineEdit>(box, "URLEdit")->text(), QString("http://b/"));
+                Child<QLineEdit>(box, "NameEdit")->setText("My site");
+                Child<QLineEdit>(box, "URLEdit")->setText("http://new.example/x");
+                Child<QPushButton>(box, "OkBtn")->click();
             }));
-        QCOMPARE(MainFixture::Captions(*form.CurrentModel()), (QStringList{"URL 1", "My site"}));
-        QCOMPARE(MainFixture::SubItems(*form.CurrentModel()),
-                 (QStringList{"http://a/", "http://new.example/x"}));
-        QCOMPARE(MainFixture::Captions(*other), (QStringList{"URL 1", "URL 2"}));
-        QCOMPARE(MainFixture::SubItems(*other), (QStringList{"http://a/", "http://b/"}));
+        QCOMPARE(MainFixture::Captions(edited), (QStringList{"URL 1", "My site"}));
+        QCOMPARE(MainFixture::SubItems(edited), (QStringList{"http://a/", "http://new.example/x"}));
+        QCOMPARE(MainFixture::Captions(other), (QStringList{"URL 1", "URL 2"}));
+        QCOMPARE(MainFixture::SubItems(other), (QStringList{"http://a/", "http://b/"}));
     }
 
     void enterEditsTheUrlInTextStyle()
     {
         MainFixture f;
-        TMainForm& form = OpenWithTwoItems(f);
+        MainWindow& form = OpenWithTwoItems(f);
         form.opsTextClick();
-        Select(form.ListView, 0);
-        form.ListView->setFocus();
+        Select(Child<UrlListView>(form, "ListView"), 0);
+        Child<UrlListView>(form, "ListView")->setFocus();
 
-        QVERIFY(AnswerBox([&] { QTest::keyClick(form.ListView, Qt::Key_Return); },
-                          [&](TPropertyBox& box) {
-                              QCOMPARE(box.Mode(), PropertyMode::UrlOnly);
-                              const QRect main = form.frameGeometry();
-                              QCOMPARE(box.pos(), QPoint(main.left() + 80, main.top() + 49 + 100));
-                              QVERIFY(!box.Label1->isEnabled());
-                              QVERIFY(!box.NameEdit->isEnabled());
-                              QVERIFY(box.NameEdit->text().isEmpty());
-                              QCOMPARE(box.URLEdit->text(), QString("http://a/"));
-                              box.URLEdit->setText("http://changed/");
-                              // Enter in the field presses the default button.
-                              QTest::keyClick(box.URLEdit, Qt::Key_Return);
-                          }));
-        QCOMPARE(MainFixture::Captions(*form.FoundModel),
+        QVERIFY(AnswerBox(
+            [&] { QTest::keyClick(Child<UrlListView>(form, "ListView"), Qt::Key_Return); },
+            [&](PropertyBox& box) {
+                QCOMPARE(box.Mode(), PropertyMode::UrlOnly);
+                const QRect main = form.frameGeometry();
+                QCOMPARE(box.pos(), QPoint(main.left() + 80, main.top() + 49 + 100));
+                QVERIFY(!Child<QLabel>(box, "Label1")->isEnabled());
+                QVERIFY(!Child<QLineEdit>(box, "NameEdit")->isEnabled());
+                QVERIFY(Child<QLineEdit>(box, "NameEdit")->text().isEmpty());
+                QCOMPARE(Child<QLineEdit>(box, "URLEdit")->text(), QString("http://a/"));
+                Child<QLineEdit>(box, "URLEdit")->setText("http://changed/");
+                // Enter in the field presses the default button.
+                QTest::keyClick(Child<QLineEdit>(box, "URLEdit"), Qt::Key_Return);
+            }));
+        QCOMPARE(MainFixture::Captions(form.Lists().Found()),
                  (QStringList{"http://changed/", "http://b/"}));
-        QCOMPARE(MainFixture::SubItems(*form.FoundModel), (QStringList{"", ""}));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), (QStringList{"", ""}));
     }
 
     void nothingSelectedOpensNothing()
     {
         MainFixture f;
-        TMainForm& form = OpenWithTwoItems(f);
-        form.ListView->setFocus();
-        QVERIFY(!AnswerBox([&] { QTest::keyClick(form.ListView, Qt::Key_Return); },
-                           [](TPropertyBox&) {}));
-        QVERIFY(!AnswerBox([&] { form.ListViewDblClick(); }, [](TPropertyBox&) {}));
+        MainWindow& form = OpenWithTwoItems(f);
+        Child<UrlListView>(form, "ListView")->setFocus();
+        QVERIFY(!AnswerBox(
+            [&] { QTest::keyClick(Child<UrlListView>(form, "ListView"), Qt::Key_Return); },
+            [](PropertyBox&) {}));
+        QVERIFY(!AnswerBox([&] { form.ListViewDblClick(); }, [](PropertyBox&) {}));
 
         // A selection in the Found list does not count while the Save list is current.
-        Select(form.ListView, 0);
-        form.PageControl->setCurrentWidget(form.TabSL);
-        QVERIFY(!AnswerBox([&] { form.ListViewDblClick(); }, [](TPropertyBox&) {}));
-        QCOMPARE(MainFixture::Captions(*form.FoundModel), (QStringList{"URL 1", "URL 2"}));
+        Select(Child<UrlListView>(form, "ListView"), 0);
+        Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
+        QVERIFY(!AnswerBox([&] { form.ListViewDblClick(); }, [](PropertyBox&) {}));
+        QCOMPARE(MainFixture::Captions(form.Lists().Found()), (QStringList{"URL 1", "URL 2"}));
     }
 
     void cancelChangesNothing_data()
@@ -165,11 +206,11 @@ private slots:
     {
         QFETCH(int, mode);
         MainFixture f;
-        TMainForm& form = OpenWithTwoItems(f);
+        MainWindow& form = OpenWithTwoItems(f);
         if (PropertyMode(mode) == PropertyMode::UrlOnly)
             form.opsTextClick();
-        Select(form.ListView, 0);
-        const std::vector<ListItem> before = form.FoundModel->Items();
+        Select(Child<UrlListView>(form, "ListView"), 0);
+        const std::vector<ListItem> before = form.Lists().Found().Items();
 
         QVERIFY(AnswerBox(
             [&] {
@@ -178,17 +219,17 @@ private slots:
                 else
                     form.ListViewDblClick();
             },
-            [&](TPropertyBox& box) {
+            [&](PropertyBox& box) {
                 QCOMPARE(int(box.Mode()), mode);
-                box.NameEdit->setText("Other");
-                box.URLEdit->setText("http://other/");
-                box.CancelBtn->click();
+                Child<QLineEdit>(box, "NameEdit")->setText("Other");
+                Child<QLineEdit>(box, "URLEdit")->setText("http://other/");
+                Child<QPushButton>(box, "CancelBtn")->click();
             }));
-        QCOMPARE(MainFixture::Captions(*form.FoundModel),
+        QCOMPARE(MainFixture::Captions(form.Lists().Found()),
                  PropertyMode(mode) == PropertyMode::UrlOnly
                      ? (QStringList{"http://a/", "http://b/"})
                      : (QStringList{"URL 1", "URL 2"}));
-        QCOMPARE(form.FoundModel->Count(), int(before.size()));
+        QCOMPARE(form.Lists().Found().Count(), int(before.size()));
         QVERIFY(DesktopEntries(f).isEmpty());
         QVERIFY(f.log.errors.isEmpty());
     }
@@ -196,35 +237,35 @@ private slots:
     void createWritesOneShortcutOnTheDesktop()
     {
         MainFixture f;
-        TMainForm& form = OpenWithTwoItems(f);
+        MainWindow& form = OpenWithTwoItems(f);
         const QString file = f.Path("Desktop/Site.url");
         f.Write("Desktop/Site.url", "old content");
-        const int counter = form.ItemCounter();
+        const int counter = form.Lists().ItemCounter();
 
-        QVERIFY(AnswerBox([&] { form.Create1Click(); },
-                          [&](TPropertyBox& box) {
-                              QCOMPARE(box.windowTitle(), QString("Create a URL ShortCut!"));
-                              QCOMPARE(box.Mode(), PropertyMode::Create);
-                              QVERIFY(box.NameEdit->text().isEmpty());
-                              QVERIFY(box.URLEdit->text().isEmpty());
-                              QVERIFY(box.NameEdit->isEnabled());
-                              QCOMPARE(box.focusWidget(), box.NameEdit);
-                              // Centred with its frame, as it is shown.
-                              const QRect main = form.frameGeometry();
-                              const QSize frame = box.frameGeometry().size();
-                              QCOMPARE(box.pos(),
-                                       QPoint((main.width() - frame.width()) / 2 + main.left(),
-                                              (main.height() - frame.height()) / 2 + main.top()));
-                              QTest::keyClicks(box.NameEdit, "Site");
-                              QTest::keyClicks(box.URLEdit, "http://example.com/x?q=1");
-                              box.OkBtn->click();
-                          }));
+        QVERIFY(AnswerBox(
+            [&] { form.Create1Click(); },
+            [&](PropertyBox& box) {
+                QCOMPARE(box.windowTitle(), QString("Create a URL ShortCut!"));
+                QCOMPARE(box.Mode(), PropertyMode::Create);
+                QVERIFY(Child<QLineEdit>(box, "NameEdit")->text().isEmpty());
+                QVERIFY(Child<QLineEdit>(box, "URLEdit")->text().isEmpty());
+                QVERIFY(Child<QLineEdit>(box, "NameEdit")->isEnabled());
+                QCOMPARE(box.focusWidget(), Child<QLineEdit>(box, "NameEdit"));
+                // Centred with its frame, as it is shown.
+                const QRect main = form.frameGeometry();
+                const QSize frame = box.frameGeometry().size();
+                QCOMPARE(box.pos(), QPoint((main.width() - frame.width()) / 2 + main.left(),
+                                           (main.height() - frame.height()) / 2 + main.top()));
+                QTest::keyClicks(Child<QLineEdit>(box, "NameEdit"), "Site");
+                QTest::keyClicks(Child<QLineEdit>(box, "URLEdit"), "http://example.com/x?q=1");
+                Child<QPushButton>(box, "OkBtn")->click();
+            }));
         QVERIFY(f.log.errors.isEmpty());
         QCOMPARE(DesktopEntries(f), QStringList{"Site.url"});
         QCOMPARE(ReadAll(file),
                  QByteArray("[InternetShortcut]\r\nURL=http://example.com/x?q=1\r\n"));
-        QCOMPARE(form.ItemCounter(), counter);
-        QCOMPARE(MainFixture::Captions(*form.FoundModel), (QStringList{"URL 1", "URL 2"}));
+        QCOMPARE(form.Lists().ItemCounter(), counter);
+        QCOMPARE(MainFixture::Captions(form.Lists().Found()), (QStringList{"URL 1", "URL 2"}));
     }
 
     void createWithAnEmptyFieldWritesNothing_data()
@@ -244,12 +285,12 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, url);
         MainFixture f;
-        TMainForm& form = OpenWithTwoItems(f);
+        MainWindow& form = OpenWithTwoItems(f);
         QVERIFY(AnswerBox([&] { form.Create1Click(); },
-                          [&](TPropertyBox& box) {
-                              box.NameEdit->setText(name);
-                              box.URLEdit->setText(url);
-                              box.OkBtn->click();
+                          [&](PropertyBox& box) {
+                              Child<QLineEdit>(box, "NameEdit")->setText(name);
+                              Child<QLineEdit>(box, "URLEdit")->setText(url);
+                              Child<QPushButton>(box, "OkBtn")->click();
                           }));
         QVERIFY(DesktopEntries(f).isEmpty());
         QVERIFY(f.log.errors.isEmpty());
@@ -277,17 +318,17 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, reason);
         MainFixture f;
-        TMainForm& form = OpenWithTwoItems(f);
+        MainWindow& form = OpenWithTwoItems(f);
         f.Write("plain.txt", "text");
         form.SetDesktopFolder(f.Path(desktop).toStdString());
         const QStringList before = QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
 
         bool closedBeforeReport = false;
         QVERIFY(AnswerBox([&] { form.Create1Click(); },
-                          [&](TPropertyBox& box) {
-                              box.NameEdit->setText(name);
-                              box.URLEdit->setText("http://x/");
-                              box.OkBtn->click();
+                          [&](PropertyBox& box) {
+                              Child<QLineEdit>(box, "NameEdit")->setText(name);
+                              Child<QLineEdit>(box, "URLEdit")->setText("http://x/");
+                              Child<QPushButton>(box, "OkBtn")->click();
                               closedBeforeReport = !box.isVisible();
                           }));
         QVERIFY(closedBeforeReport);
@@ -302,18 +343,19 @@ private slots:
     void renamedFoundItemIsRenumberedByTheNextExtraction()
     {
         MainFixture f;
-        TMainForm& form = OpenWithTwoItems(f);
-        Select(form.ListView, 0);
+        MainWindow& form = OpenWithTwoItems(f);
+        Select(Child<UrlListView>(form, "ListView"), 0);
         QVERIFY(AnswerBox([&] { form.ListViewDblClick(); },
-                          [&](TPropertyBox& box) {
-                              box.NameEdit->setText("Mine");
-                              box.OkBtn->click();
+                          [&](PropertyBox& box) {
+                              Child<QLineEdit>(box, "NameEdit")->setText("Mine");
+                              Child<QPushButton>(box, "OkBtn")->click();
                           }));
-        QCOMPARE(MainFixture::Captions(*form.FoundModel), (QStringList{"Mine", "URL 2"}));
+        QCOMPARE(MainFixture::Captions(form.Lists().Found()), (QStringList{"Mine", "URL 2"}));
 
         QVERIFY(form.ExtractFromFile(f.Write("b.log", "http://c/\n")));
-        QCOMPARE(MainFixture::Captions(*form.FoundModel), (QStringList{"URL 1", "URL 2", "URL 3"}));
-        QCOMPARE(MainFixture::SubItems(*form.FoundModel),
+        QCOMPARE(MainFixture::Captions(form.Lists().Found()),
+                 (QStringList{"URL 1", "URL 2", "URL 3"}));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                  (QStringList{"http://a/", "http://b/", "http://c/"}));
     }
 };

@@ -2,7 +2,7 @@
 
 // Answers the window's standard dialogs in tests and records what they were asked.
 
-#include "shell/DialogHost.h"
+#include "uicommon/DialogHost.h"
 
 #include <QFileDialog>
 #include <QStringList>

@@ -3,7 +3,12 @@
 // A main window on a temporary settings folder, with its dialogs answered by FakeDialogs.
 
 #include "FakeDialogs.h"
-#include "shell/Main.h"
+#include "lists/UrlListView.h"
+#include "lists/UrlLists.h"
+#include "output/OutputFormat.h"
+#include "shell/MainWindow.h"
+#include "shell/StatusBar.h"
+#include "support/FindChild.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,11 +16,14 @@
 
 namespace harvix {
 
+using test::Child;
+
 struct MainFixture
 {
     QTemporaryDir dir;
     DialogLog log;
-    std::unique_ptr<TMainForm> form;
+    FakeDialogs dialogs{&log}; // for boxes tested without a window
+    std::unique_ptr<MainWindow> form;
 
     QString Path(const QString& name) const { return dir.filePath(name); }
     std::string IniPath() const { return Path("HX.ini").toStdString(); }
@@ -28,10 +36,10 @@ struct MainFixture
         return file.fileName();
     }
 
-    TMainForm& Open(const QStringList& arguments = {})
+    MainWindow& Open(const QStringList& arguments = {})
     {
         form =
-            std::make_unique<TMainForm>(IniPath(), arguments, std::make_unique<FakeDialogs>(&log));
+            std::make_unique<MainWindow>(IniPath(), arguments, std::make_unique<FakeDialogs>(&log));
         return *form;
     }
 

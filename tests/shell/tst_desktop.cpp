@@ -41,14 +41,14 @@ DropOutcome DragAndDrop(QWidget* target, const QMimeData& mime, Qt::DropActions 
 
 constexpr Qt::DropActions kFileManagerActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 
-QWidget* Target(TMainForm& form, const QString& name)
+QWidget* Target(MainWindow& form, const QString& name)
 {
     if (name == "input field")
-        return form.Edit1;
+        return Child<QLineEdit>(form, "Edit1");
     if (name == "target field")
-        return form.Edit2;
+        return Child<QLineEdit>(form, "Edit2");
     if (name == "Found list")
-        return form.ListView->viewport();
+        return Child<UrlListView>(form, "ListView")->viewport();
     return &form;
 }
 
@@ -110,7 +110,7 @@ private slots:
         MainFixture f;
         const QString a = f.Write("a.log", "x http://a1/ y\nhttp://shared/\n");
         const QString b = f.Write("b.log", "http://b1/\r\nhttp://shared/\nhttp://b2/\n");
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         QMimeData mime;
         // File managers offer the addresses as text too, which a field would take as typing.
         const QList<QUrl> urls{QUrl::fromLocalFile(b), QUrl::fromLocalFile(a)};
@@ -126,13 +126,13 @@ private slots:
         QVERIFY(outcome.dropped);
         QCOMPARE(outcome.action, Qt::CopyAction);
 
-        QCOMPARE(MainFixture::SubItems(*form.FoundModel),
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                  (QStringList{"http://b1/", "http://shared/", "http://b2/", "http://a1/"}));
-        QCOMPARE(MainFixture::Captions(*form.FoundModel),
+        QCOMPARE(MainFixture::Captions(form.Lists().Found()),
                  (QStringList{"URL 1", "URL 2", "URL 3", "URL 4"}));
-        QCOMPARE(form.Edit1->text(), a);
-        QVERIFY(form.Edit2->text().isEmpty());
-        QCOMPARE(form.SaveModel->Count(), 0);
+        QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), a);
+        QVERIFY(Child<QLineEdit>(form, "Edit2")->text().isEmpty());
+        QCOMPARE(form.Lists().Save().Count(), 0);
         QVERIFY(f.log.errors.isEmpty());
         QVERIFY(QFile::exists(a) && QFile::exists(b));
     }
@@ -142,13 +142,13 @@ private slots:
         MainFixture f;
         const QString first = f.Write("first.log", "http://one/\n");
         const QString second = f.Write("second.log", "http://two/\nhttp://one/\n");
-        TMainForm& form = f.Open({first});
+        MainWindow& form = f.Open({first});
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(second)});
         DragAndDrop(&form, mime, kFileManagerActions);
-        QCOMPARE(MainFixture::SubItems(*form.FoundModel),
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                  (QStringList{"http://one/", "http://two/"}));
-        QCOMPARE(form.ItemCounter(), 3);
+        QCOMPARE(form.Lists().ItemCounter(), 3);
     }
 
     void unreadableDroppedFileIsReportedAndTheRestAreRead()
@@ -157,7 +157,7 @@ private slots:
         const QString a = f.Write("a.log", "http://a/\n");
         const QString missing = f.Path("gone.log");
         const QString b = f.Write("b.log", "http://b/\n");
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(missing),
                       QUrl::fromLocalFile(f.dir.path()), QUrl::fromLocalFile(b)});
@@ -167,8 +167,9 @@ private slots:
         QCOMPARE(f.log.errors.at(0),
                  QString("Cannot open file \"%1\". No such file or directory").arg(missing));
         QVERIFY(f.log.errors.at(1).contains(f.dir.path()));
-        QCOMPARE(MainFixture::SubItems(*form.FoundModel), (QStringList{"http://a/", "http://b/"}));
-        QCOMPARE(form.Edit1->text(), b);
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a/", "http://b/"}));
+        QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), b);
     }
 
     void dropWithoutLocalFilesIsRefused_data()
@@ -192,7 +193,7 @@ private slots:
         QFETCH(int, offered);
         MainFixture f;
         const QString log = f.Write("a.log", "http://a/\n");
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         QMimeData mime;
         if (file)
             mime.setUrls({QUrl::fromLocalFile(log)});
@@ -205,8 +206,8 @@ private slots:
             DragAndDrop(&form, mime, Qt::DropActions::fromInt(offered), Qt::ShiftModifier);
         QVERIFY(!outcome.entered);
         QVERIFY(!outcome.dropped);
-        QCOMPARE(form.FoundModel->Count(), 0);
-        QVERIFY(form.Edit1->text().isEmpty());
+        QCOMPARE(form.Lists().Found().Count(), 0);
+        QVERIFY(Child<QLineEdit>(form, "Edit1")->text().isEmpty());
         QVERIFY(f.log.errors.isEmpty());
     }
 
@@ -214,23 +215,24 @@ private slots:
     {
         MainFixture f;
         const QString log = f.Write("a.log", "http://a/\n");
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         QMimeData mime;
         mime.setUrls({QUrl("http://example.com/remote.log"), QUrl::fromLocalFile(log)});
         DragAndDrop(&form, mime, kFileManagerActions);
-        QCOMPARE(MainFixture::SubItems(*form.FoundModel), QStringList{"http://a/"});
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://a/"});
         QVERIFY(f.log.errors.isEmpty());
     }
 
     void textDroppedOnAFieldIsStillTyped()
     {
         MainFixture f;
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         QMimeData mime;
         mime.setText("/var/log/some.log");
-        const DropOutcome outcome = DragAndDrop(form.Edit1, mime, kFileManagerActions);
+        const DropOutcome outcome =
+            DragAndDrop(Child<QLineEdit>(form, "Edit1"), mime, kFileManagerActions);
         QVERIFY(outcome.dropped);
-        QCOMPARE(form.Edit1->text(), QString("/var/log/some.log"));
+        QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), QString("/var/log/some.log"));
         QVERIFY(f.log.errors.isEmpty());
     }
 

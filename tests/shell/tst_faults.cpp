@@ -79,7 +79,7 @@ private slots:
         QFETCH(QString, error);
         MainFixture f;
         const QString first = f.Write("first.log", "http://a/\nhttp://b/\n");
-        TMainForm& form = f.Open({first});
+        MainWindow& form = f.Open({first});
         form.show();
         input.replace("@", f.dir.path());
         error.replace("@", f.dir.path());
@@ -87,9 +87,10 @@ private slots:
         f.log.openAnswers << input;
         form.FileOpenClick();
         QCOMPARE(f.log.errors, error.isEmpty() ? QStringList() : QStringList{error});
-        QCOMPARE(form.Edit1->text(), input);
-        QCOMPARE(MainFixture::SubItems(*form.FoundModel), (QStringList{"http://a/", "http://b/"}));
-        QCOMPARE(form.ItemCounter(), 3);
+        QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), input);
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a/", "http://b/"}));
+        QCOMPARE(form.Lists().ItemCounter(), 3);
         QVERIFY(form.isVisible());
         QCOMPARE(ReadAll(first), QByteArray("http://a/\nhttp://b/\n"));
     }
@@ -97,19 +98,19 @@ private slots:
     void binaryInputIsReadUpToItsFirstNul()
     {
         MainFixture f;
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         static const char png[] = "\x89PNG\r\n\x1a\nhttp://in.header/\xff\xd8\0http://after.nul/\n";
         const QByteArray bytes(png, sizeof png - 1);
         const QString path = f.Write("image.png", bytes);
         QVERIFY(form.ExtractFromFile(path));
         QVERIFY(f.log.errors.isEmpty());
-        QCOMPARE(MainFixture::SubItems(*form.FoundModel), QStringList{"http://in.header/"});
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://in.header/"});
     }
 
     void pipeIsReadToItsEnd()
     {
         MainFixture f;
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         const std::string pipe = f.Path("pipe").toStdString();
         QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
         // The writer's open waits for the window's reader, then it writes and closes.
@@ -128,7 +129,7 @@ private slots:
         writer.join();
         QVERIFY(read);
         QVERIFY(f.log.errors.isEmpty());
-        QCOMPARE(MainFixture::SubItems(*form.FoundModel),
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                  (QStringList{"http://one/", "http://two/"}));
     }
 
@@ -138,7 +139,7 @@ private slots:
     {
         MainFixture f;
         const QString first = f.Write("first.log", "http://a/\n");
-        TMainForm& form = f.Open({first});
+        MainWindow& form = f.Open({first});
         form.show();
         const std::string pipe = f.Path("pipe").toStdString();
         QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
@@ -162,7 +163,7 @@ private slots:
         QVERIFY(!read);
         QCOMPARE(label, QString("Reading \"%1\"...").arg(QString::fromStdString(pipe)));
         QVERIFY(f.log.errors.isEmpty());
-        QCOMPARE(MainFixture::SubItems(*form.FoundModel), QStringList{"http://a/"});
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://a/"});
         QVERIFY(form.isVisible());
     }
 
@@ -190,16 +191,16 @@ private slots:
         // The cut file still holds one good value before the damage.
         const int width = content.startsWith("[Form]\nWidth=800") ? 800 : 600;
         f.Write("HX.ini", content);
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         form.show();
         QCOMPARE(form.frameGeometry(), QRect(50, 50, width, 400));
-        QCOMPARE(form.ListView->font().family(), QString("Courier New"));
-        QCOMPARE(form.ListView->font().pointSize(), 11);
+        QCOMPARE(Child<UrlListView>(form, "ListView")->font().family(), QString("Courier New"));
+        QCOMPARE(Child<UrlListView>(form, "ListView")->font().pointSize(), 11);
         QVERIFY(f.log.errors.isEmpty());
 
         QVERIFY(form.close());
         QVERIFY(f.log.errors.isEmpty());
-        TMainForm& again = f.Open();
+        MainWindow& again = f.Open();
         QCOMPARE(again.frameGeometry(), QRect(50, 50, width, 400));
     }
 
@@ -227,7 +228,7 @@ private slots:
         }
         DialogLog log;
         const QString path = dir.filePath(settings);
-        TMainForm form(path.toStdString(), {}, std::make_unique<FakeDialogs>(&log));
+        MainWindow form(path.toStdString(), {}, std::make_unique<FakeDialogs>(&log));
         form.show();
         QCOMPARE(form.frameGeometry(), QRect(50, 50, 600, 400));
         QVERIFY(log.errors.isEmpty());

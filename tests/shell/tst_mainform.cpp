@@ -2,8 +2,10 @@
 // through the real widgets.
 
 #include "MainFixture.h"
-#include "shell/About.h"
-#include "shell/ColumnFit.h"
+#include "lists/ColumnFit.h"
+#include "output/FolderBox.h"
+#include "propertybox/PropertyBox.h"
+#include "shell/AboutBox.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -30,58 +32,120 @@ private slots:
     void startsEmptyInShortcutStyle()
     {
         MainFixture f;
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         QCOMPARE(form.windowTitle(), QString("Harvix"));
-        QCOMPARE(form.ItemCounter(), 1);
-        QCOMPARE(form.Style(), OutStyle::ShortCutFile);
-        QCOMPARE(form.FoundModel->Count(), 0);
-        QCOMPARE(form.SaveModel->Count(), 0);
-        QCOMPARE(form.FoundModel->Headers(), (QStringList{"FileName", "Found URL"}));
-        QCOMPARE(form.SaveModel->Headers(), (QStringList{"FileName", "Save URL"}));
-        QCOMPARE(form.ListView->columnWidth(1), 200);
-        QCOMPARE(form.StatusPanel0->text(), QString("ShortCutFile"));
-        QCOMPARE(form.StatusPanel1->text(), QString(" \"No Item\""));
-        QCOMPARE(form.StatusPanel1->text().size(), 10);
-        QCOMPARE(form.PageControl->currentWidget(), form.TabFL);
-        QCOMPARE(form.PageControl->tabText(0), QString("Found List"));
-        QCOMPARE(form.PageControl->tabText(1), QString("Save List"));
-        QVERIFY(!form.SaveBtn->isEnabled());
-        QVERIFY(form.opsShortCut->isChecked());
-        QVERIFY(!form.opsText->isChecked());
-        for (QAction* a : {form.ItemSingle, form.ItemAll, form.ItemProperty, form.PopSingle,
-                           form.PopAll, form.PopProperty})
+        QCOMPARE(form.Lists().ItemCounter(), 1);
+        QCOMPARE(&form.Lists().Format(), FindOutputFormat("ShortCutFile"));
+        QCOMPARE(form.Lists().Found().Count(), 0);
+        QCOMPARE(form.Lists().Save().Count(), 0);
+        QCOMPARE(form.Lists().Found().Headers(), (QStringList{"FileName", "Found URL"}));
+        QCOMPARE(form.Lists().Save().Headers(), (QStringList{"FileName", "Save URL"}));
+        QCOMPARE(Child<UrlListView>(form, "ListView")->columnWidth(1), 200);
+        QCOMPARE(Child<StatusBar>(form, "StatusBar")->PanelText(0), QString("ShortCutFile"));
+        QCOMPARE(Child<StatusBar>(form, "StatusBar")->PanelText(1), QString(" \"No Item\""));
+        QCOMPARE(Child<StatusBar>(form, "StatusBar")->PanelText(1).size(), 10);
+        QCOMPARE(Child<QTabWidget>(form, "PageControl")->currentWidget(),
+                 Child<QWidget>(form, "TabFL"));
+        QCOMPARE(Child<QTabWidget>(form, "PageControl")->tabText(0), QString("Found List"));
+        QCOMPARE(Child<QTabWidget>(form, "PageControl")->tabText(1), QString("Save List"));
+        QVERIFY(!Child<QPushButton>(form, "SaveBtn")->isEnabled());
+        QVERIFY(Child<QAction>(form, "opsShortCut")->isChecked());
+        QVERIFY(!Child<QAction>(form, "opsText")->isChecked());
+        for (QAction* a : {Child<QAction>(form, "ItemSingle"), Child<QAction>(form, "ItemAll"),
+                           Child<QAction>(form, "ItemProperty"), Child<QAction>(form, "PopSingle"),
+                           Child<QAction>(form, "PopAll"), Child<QAction>(form, "PopProperty")})
             QVERIFY(!a->isEnabled());
-        QCOMPARE(form.PopupMenu->defaultAction(), form.PopProperty);
+        QCOMPARE(Child<QMenu>(form, "PopupMenu")->defaultAction(),
+                 Child<QAction>(form, "PopProperty"));
         // Defaults of a first start without a settings file.
         QCOMPARE(form.frameGeometry(), QRect(50, 50, 600, 400));
-        QCOMPARE(form.ListView->font().family(), QString("Courier New"));
-        QCOMPARE(form.ListView->font().pointSize(), 11);
-        QVERIFY(!form.ListView->font().bold() && !form.ListView->font().italic());
-        QCOMPARE(form.SaveListView->font(), form.ListView->font());
-        QCOMPARE(form.statusBar()->font(), form.ListView->font());
-        QVERIFY(form.Edit2->text().isEmpty());
+        QCOMPARE(Child<UrlListView>(form, "ListView")->font().family(), QString("Courier New"));
+        QCOMPARE(Child<UrlListView>(form, "ListView")->font().pointSize(), 11);
+        QVERIFY(!Child<UrlListView>(form, "ListView")->font().bold() &&
+                !Child<UrlListView>(form, "ListView")->font().italic());
+        QCOMPARE(Child<UrlListView>(form, "SaveListView")->font(),
+                 Child<UrlListView>(form, "ListView")->font());
+        QCOMPARE(form.statusBar()->font(), Child<UrlListView>(form, "ListView")->font());
+        QVERIFY(Child<QLineEdit>(form, "Edit2")->text().isEmpty());
+    }
+
+    // Each design name is the objectName of exactly one object of its kind, so a reader (and
+    // every test) maps it back.
+    void everyDesignNameResolvesOnce_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QString>("name");
+        const auto rows = [](const char* owner, const char* type, const char* names) {
+            for (const QString& name : QString(names).split(' '))
+                QTest::addRow("%s %s", owner, qPrintable(name))
+                    << owner << QByteArray(type) << name;
+        };
+        rows("MainForm", "QStatusBar", "StatusBar");
+        rows("MainForm", "QTabWidget", "PageControl");
+        rows("MainForm", "QWidget", "TabFL TabSL Panel1 Panel2");
+        rows("MainForm", "QLabel", "Label1 Label2");
+        rows("MainForm", "QLineEdit", "Edit1 Edit2");
+        rows("MainForm", "QPushButton", "Button1 Button2 SaveBtn");
+        rows("MainForm", "QTreeView", "ListView SaveListView");
+        rows("MainForm", "QFileDialog", "OpenDialog");
+        rows("MainForm", "QMenuBar", "MainMenu");
+        rows("MainForm", "QMenu", "MenuFile MenuItem N3 OptOutStyle Help1 PopupMenu");
+        rows("MainForm", "QAction",
+             "Create1 N4 FileClear FileOpen FileSaveTo FileSave N2 FileExit ItemSingle ItemAll "
+             "ItemProperty OptFont opsShortCut opsText HelpContents N1 HelpAbout PopSingle PopAll "
+             "PopProperty");
+        rows("FolderBox", "QTreeView", "FolderView");
+        rows("FolderBox", "QPushButton", "OkBtn CancelBtn");
+        rows("PropertyBox", "QLabel", "Label1 Label2");
+        rows("PropertyBox", "QLineEdit", "NameEdit URLEdit");
+        rows("PropertyBox", "QPushButton", "OkBtn CancelBtn");
+        rows("AboutBox", "QFrame", "InfoPanel");
+        rows("AboutBox", "QLabel", "Label1 Label2 Label3");
+        rows("AboutBox", "QPushButton", "OkBtn");
+    }
+
+    void everyDesignNameResolvesOnce()
+    {
+        QFETCH(QString, owner);
+        QFETCH(QByteArray, type);
+        QFETCH(QString, name);
+        MainFixture f;
+        std::unique_ptr<QObject> box;
+        if (owner == "FolderBox")
+            box = std::make_unique<FolderBox>(nullptr, f.IniPath(), QString(), f.dialogs);
+        else if (owner == "PropertyBox")
+            box = std::make_unique<PropertyBox>(nullptr, PropertyMode::NameAndUrl);
+        else if (owner == "AboutBox")
+            box = std::make_unique<AboutBox>();
+        QObject& root = box ? *box : static_cast<QObject&>(f.Open());
+        QCOMPARE(root.objectName(), owner);
+        int found = 0;
+        for (QObject* child : root.findChildren<QObject*>(name))
+            found += child->inherits(type.constData()) ? 1 : 0;
+        QCOMPARE(found, 1);
     }
 
     void menusCarryTheirCaptionsAndShortcuts()
     {
         MainFixture f;
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         QStringList menus;
         for (QAction* a : form.menuBar()->actions())
             menus << a->text();
         QCOMPARE(menus, (QStringList{"&File", "&Item", "&Option", "&Help"}));
         QStringList file;
-        for (QAction* a : form.MenuFile->actions())
+        for (QAction* a : Child<QMenu>(form, "MenuFile")->actions())
             file << (a->isSeparator() ? "-" : a->text());
         QCOMPARE(file, (QStringList{"&Create", "-", "C&lear", "&Open...", "Save &To...", "&Save",
                                     "-", "E&xit"}));
-        QCOMPARE(form.FileOpen->shortcut(), QKeySequence("Ctrl+O"));
-        QCOMPARE(form.FileSaveTo->shortcut(), QKeySequence("Ctrl+T"));
-        QCOMPARE(form.FileSave->shortcut(), QKeySequence("Ctrl+S"));
-        QCOMPARE(form.opsShortCut->text(), QString("&ShortCutFile "));
-        QCOMPARE(form.opsText->text(), QString("&TextFile"));
+        QCOMPARE(Child<QAction>(form, "FileOpen")->shortcut(), QKeySequence("Ctrl+O"));
+        QCOMPARE(Child<QAction>(form, "FileSaveTo")->shortcut(), QKeySequence("Ctrl+T"));
+        QCOMPARE(Child<QAction>(form, "FileSave")->shortcut(), QKeySequence("Ctrl+S"));
+        QCOMPARE(Child<QAction>(form, "opsShortCut")->text(), QString("&ShortCutFile "));
+        QCOMPARE(Child<QAction>(form, "opsText")->text(), QString("&TextFile"));
         QStringList help;
-        for (QAction* a : form.Help1->actions())
+        for (QAction* a : Child<QMenu>(form, "Help1")->actions())
             help << (a->isSeparator() ? "-" : a->text());
         QCOMPARE(help, (QStringList{"&Contents", "-", "&About..."}));
     }
@@ -91,23 +155,24 @@ private slots:
         MainFixture f;
         const QString first = f.Write("a.log", "x http://b/ 1\nhttp://a/\nhttp://b/\n");
         const QString second = f.Write("b.txt", "http://c/\r\nhttp://a/\rhttp://A/\n");
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         f.log.openAnswers << first << second;
 
         form.FileOpenClick();
         QCOMPARE(f.log.openTitles, QStringList{"Open Target File"});
         QCOMPARE(f.log.openFilters, QStringList{"Log File (*.log)"});
-        QCOMPARE(MainFixture::SubItems(*form.FoundModel), (QStringList{"http://b/", "http://a/"}));
-        QCOMPARE(MainFixture::Captions(*form.FoundModel), (QStringList{"URL 1", "URL 2"}));
-        QCOMPARE(form.Edit1->text(), first);
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://b/", "http://a/"}));
+        QCOMPARE(MainFixture::Captions(form.Lists().Found()), (QStringList{"URL 1", "URL 2"}));
+        QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), first);
 
         form.FileOpenClick();
-        QCOMPARE(MainFixture::SubItems(*form.FoundModel),
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                  (QStringList{"http://b/", "http://a/", "http://c/", "http://A/"}));
-        QCOMPARE(MainFixture::Captions(*form.FoundModel),
+        QCOMPARE(MainFixture::Captions(form.Lists().Found()),
                  (QStringList{"URL 1", "URL 2", "URL 3", "URL 4"}));
-        QCOMPARE(form.ItemCounter(), 5);
-        QCOMPARE(form.Edit1->text(), second);
+        QCOMPARE(form.Lists().ItemCounter(), 5);
+        QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), second);
         QVERIFY(f.log.errors.isEmpty());
     }
 
@@ -115,45 +180,45 @@ private slots:
     {
         MainFixture f;
         const QString none = f.Write("none.log", "nothing here\nhttps://only.secure/\n");
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         QVERIFY(form.ExtractFromFile(none));
-        QCOMPARE(form.FoundModel->Count(), 0);
-        QCOMPARE(form.ItemCounter(), 1);
+        QCOMPARE(form.Lists().Found().Count(), 0);
+        QCOMPARE(form.Lists().ItemCounter(), 1);
     }
 
     void cancelledOpenDoesNothing()
     {
         MainFixture f;
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         f.log.openAnswers << QString();
         form.FileOpenClick();
-        QVERIFY(form.Edit1->text().isEmpty());
-        QCOMPARE(form.FoundModel->Count(), 0);
+        QVERIFY(Child<QLineEdit>(form, "Edit1")->text().isEmpty());
+        QCOMPARE(form.Lists().Found().Count(), 0);
     }
 
     void clearEmptiesOnlyTheFoundList()
     {
         MainFixture f;
         const QString log = f.Write("a.log", "http://a/\nhttp://b/\n");
-        TMainForm& form = f.Open({log});
-        form.ItemAll->setText("Add Al&l");
+        MainWindow& form = f.Open({log});
+        Child<QAction>(form, "ItemAll")->setText("Add Al&l");
         form.ItemAllClick();
-        QCOMPARE(form.SaveModel->Count(), 2);
+        QCOMPARE(form.Lists().Save().Count(), 2);
         form.FileClearClick();
-        QCOMPARE(form.FoundModel->Count(), 0);
-        QCOMPARE(form.SaveModel->Count(), 2);
-        QCOMPARE(form.ItemCounter(), 1);
-        QCOMPARE(form.ListView->columnWidth(1), 200);
+        QCOMPARE(form.Lists().Found().Count(), 0);
+        QCOMPARE(form.Lists().Save().Count(), 2);
+        QCOMPARE(form.Lists().ItemCounter(), 1);
+        QCOMPARE(Child<UrlListView>(form, "ListView")->columnWidth(1), 200);
         const QString other = f.Write("c.log", "http://c/\n");
         QVERIFY(form.ExtractFromFile(other));
-        QCOMPARE(MainFixture::Captions(*form.FoundModel), QStringList{"URL 1"});
+        QCOMPARE(MainFixture::Captions(form.Lists().Found()), QStringList{"URL 1"});
     }
 
     void unreadableFileIsReportedAndKeepsTheList()
     {
         MainFixture f;
         const QString log = f.Write("a.log", "http://a/\n");
-        TMainForm& form = f.Open({log});
+        MainWindow& form = f.Open({log});
         const QString missing = f.Path("gone.log");
         f.log.openAnswers << missing << f.dir.path();
         form.FileOpenClick();
@@ -164,8 +229,8 @@ private slots:
         QCOMPARE(f.log.errors.size(), 2);
         QVERIFY(f.log.errors.at(1).contains(f.dir.path()));
         QVERIFY(f.log.errors.at(1).endsWith("Is a directory"));
-        QCOMPARE(form.Edit1->text(), f.dir.path());
-        QCOMPARE(MainFixture::SubItems(*form.FoundModel), QStringList{"http://a/"});
+        QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), f.dir.path());
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://a/"});
     }
 
     void commandLineArgument_data()
@@ -182,15 +247,16 @@ private slots:
         const QString log =
             exists ? f.Write("start.log", "http://one/\nhttp://two/\n") : f.Path("missing.log");
         const QString ignored = f.Write("second.log", "http://ignored/\n");
-        TMainForm& form = f.Open({log, ignored});
-        QCOMPARE(form.Edit1->text(), log);
+        MainWindow& form = f.Open({log, ignored});
+        QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), log);
         if (exists) {
-            QCOMPARE(MainFixture::SubItems(*form.FoundModel),
+            QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                      (QStringList{"http://one/", "http://two/"}));
             QVERIFY(f.log.errors.isEmpty());
-            QCOMPARE(QDir(form.OpenDialog->directory()).absolutePath(), f.dir.path());
+            QCOMPARE(QDir(Child<QFileDialog>(form, "OpenDialog")->directory()).absolutePath(),
+                     f.dir.path());
         } else {
-            QCOMPARE(form.FoundModel->Count(), 0);
+            QCOMPARE(form.Lists().Found().Count(), 0);
             QCOMPARE(f.log.errors.size(), 1);
             QVERIFY(f.log.errors.at(0).contains(log));
         }
@@ -201,18 +267,21 @@ private slots:
         MainFixture f;
         const QString log = f.Write(
             "a.log", "http://short/\nhttp://a.much.longer.example/with/a/path?q=1\nhttp://mid/x\n");
-        TMainForm& form = f.Open({log});
-        const QFontMetrics metrics(form.ListView->font());
+        MainWindow& form = f.Open({log});
+        const QFontMetrics metrics(Child<UrlListView>(form, "ListView")->font());
         const int widest =
             metrics.horizontalAdvance("http://a.much.longer.example/with/a/path?q=1");
-        QCOMPARE(WidestTextWidth(*form.FoundModel, 1, form.ListView->font()), widest);
-        QCOMPARE(form.ListView->columnWidth(1),
-                 FitToContentWidth(*form.ListView, *form.FoundModel, 1));
-        QVERIFY(form.ListView->columnWidth(1) > widest);
+        QCOMPARE(
+            WidestTextWidth(form.Lists().Found(), 1, Child<UrlListView>(form, "ListView")->font()),
+            widest);
+        QCOMPARE(Child<UrlListView>(form, "ListView")->columnWidth(1),
+                 FitToContentWidth(*Child<UrlListView>(form, "ListView"), form.Lists().Found(), 1));
+        QVERIFY(Child<UrlListView>(form, "ListView")->columnWidth(1) > widest);
         // Column 0 fits its header or its cells, whichever is wider.
-        QCOMPARE(form.ListView->columnWidth(0),
-                 std::max(form.ListView->header()->sectionSizeHint(0),
-                          FitToContentWidth(*form.ListView, *form.FoundModel, 0)));
+        QCOMPARE(Child<UrlListView>(form, "ListView")->columnWidth(0),
+                 std::max(Child<UrlListView>(form, "ListView")->header()->sectionSizeHint(0),
+                          FitToContentWidth(*Child<UrlListView>(form, "ListView"),
+                                            form.Lists().Found(), 0)));
     }
 
     void widestTextIsExactForAProportionalFont()
@@ -235,27 +304,28 @@ private slots:
     void fontChangeReachesListsAndStatusBar()
     {
         MainFixture f;
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         QFont chosen("Liberation Serif", 20);
         chosen.setBold(true);
         f.log.fontAnswer = chosen;
         form.OptFontClick();
-        QCOMPARE(form.ListView->font(), chosen);
-        QCOMPARE(form.SaveListView->font(), chosen);
+        QCOMPARE(Child<UrlListView>(form, "ListView")->font(), chosen);
+        QCOMPARE(Child<UrlListView>(form, "SaveListView")->font(), chosen);
         QCOMPARE(form.statusBar()->font(), chosen);
         const QFontMetrics metrics(chosen);
         QCOMPARE(form.statusBar()->height(), metrics.height() + 7);
-        QCOMPARE(form.StatusPanel0->width(), metrics.horizontalAdvance("ShortCutFile") + 9);
+        QCOMPARE(Child<StatusBar>(form, "StatusBar")->PanelWidth(0),
+                 metrics.horizontalAdvance("ShortCutFile") + 9);
 
         f.log.fontAnswer.reset(); // cancelled: nothing changes
         form.OptFontClick();
-        QCOMPARE(form.ListView->font(), chosen);
+        QCOMPARE(Child<UrlListView>(form, "ListView")->font(), chosen);
     }
 
     void helpOpensThePageBesideTheProgram()
     {
         MainFixture f;
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         form.HelpContentsClick();
         QCOMPARE(f.log.opened.size(), 1);
         QVERIFY(f.log.opened.at(0).isLocalFile());
@@ -265,19 +335,20 @@ private slots:
     void aboutBoxShowsVersionAndCloses()
     {
         MainFixture f;
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         form.show();
         bool seen = false;
         QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<AboutBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
             seen = true;
             QCOMPARE(box->windowTitle(), QString("About"));
             QCOMPARE(box->pos(),
                      QPoint(form.frameGeometry().left() + 50,
-                            form.frameGeometry().top() + form.ListView->geometry().top()));
+                            form.frameGeometry().top() +
+                                Child<UrlListView>(form, "ListView")->geometry().top()));
             QCOMPARE(box->findChild<QLabel*>("Label2")->text(), QString("Version " HARVIX_VERSION));
-            box->OkBtn->click();
+            Child<QPushButton>(*box, "OkBtn")->click();
         });
         form.HelpAboutClick();
         QVERIFY(seen);
@@ -286,7 +357,7 @@ private slots:
     void exitClosesTheWindow()
     {
         MainFixture f;
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         form.show();
         QVERIFY(form.isVisible());
         form.FileExitClick();

@@ -49,12 +49,13 @@ private slots:
         QFETCH(bool, italic);
         MainFixture f;
         f.Write("HX.ini", ini);
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         form.show();
         QCOMPARE(form.frameGeometry(), frame);
-        QCOMPARE(form.ListView->font().bold(), bold);
-        QCOMPARE(form.ListView->font().italic(), italic);
-        QCOMPARE(form.SaveListView->font(), form.ListView->font());
+        QCOMPARE(Child<UrlListView>(form, "ListView")->font().bold(), bold);
+        QCOMPARE(Child<UrlListView>(form, "ListView")->font().italic(), italic);
+        QCOMPARE(Child<UrlListView>(form, "SaveListView")->font(),
+                 Child<UrlListView>(form, "ListView")->font());
     }
 
     void closeAndRestartGiveTheSameWindow()
@@ -63,13 +64,13 @@ private slots:
         f.Write("HX.ini", "[Font]\nName=Liberation Serif\nSize=14\nCharset=128\n");
         QRect before;
         {
-            TMainForm& form = f.Open();
+            MainWindow& form = f.Open();
             form.show();
             form.move(123, 77);
             form.resize(640, 480);
-            QFont font = form.ListView->font();
+            QFont font = Child<UrlListView>(form, "ListView")->font();
             font.setBold(true);
-            form.ListView->setFont(font);
+            Child<UrlListView>(form, "ListView")->setFont(font);
             before = form.frameGeometry();
             QVERIFY(form.close());
         }
@@ -80,13 +81,14 @@ private slots:
                  128); // carried, though Qt has no use for it
         QCOMPARE(ini.ReadText("Font", "Style", ""), std::string("Bold"));
 
-        TMainForm& again = f.Open();
+        MainWindow& again = f.Open();
         again.show();
         QCOMPARE(again.frameGeometry(), before);
         QCOMPARE(before.topLeft(), QPoint(123, 77));
-        QCOMPARE(again.ListView->font().family(), QString("Liberation Serif"));
-        QCOMPARE(again.ListView->font().pointSize(), 14);
-        QVERIFY(again.ListView->font().bold());
+        QCOMPARE(Child<UrlListView>(again, "ListView")->font().family(),
+                 QString("Liberation Serif"));
+        QCOMPARE(Child<UrlListView>(again, "ListView")->font().pointSize(), 14);
+        QVERIFY(Child<UrlListView>(again, "ListView")->font().bold());
         QCOMPARE(again.FontCharset(), 128);
     }
 
@@ -97,9 +99,9 @@ private slots:
         const QString oldFolder = f.Path("old");
         f.Write("HX.ini", QString("[Output]\nPath=%1\n").arg(oldFolder).toUtf8());
         const QString text = f.Write("list.txt", "x\n");
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         form.opsTextClick();
-        form.Edit2->setText(text);
+        Child<QLineEdit>(form, "Edit2")->setText(text);
         QVERIFY(form.close());
         const IniSettings ini(f.IniPath());
         QCOMPARE(QString::fromStdString(ini.ReadText("Output", "File", "")), text);
@@ -109,8 +111,8 @@ private slots:
     void invalidTargetIsNotWritten()
     {
         MainFixture f;
-        TMainForm& form = f.Open();
-        form.Edit2->setText(f.Path("no-such-folder"));
+        MainWindow& form = f.Open();
+        Child<QLineEdit>(form, "Edit2")->setText(f.Path("no-such-folder"));
         QVERIFY(form.close());
         QCOMPARE(IniSettings(f.IniPath()).ReadText("Output", "Path", "unset"),
                  std::string("unset"));
@@ -121,7 +123,7 @@ private slots:
         MainFixture f;
         f.Write("HX.ini",
                 "; my settings\n[Form]\nWidth=600\n; keep me\nColour=blue\n\n[Mine]\nx=1\n");
-        TMainForm& form = f.Open();
+        MainWindow& form = f.Open();
         QVERIFY(form.close());
         const QByteArray after = Read(f.Path("HX.ini"));
         QVERIFY(after.startsWith("; my settings\n"));
@@ -135,7 +137,7 @@ private slots:
         MainFixture f;
         const QString blocker = f.Write("blocker", "not a folder");
         const std::string iniPath = (blocker + "/HX.ini").toStdString();
-        TMainForm form(iniPath, {}, std::make_unique<FakeDialogs>(&f.log));
+        MainWindow form(iniPath, {}, std::make_unique<FakeDialogs>(&f.log));
         form.show();
         QVERIFY(!form.close());
         QVERIFY(form.isVisible());

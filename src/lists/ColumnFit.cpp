@@ -1,4 +1,4 @@
-#include "shell/ColumnFit.h"
+#include "lists/ColumnFit.h"
 
 #include "lists/UrlListModel.h"
 

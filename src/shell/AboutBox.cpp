@@ -1,4 +1,4 @@
-#include "shell/About.h"
+#include "shell/AboutBox.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -21,8 +21,9 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int pixelSize, bool bold
 
 } // namespace
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -43,10 +44,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
               false, 64)
         ->setObjectName("Label3");
 
-    OkBtn = new QPushButton(QStringLiteral("OK"), this);
-    OkBtn->setGeometry(99, 121, 75, 25);
-    OkBtn->setDefault(true);
-    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("OkBtn"));
+    okButton->setGeometry(99, 121, 75, 25);
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     // Escape rejects a QDialog already, so the one button is both default and cancel.
 }
 

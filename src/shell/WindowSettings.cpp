@@ -1,19 +1,17 @@
-// The main window's settings: applied at start, written when the window closes.
+#include "shell/WindowSettings.h"
 
-#include "platform/FileQueries.h"
+#include "output/OutputFormat.h"
 #include "shell/IniSettings.h"
-#include "shell/Main.h"
-
-#include <QLineEdit>
-#include <QTreeView>
+#include "uicommon/DisplayText.h"
 
 namespace harvix {
 
-void TMainForm::ApplySettings()
+WindowSettings ReadWindowSettings(const std::string& path, const QFont& baseFont)
 {
-    const IniSettings ini(m_settingsPath);
-    QFont font = ListView->font();
-    m_fontCharset = ini.ReadInteger("Font", "Charset", 0);
+    const IniSettings ini(path);
+    WindowSettings settings;
+    QFont font = baseFont;
+    settings.fontCharset = ini.ReadInteger("Font", "Charset", 0);
     font.setFamily(ToDisplay(ini.ReadText("Font", "Name", "Courier New")));
     const int size = ini.ReadInteger("Font", "Size", 11);
     if (size > 0)
@@ -22,8 +20,7 @@ void TMainForm::ApplySettings()
     const int height = ini.ReadInteger("Form", "Height", 400);
     const int left = ini.ReadInteger("Form", "Left", 50);
     const int top = ini.ReadInteger("Form", "Top", 50);
-    m_restoredFrame = QRect(left, top, width, height);
-    ApplyFrameGeometry();
+    settings.frame = QRect(left, top, width, height);
     const std::string style = ini.ReadText("Font", "Style", "");
     if (style == "Bold") {
         font.setBold(true);
@@ -33,28 +30,23 @@ void TMainForm::ApplySettings()
         font.setBold(true);
         font.setItalic(true);
     }
-    ListView->setFont(font);
-    const std::string path = ini.ReadText("Output", "Path", "");
-    if (IsExistingFolder(path))
-        Edit2->setText(ToDisplay(path));
+    settings.font = font;
+    return settings;
 }
 
-void TMainForm::ApplyFrameGeometry()
+std::string ReadSavedTarget(const std::string& path, const OutputFormat& format)
 {
-    // The frame's size and position are what is saved. Its decorations are known only once the
-    // window is shown, so this runs again then and gives the inside what the frame leaves.
-    const int frameWidth = frameGeometry().width() - width();
-    const int frameHeight = frameGeometry().height() - height();
-    resize(std::max(1, m_restoredFrame.width() - frameWidth),
-           std::max(1, m_restoredFrame.height() - frameHeight));
-    move(m_restoredFrame.topLeft());
+    const std::string target =
+        IniSettings(path).ReadText("Output", std::string(format.SettingsKey()), "");
+    return format.TargetValid(target) ? target : std::string();
 }
 
-bool TMainForm::FormCloseQuery()
+std::string WriteWindowSettings(const std::string& path, const WindowSettings& settings,
+                                const OutputFormat& format)
 {
-    IniSettings ini(m_settingsPath);
-    const QRect frame = frameGeometry();
-    const QFont font = ListView->font();
+    IniSettings ini(path);
+    const QRect& frame = settings.frame;
+    const QFont& font = settings.font;
     std::string styleName;
     if (font.bold() && !font.italic())
         styleName = "Bold";
@@ -77,23 +69,14 @@ bool TMainForm::FormCloseQuery()
     if (error.empty())
         error = ini.WriteInteger("Font", "Size", font.pointSize());
     if (error.empty())
-        error = ini.WriteInteger("Font", "Charset", m_fontCharset);
+        error = ini.WriteInteger("Font", "Charset", settings.fontCharset);
     // A regular font (or one with underline or strike-out only) gets no style key, so a
     // style that was never chosen is not invented.
     if (error.empty() && !styleName.empty())
         error = ini.WriteText("Font", "Style", styleName);
-    if (error.empty()) {
-        const std::string target = Edit2Text();
-        if (m_outStyle == OutStyle::ShortCutFile && IsExistingFolder(target))
-            error = ini.WriteText("Output", "Path", target);
-        else if (m_outStyle == OutStyle::TextFile && IsExistingFile(target))
-            error = ini.WriteText("Output", "File", target);
-    }
-    if (!error.empty()) {
-        ShowError(error);
-        return false;
-    }
-    return true;
+    if (error.empty() && format.TargetValid(settings.target))
+        error = ini.WriteText("Output", std::string(format.SettingsKey()), settings.target);
+    return error;
 }
 
 } // namespace harvix

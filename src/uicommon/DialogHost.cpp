@@ -1,4 +1,4 @@
-#include "shell/DialogHost.h"
+#include "uicommon/DialogHost.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>

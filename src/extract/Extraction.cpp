@@ -1,0 +1,29 @@
+#include "extract/Extraction.h"
+
+#include "extract/ExtractTask.h"
+#include "extract/UrlCollector.h"
+#include "lists/UrlLists.h"
+
+namespace harvix {
+
+ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::string& path)
+{
+    // The addresses already listed come first, so a second file merges behind them. They are
+    // queued rather than added one by one: looked up in groups, they wait less on memory.
+    UrlCollector collected;
+    for (const ListItem& item : lists.Found().Items())
+        collected.Queue(lists.UrlOf(item));
+
+    const ScanResult result =
+        ScanWithProgress(progressParent, path, [&](std::string_view url) { collected.Queue(url); });
+    if (result.status == ScanResult::Status::Failed)
+        return {ExtractOutcome::Status::Failed, result.error};
+    if (result.status == ScanResult::Status::Cancelled)
+        return {ExtractOutcome::Status::Cancelled, {}};
+    collected.Flush();
+    if (!collected.Empty())
+        lists.ReplaceFound(collected);
+    return {};
+}
+
+} // namespace harvix

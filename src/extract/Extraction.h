@@ -1,0 +1,30 @@
+#pragma once
+
+// An extraction into the Found list: the addresses already listed come first, those of the file
+// follow, each once, and the list is renumbered from 1.
+
+#include <string>
+
+class QWidget;
+
+namespace harvix {
+
+class UrlLists;
+
+struct ExtractOutcome
+{
+    enum class Status
+    {
+        Read,     // the file was read (the list may be unchanged: it held no new address)
+        Failed,   // `error` names the file and the reason; the list is as it was
+        Cancelled // the user cancelled the progress box; the list is as it was
+    };
+    Status status = Status::Read;
+    std::string error;
+};
+
+// Reads `path` into the Found list of `lists`, with a progress box over `progressParent` when
+// it takes long.
+ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::string& path);
+
+} // namespace harvix

@@ -1,0 +1,38 @@
+#pragma once
+
+// A list view in report mode over a UrlListModel: one row per item, whole-row single selection,
+// hover highlight, header clicks off. It owns the widths of its columns by the two rules
+// (fit to content, fit to header) and knows its selected row.
+
+#include <QTreeView>
+
+namespace harvix {
+
+class UrlListModel;
+
+class UrlListView : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    UrlListView(UrlListModel& model, QWidget* parent = nullptr);
+
+    UrlListModel& Model() const { return m_model; }
+
+    // The selected row, or -1.
+    int SelectedRow() const;
+    void SelectRow(int row);
+
+    // The widths for the layout in force: the first column fits its header; the URL column fits
+    // its content, or takes the design width when the list is empty.
+    void FitColumns();
+    // The URL column alone fits its content.
+    void FitUrlColumn();
+
+    static constexpr int kDesignUrlWidth = 200;
+
+private:
+    UrlListModel& m_model;
+};
+
+} // namespace harvix

@@ -1,0 +1,136 @@
+#include "lists/UrlLists.h"
+
+#include "extract/UrlCollector.h"
+#include "output/OutputFormat.h"
+
+namespace harvix {
+
+UrlLists::UrlLists(QObject* parent)
+    : QObject(parent), m_found(this), m_save(this), m_format(OutputFormats().front())
+{
+    m_found.Reset(Headers(Which::Found, Named()), {});
+    m_save.Reset(Headers(Which::Save, Named()), {});
+}
+
+bool UrlLists::Named() const
+{
+    return m_format->ItemsHaveNames();
+}
+
+QStringList UrlLists::Headers(Which which, bool named) const
+{
+    QString url = which == Which::Found ? QStringLiteral("Found URL") : QStringLiteral("Save URL");
+    if (named)
+        return {QStringLiteral("FileName"), url};
+    return {url};
+}
+
+void UrlLists::ReplaceFound(UrlCollector& collected)
+{
+    const bool named = Named();
+    ClearFound();
+    std::vector<ListItem> items(collected.Size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (named) {
+            items[i].caption = "URL " + std::to_string(m_itemCounter);
+            items[i].subItem = collected.At(i);
+        } else {
+            items[i].caption = collected.At(i);
+        }
+        ++m_itemCounter;
+    }
+    collected.Clear();
+    m_found.SetItems(std::move(items));
+    emit Changed(Which::Found);
+}
+
+void UrlLists::ClearFound()
+{
+    m_itemCounter = 1;
+    m_found.Clear();
+    emit Changed(Which::Found);
+}
+
+void UrlLists::AddToSave(int foundRow)
+{
+    if (foundRow < 0 || foundRow >= m_found.Count())
+        return;
+    m_save.Append(m_found.Item(foundRow));
+    emit Changed(Which::Save);
+}
+
+void UrlLists::AddAllToSave()
+{
+    if (m_found.Empty())
+        return;
+    m_save.Append(std::vector<ListItem>(m_found.Items()));
+    emit Changed(Which::Save);
+}
+
+void UrlLists::RemoveFromSave(int row)
+{
+    if (row < 0 || row >= m_save.Count())
+        return;
+    m_save.Remove(row);
+    emit Changed(Which::Save);
+}
+
+void UrlLists::ClearSave()
+{
+    if (m_save.Empty())
+        return;
+    m_save.Clear();
+    emit Changed(Which::Save);
+}
+
+void UrlLists::EditItem(Which which, int row, std::string name, std::string url)
+{
+    UrlListModel& model = Model(which);
+    if (row < 0 || row >= model.Count())
+        return;
+    ListItem item = model.Item(row);
+    if (Named()) {
+        item.caption = std::move(name);
+        item.subItem = std::move(url);
+    } else {
+        item.caption = std::move(url);
+    }
+    model.SetItem(row, std::move(item));
+    emit Changed(which);
+}
+
+bool UrlLists::SetFormat(const OutputFormat& format)
+{
+    if (&format == m_format)
+        return false;
+    const bool wasNamed = Named();
+    m_format = &format;
+    if (Named() != wasNamed) {
+        Relayout(Which::Found, Named());
+        Relayout(Which::Save, Named());
+    }
+    emit FormatChanged();
+    return true;
+}
+
+void UrlLists::Relayout(Which which, bool named)
+{
+    UrlListModel& model = Model(which);
+    if (named) {
+        // In place; names like "URL 123456" fit inside the string object itself, so nothing is
+        // allocated and the conversion cannot stop half way.
+        model.Relayout(Headers(which, true), {-1, 0}, [](ListItem& item, std::size_t row) {
+            item.subItem = std::move(item.caption);
+            item.caption = "URL " + std::to_string(row + 1);
+        });
+    } else {
+        // In place: the URL moves into the caption and the name goes, no string is copied.
+        model.Relayout(Headers(which, false), {1, -1}, [](ListItem& item, std::size_t) {
+            item.caption = std::move(item.subItem);
+            item.subItem.clear();
+        });
+    }
+    emit Changed(which);
+}
+
+} // namespace harvix

@@ -1,0 +1,82 @@
+#pragma once
+
+// The two lists of the window and what lives with them: the Found list (what the extractions
+// found), the Save list (what will be saved), the item counter that numbers new names and the
+// output format in force, whose items have names or not. Every change to the items goes through
+// here, so the lists always have the layout of the format in force. The views show the models
+// and fit their columns; this class knows nothing of widgets.
+
+#include "lists/UrlListModel.h"
+
+#include <QObject>
+#include <string>
+#include <string_view>
+
+namespace harvix {
+
+class OutputFormat;
+class UrlCollector;
+
+class UrlLists : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Which
+    {
+        Found,
+        Save
+    };
+
+    explicit UrlLists(QObject* parent = nullptr);
+
+    UrlListModel& Found() { return m_found; }
+    UrlListModel& Save() { return m_save; }
+    const UrlListModel& Found() const { return m_found; }
+    const UrlListModel& Save() const { return m_save; }
+    UrlListModel& Model(Which which) { return which == Which::Found ? m_found : m_save; }
+
+    // The number the next "URL " name receives.
+    int ItemCounter() const { return m_itemCounter; }
+    const OutputFormat& Format() const { return *m_format; }
+    bool Named() const;
+    // The URL of an item of either list.
+    const std::string& UrlOf(const ListItem& item) const { return item.Url(Named()); }
+
+    // Refills the Found list with the addresses of `collected` in order, numbered from 1 and
+    // counted on by the item counter; `collected` is emptied first, so the old items, the
+    // collector and the new items never all take memory at once.
+    void ReplaceFound(UrlCollector& collected);
+    // Empties the Found list; the next name is "URL 1" again.
+    void ClearFound();
+
+    // Copies of Found items appended to the Save list (no check for duplicates).
+    void AddToSave(int foundRow);
+    void AddAllToSave();
+    void RemoveFromSave(int row);
+    void ClearSave();
+
+    // Sets an item's name and URL; `name` is ignored when items have no names.
+    void EditItem(Which which, int row, std::string name, std::string url);
+
+    // Makes `format` the format in force; when its items differ in having names, both lists are
+    // converted: names go, or come back as "URL " and the position. False when it already was
+    // in force (nothing changes then).
+    bool SetFormat(const OutputFormat& format);
+
+signals:
+    // The items of `which` changed.
+    void Changed(harvix::UrlLists::Which which);
+    void FormatChanged();
+
+private:
+    QStringList Headers(Which which, bool named) const;
+    void Relayout(Which which, bool named);
+
+    UrlListModel m_found;
+    UrlListModel m_save;
+    int m_itemCounter = 1;
+    const OutputFormat* m_format;
+};
+
+} // namespace harvix

@@ -1,0 +1,163 @@
+#include "output/FolderBox.h"
+
+#include "shell/IniSettings.h"
+#include "uicommon/DialogHost.h"
+#include "uicommon/DisplayText.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+namespace harvix {
+
+// Sizes here are the box's inside (width(), height()), not its frame: Qt knows the frame only
+// once the window manager has decorated a shown window, and the box is sized before it is shown.
+// Opening, resizing and storing all use the same measure, so a stored size comes back exactly.
+
+FolderBox::FolderBox(QWidget* parent, std::string settingsPath, const QString& startFolder,
+                     DialogHost& dialogs)
+    : QDialog(parent), m_settingsPath(std::move(settingsPath)), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("FolderBox"));
+    setWindowTitle(QStringLiteral("Select a Folder"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    resize(356, 340);
+
+    m_model = new QFileSystemModel(this);
+    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    m_model->setReadOnly(true);
+    m_model->setRootPath(QStringLiteral("/"));
+
+    m_folderView = new QTreeView(this);
+    m_folderView->setObjectName(QStringLiteral("FolderView"));
+    m_folderView->setModel(m_model);
+    m_folderView->setGeometry(15, 15, 313, 257);
+    m_folderView->setHeaderHidden(true);
+    for (int column = 1; column < m_model->columnCount(); ++column)
+        m_folderView->hideColumn(column);
+    // "/" is the one top entry; like the desktop at the top of a shell tree it gets no branch
+    // button of its own.
+    m_folderView->setRootIsDecorated(false);
+    m_folderView->setIndentation(19);
+    m_folderView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_folderView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_folderView->expand(m_model->index(QStringLiteral("/")));
+
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("OkBtn"));
+    m_okButton->setGeometry(170, 282, 75, 25);
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("CancelBtn"));
+    m_cancelButton->setGeometry(255, 282, 75, 25);
+    m_cancelButton->setAutoDefault(false);
+    connect(m_okButton, &QPushButton::clicked, this, &FolderBox::OkBtnClick);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Folders are read in the background; while the branches above the chosen folder fill in,
+    // keep it in view. Folders the user opens later do not pull the view back.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (m_initialPath.isEmpty() || SelectedPath() != m_initialPath)
+            return;
+        if (loaded == QStringLiteral("/") || m_initialPath.startsWith(loaded + QLatin1Char('/')))
+            m_folderView->scrollTo(m_folderView->currentIndex());
+    });
+
+    FormCreate(startFolder);
+}
+
+QSize FolderBox::OpeningSize(const std::string& settingsPath, QSize mainSize)
+{
+    const IniSettings ini(settingsPath);
+    return {
+        std::min(ini.ReadInteger("FolderBox", "Width", mainSize.width() / 2), mainSize.width()),
+        std::min(ini.ReadInteger("FolderBox", "Height", mainSize.height() / 2), mainSize.height())};
+}
+
+void FolderBox::FormCreate(const QString& startFolder)
+{
+    if (!SelectPath(startFolder))
+        SelectPath(QCoreApplication::applicationDirPath());
+    m_initialPath = SelectedPath();
+}
+
+bool FolderBox::SelectPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isDir())
+        return false;
+    // The model answers for any existing path at once, building the branches down to it; their
+    // other entries follow in the background.
+    const QModelIndex index = m_model->index(QDir::cleanPath(info.absoluteFilePath()));
+    if (!index.isValid())
+        return false;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        m_folderView->expand(parent);
+    m_folderView->setCurrentIndex(index);
+    m_folderView->scrollTo(index);
+    return true;
+}
+
+QString FolderBox::SelectedPath() const
+{
+    const QModelIndexList selected = m_folderView->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return {};
+    return m_model->filePath(selected.constFirst());
+}
+
+void FolderBox::FormResize()
+{
+    const int w = width();
+    const int h = height();
+    m_folderView->resize(w - 40, h - 80);
+    m_cancelButton->move(w - 100, h - 58);
+    m_okButton->move(m_cancelButton->x() - 85, m_cancelButton->y());
+}
+
+void FolderBox::OkBtnClick()
+{
+    emit FolderChosen(SelectedPath());
+    accept();
+}
+
+bool FolderBox::FormCloseQuery()
+{
+    IniSettings ini(m_settingsPath);
+    std::string error = ini.WriteInteger("FolderBox", "Width", width());
+    if (error.empty())
+        error = ini.WriteInteger("FolderBox", "Height", height());
+    if (!error.empty()) {
+        m_dialogs.ShowError(this, ToDisplay(error));
+        return false;
+    }
+    return true;
+}
+
+void FolderBox::done(int result)
+{
+    if (!FormCloseQuery())
+        return;
+    QDialog::done(result);
+}
+
+void FolderBox::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    FormResize();
+}
+
+void FolderBox::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Until now the tree had no size to scroll in.
+    if (m_folderView->currentIndex().isValid())
+        m_folderView->scrollTo(m_folderView->currentIndex());
+}
+
+} // namespace harvix

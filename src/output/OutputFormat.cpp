@@ -1,0 +1,26 @@
+#include "output/OutputFormat.h"
+
+#include "output/ShortcutFileFormat.h"
+#include "output/TextFileFormat.h"
+
+namespace harvix {
+
+const std::vector<const OutputFormat*>& OutputFormats()
+{
+    // A new format is one class and one line here.
+    static const ShortcutFileFormat shortcutFile;
+    static const TextFileFormat textFile;
+    static const std::vector<const OutputFormat*> formats{&shortcutFile, &textFile};
+    return formats;
+}
+
+const OutputFormat* FindOutputFormat(std::string_view name)
+{
+    for (const OutputFormat* format : OutputFormats()) {
+        if (format->Name() == name)
+            return format;
+    }
+    return nullptr;
+}
+
+} // namespace harvix

@@ -1,0 +1,83 @@
+#pragma once
+
+// An output format: what File > Save makes of the Save list. Each format is one class that
+// implements this interface and is registered in OutputFormats(); the window builds its Output
+// Style menu from that list, and harvix-cli finds its formats there. Nothing outside a format
+// asks which format it is: callers ask what it needs (a folder or a file, names or not) and let
+// it save.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace harvix {
+
+// What the target field names for a format.
+enum class TargetKind
+{
+    Folder,           // an existing folder that receives one file per item
+    ExistingFile,     // an existing file that the items are added to
+    NewOrExistingFile // a file that is created when missing
+};
+
+// One item handed to a format; the views stay valid for the call of Save.
+struct OutputItem
+{
+    std::string_view name; // empty when the format's items carry no name
+    std::string_view url;
+};
+
+struct OutputResult
+{
+    enum class Status
+    {
+        Saved,   // everything was written
+        Skipped, // the target is not usable and the format writes nothing, without a word
+        Failed   // `error` names the file and the reason; what was written before it stays
+    };
+    Status status = Status::Saved;
+    std::string error;
+};
+
+class OutputFormat
+{
+public:
+    virtual ~OutputFormat() = default;
+
+    // The name harvix-cli and the status bar use, e.g. "ShortCutFile".
+    virtual std::string_view Name() const = 0;
+    // The Output Style menu entry: its text (with its "&" mnemonic) and the object name it
+    // carries, so that a test or a reader finds it.
+    virtual std::string_view MenuText() const = 0;
+    virtual std::string_view MenuObjectName() const = 0;
+
+    virtual TargetKind Target() const = 0;
+    // Whether items carry a name beside their URL (two columns) or are their URL (one column).
+    virtual bool ItemsHaveNames() const = 0;
+    // The key in the settings file's [Output] section that keeps the last valid target.
+    virtual std::string_view SettingsKey() const = 0;
+    // The file dialog's filter for a file target, as "Text File (*.txt)"; "" for a folder.
+    virtual std::string_view FileFilter() const = 0;
+
+    // Whether `target` can take a save now: the Save button is offered only then.
+    virtual bool TargetValid(const std::string& target) const = 0;
+    // Why `target` cannot take a save, as the system words it ("No such file or directory");
+    // "" when it can. For harvix-cli, which checks before it reads its input.
+    virtual std::string TargetProblem(const std::string& target) const = 0;
+
+    // Writes `count` items, fetched one at a time by `itemAt`, to `target`.
+    virtual OutputResult Save(const std::string& target, std::size_t count,
+                              const std::function<OutputItem(std::size_t)>& itemAt) const = 0;
+    // What the completion message says after `count` items were saved to `target`.
+    virtual std::string CompletionText(const std::string& target, std::size_t count) const = 0;
+};
+
+// Every format, in menu order; the first is the one in force at start.
+const std::vector<const OutputFormat*>& OutputFormats();
+
+// The format called `name` (OutputFormat::Name), or null.
+const OutputFormat* FindOutputFormat(std::string_view name);
+
+} // namespace harvix

@@ -1,0 +1,29 @@
+#pragma once
+
+// File > Save: the Save list written in the output format in force, and what to tell the user.
+
+#include <QString>
+#include <string>
+
+namespace harvix {
+
+class OutputFormat;
+class UrlListModel;
+
+struct SaveReport
+{
+    enum class Kind
+    {
+        NothingToSave, // a plain message: the Save list is empty
+        Skipped,       // nothing written, nothing to say
+        Failed,        // the error routine: `text` names the file and the reason
+        Saved          // an information box: `text` is the completion message
+    };
+    Kind kind = Kind::Skipped;
+    QString text;
+};
+
+SaveReport SaveList(const OutputFormat& format, const std::string& target,
+                    const UrlListModel& list);
+
+} // namespace harvix

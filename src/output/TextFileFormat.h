@@ -1,0 +1,27 @@
+#pragma once
+
+// The URLs appended to an existing text file, after one empty line, one per line.
+
+#include "output/OutputFormat.h"
+
+namespace harvix {
+
+class TextFileFormat final : public OutputFormat
+{
+public:
+    std::string_view Name() const override { return "TextFile"; }
+    std::string_view MenuText() const override { return "&TextFile"; }
+    std::string_view MenuObjectName() const override { return "opsText"; }
+    TargetKind Target() const override { return TargetKind::ExistingFile; }
+    bool ItemsHaveNames() const override { return false; }
+    std::string_view SettingsKey() const override { return "File"; }
+    std::string_view FileFilter() const override { return "Text File (*.txt)"; }
+
+    bool TargetValid(const std::string& target) const override;
+    std::string TargetProblem(const std::string& target) const override;
+    OutputResult Save(const std::string& target, std::size_t count,
+                      const std::function<OutputItem(std::size_t)>& itemAt) const override;
+    std::string CompletionText(const std::string& target, std::size_t count) const override;
+};
+
+} // namespace harvix

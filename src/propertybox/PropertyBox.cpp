@@ -1,0 +1,72 @@
+#include "propertybox/PropertyBox.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace harvix {
+namespace {
+
+template <typename Widget> Widget* Named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+PropertyBox::PropertyBox(QWidget* parent, PropertyMode mode, const QString& name,
+                         const QString& url)
+    : QDialog(parent), m_mode(mode)
+{
+    setObjectName(QStringLiteral("PropertyBox"));
+    setWindowTitle(QStringLiteral("PropertyBox"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(442, 114);
+
+    m_nameLabel = Named(new QLabel(QStringLiteral("FileName"), this), "Label1");
+    m_nameLabel->move(16, 19);
+    auto* urlLabel = Named(new QLabel(QStringLiteral("URL"), this), "Label2");
+    urlLabel->move(16, 48);
+    m_nameEdit = Named(new QLineEdit(this), "NameEdit");
+    m_nameEdit->setGeometry(80, 15, 200, 20);
+    m_urlEdit = Named(new QLineEdit(this), "URLEdit");
+    m_urlEdit->setGeometry(80, 44, 346, 20);
+    auto* okButton = Named(new QPushButton(QStringLiteral("OK"), this), "OkBtn");
+    okButton->setGeometry(267, 80, 75, 25);
+    okButton->setDefault(true);
+    auto* cancelButton = Named(new QPushButton(QStringLiteral("Cancel"), this), "CancelBtn");
+    cancelButton->setGeometry(351, 80, 75, 25);
+    cancelButton->setAutoDefault(false);
+    connect(okButton, &QPushButton::clicked, this, &PropertyBox::OkBtnClick);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    if (m_mode == PropertyMode::UrlOnly) {
+        m_nameLabel->setEnabled(false);
+        m_nameEdit->setEnabled(false);
+        m_urlEdit->setText(url);
+        m_urlEdit->setFocus();
+    } else {
+        m_nameEdit->setText(name);
+        m_urlEdit->setText(url);
+        m_nameEdit->setFocus();
+    }
+}
+
+QString PropertyBox::Name() const
+{
+    return m_nameEdit->text();
+}
+
+QString PropertyBox::Url() const
+{
+    return m_urlEdit->text();
+}
+
+void PropertyBox::OkBtnClick()
+{
+    accept();
+}
+
+} // namespace harvix

@@ -1,0 +1,46 @@
+#pragma once
+
+// The property box: a name and a URL, for editing an item of either list or for a new shortcut
+// on the desktop (File > Create). Created for one modal showing; exec() answers Accepted when
+// the user confirmed, and Name() and Url() then give what the fields hold. The box itself
+// changes nothing.
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace harvix {
+
+enum class PropertyMode
+{
+    Create,     // both fields typed in, for a new desktop shortcut
+    NameAndUrl, // an item with a name: both fields
+    UrlOnly     // an item without a name: the name field is greyed out
+};
+
+class PropertyBox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `name` and `url` fill the fields (the name is left out in UrlOnly mode).
+    PropertyBox(QWidget* parent, PropertyMode mode, const QString& name = {},
+                const QString& url = {});
+
+    PropertyMode Mode() const { return m_mode; }
+    QString Name() const;
+    QString Url() const;
+
+public slots:
+    void OkBtnClick();
+
+private:
+    PropertyMode m_mode;
+    QLabel* m_nameLabel = nullptr;
+    QLineEdit* m_nameEdit = nullptr;
+    QLineEdit* m_urlEdit = nullptr;
+};
+
+} // namespace harvix

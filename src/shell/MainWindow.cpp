@@ -1,0 +1,744 @@
+#include "shell/MainWindow.h"
+
+#include "extract/Extraction.h"
+#include "lists/UrlListModel.h"
+#include "lists/UrlListView.h"
+#include "lists/UrlLists.h"
+#include "output/DesktopShortcut.h"
+#include "output/FolderBox.h"
+#include "output/OutputFormat.h"
+#include "output/SaveCommand.h"
+#include "platform/FileQueries.h"
+#include "propertybox/PropertyBox.h"
+#include "shell/AboutBox.h"
+#include "shell/FileDrops.h"
+#include "shell/Paths.h"
+#include "shell/StatusBar.h"
+#include "shell/WindowSettings.h"
+#include "uicommon/DialogHost.h"
+#include "uicommon/DisplayText.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace harvix {
+namespace {
+
+constexpr int kDesignNameWidth = 78;
+
+template <typename Object> Object* Named(Object* object, const char* name)
+{
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+// The top panel of a page: a label and a field at their design places.
+QWidget* MakePanel(QWidget* parent, const char* name, const char* labelName, const QString& label,
+                   const char* editName, QLineEdit*& edit)
+{
+    auto* panel = Named(new QWidget(parent), name);
+    panel->setFixedHeight(49);
+    auto* caption = Named(new QLabel(label, panel), labelName);
+    caption->move(20, 15);
+    edit = Named(new QLineEdit(panel), editName);
+    edit->setGeometry(80, 11, 300, 20);
+    edit->setFixedHeight(20);
+    return panel;
+}
+
+QPushButton* MakeButton(QWidget* panel, const char* name, const QString& caption, int left)
+{
+    auto* button = Named(new QPushButton(caption, panel), name);
+    button->setGeometry(left, 9, 75, 25);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QWidget* MakePage(const char* name, QWidget* panel, QWidget* list)
+{
+    auto* page = Named(new QWidget, name);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    panel->setParent(page);
+    list->setParent(page);
+    layout->addWidget(panel);
+    layout->addWidget(list);
+    return page;
+}
+
+} // namespace
+
+MainWindow::MainWindow(std::string settingsPath, QStringList arguments,
+                       std::unique_ptr<DialogHost> dialogs, QWidget* parent)
+    : QMainWindow(parent), m_settingsPath(std::move(settingsPath)),
+      m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<DialogHost>()),
+      m_lists(new UrlLists(this))
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Harvix"));
+    resize(602, 450);
+    CreateControls();
+    CreateMenus();
+    setAcceptDrops(true);
+    FormCreate(arguments);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::CreateControls()
+{
+    Ui& ui = m_ui;
+    ui.pages = Named(new QTabWidget(this), "PageControl");
+    ui.pages->tabBar()->setAttribute(Qt::WA_Hover); // tabs highlight under the mouse
+    setCentralWidget(ui.pages);
+
+    ui.foundPanel = MakePanel(nullptr, "Panel2", "Label1", QStringLiteral("Input File"), "Edit1",
+                              ui.inputFileEdit);
+    ui.openButton = MakeButton(ui.foundPanel, "Button1", QStringLiteral("&Browse..."), 390);
+    ui.foundList = Named(new UrlListView(m_lists->Found()), "ListView");
+    ui.foundPage = MakePage("TabFL", ui.foundPanel, ui.foundList);
+    ui.pages->addTab(ui.foundPage, QStringLiteral("Found List"));
+
+    ui.savePanel =
+        MakePanel(nullptr, "Panel1", "Label2", QStringLiteral("Save to"), "Edit2", ui.targetEdit);
+    ui.saveToButton = MakeButton(ui.savePanel, "Button2", QStringLiteral("&Browse..."), 390);
+    ui.saveButton = MakeButton(ui.savePanel, "SaveBtn", QStringLiteral("Save"), 475);
+    ui.saveButton->setEnabled(false);
+    ui.saveList = Named(new UrlListView(m_lists->Save()), "SaveListView");
+    ui.savePage = MakePage("TabSL", ui.savePanel, ui.saveList);
+    ui.pages->addTab(ui.savePage, QStringLiteral("Save List"));
+
+    for (UrlListView* view : {ui.foundList, ui.saveList}) {
+        view->header()->resizeSection(0, kDesignNameWidth);
+        view->header()->resizeSection(1, UrlListView::kDesignUrlWidth);
+    }
+
+    ui.statusBar = new StatusBar(this);
+    setStatusBar(ui.statusBar);
+
+    ui.openDialog = Named(new QFileDialog(this, QStringLiteral("Open Target File")), "OpenDialog");
+    ui.openDialog->setFileMode(QFileDialog::ExistingFile);
+    ui.openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    ui.openDialog->setNameFilters({QStringLiteral("Log File (*.log)"),
+                                   QStringLiteral("Text File (*.txt)"),
+                                   QStringLiteral("other (*)")});
+    connect(ui.openDialog, &QFileDialog::finished, this, &MainWindow::OpenDialogClose);
+
+    connect(ui.pages, &QTabWidget::currentChanged, this, &MainWindow::PageControlChange);
+    connect(ui.openButton, &QPushButton::clicked, this, &MainWindow::FileOpenClick);
+    connect(ui.saveToButton, &QPushButton::clicked, this, &MainWindow::FileSaveToClick);
+    connect(ui.saveButton, &QPushButton::clicked, this, &MainWindow::SaveBtnClick);
+    connect(ui.inputFileEdit, &QLineEdit::textChanged, this, &MainWindow::Edit1Change);
+    connect(ui.targetEdit, &QLineEdit::textChanged, this, &MainWindow::Edit2Change);
+    connect(ui.foundList, &QTreeView::doubleClicked, this, &MainWindow::ListViewDblClick);
+    connect(ui.saveList, &QTreeView::doubleClicked, this, &MainWindow::ListViewDblClick);
+    ui.foundList->installEventFilter(this);
+
+    // The Save list reports changes of its items' texts and states.
+    UrlListModel* save = &m_lists->Save();
+    connect(save, &QAbstractItemModel::rowsInserted, this, &MainWindow::SaveListViewChange);
+    connect(save, &QAbstractItemModel::rowsRemoved, this, &MainWindow::SaveListViewChange);
+    connect(save, &QAbstractItemModel::modelReset, this, &MainWindow::SaveListViewChange);
+    connect(save, &QAbstractItemModel::dataChanged, this, &MainWindow::SaveListViewChange);
+    connect(ui.saveList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &MainWindow::SaveListViewChange);
+    connect(ui.saveList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::SaveListViewChange);
+
+    auto* passOn = new PassFilesToWindow(this);
+    ui.inputFileEdit->installEventFilter(passOn);
+    ui.targetEdit->installEventFilter(passOn);
+
+    ui.foundList->setFocus();
+}
+
+void MainWindow::CreateMenus()
+{
+    Ui& ui = m_ui;
+    menuBar()->setObjectName(QStringLiteral("MainMenu"));
+    ui.fileMenu = Named(menuBar()->addMenu(QStringLiteral("&File")), "MenuFile");
+    ui.createAction =
+        Named(ui.fileMenu->addAction(QStringLiteral("&Create"), this, &MainWindow::Create1Click),
+              "Create1");
+    Named(ui.fileMenu->addSeparator(), "N4");
+    ui.clearAction =
+        Named(ui.fileMenu->addAction(QStringLiteral("C&lear"), this, &MainWindow::FileClearClick),
+              "FileClear");
+    ui.openAction =
+        Named(ui.fileMenu->addAction(QStringLiteral("&Open..."), this, &MainWindow::FileOpenClick),
+              "FileOpen");
+    ui.openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    ui.saveToAction = Named(
+        ui.fileMenu->addAction(QStringLiteral("Save &To..."), this, &MainWindow::FileSaveToClick),
+        "FileSaveTo");
+    ui.saveToAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    ui.saveAction =
+        Named(ui.fileMenu->addAction(QStringLiteral("&Save"), this, &MainWindow::FileSaveClick),
+              "FileSave");
+    ui.saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Named(ui.fileMenu->addSeparator(), "N2");
+    ui.exitAction =
+        Named(ui.fileMenu->addAction(QStringLiteral("E&xit"), this, &MainWindow::FileExitClick),
+              "FileExit");
+    connect(ui.fileMenu, &QMenu::aboutToShow, this, &MainWindow::MenuFileClick);
+
+    ui.itemMenu = Named(menuBar()->addMenu(QStringLiteral("&Item")), "MenuItem");
+    ui.singleAction =
+        Named(ui.itemMenu->addAction(QStringLiteral("&Add"), this, &MainWindow::ItemSingleClick),
+              "ItemSingle");
+    ui.allAction =
+        Named(ui.itemMenu->addAction(QStringLiteral("Add Al&l"), this, &MainWindow::ItemAllClick),
+              "ItemAll");
+    ui.propertyAction = Named(
+        ui.itemMenu->addAction(QStringLiteral("&Property"), this, &MainWindow::ListViewDblClick),
+        "ItemProperty");
+    connect(ui.itemMenu, &QMenu::aboutToShow, this, &MainWindow::MenuItemClick);
+
+    ui.optionMenu = Named(menuBar()->addMenu(QStringLiteral("&Option")), "N3");
+    ui.fontAction =
+        Named(ui.optionMenu->addAction(QStringLiteral("&Font"), this, &MainWindow::OptFontClick),
+              "OptFont");
+    ui.outputStyleMenu =
+        Named(ui.optionMenu->addMenu(QStringLiteral("&Output Style")), "OptOutStyle");
+    // One entry per registered format; exactly one is checked, the one in force.
+    ui.outputStyles = new QActionGroup(this);
+    ui.outputStyles->setExclusive(true);
+    for (const OutputFormat* format : OutputFormats()) {
+        QAction* action = ui.outputStyleMenu->addAction(ToDisplay(std::string(format->MenuText())));
+        action->setObjectName(ToDisplay(std::string(format->MenuObjectName())));
+        action->setCheckable(true);
+        action->setChecked(format == &m_lists->Format());
+        ui.outputStyles->addAction(action);
+        connect(action, &QAction::triggered, this, [this, format] { ChooseFormat(*format); });
+    }
+
+    ui.helpMenu = Named(menuBar()->addMenu(QStringLiteral("&Help")), "Help1");
+    ui.contentsAction = Named(
+        ui.helpMenu->addAction(QStringLiteral("&Contents"), this, &MainWindow::HelpContentsClick),
+        "HelpContents");
+    Named(ui.helpMenu->addSeparator(), "N1");
+    ui.aboutAction = Named(
+        ui.helpMenu->addAction(QStringLiteral("&About..."), this, &MainWindow::HelpAboutClick),
+        "HelpAbout");
+
+    ui.popupMenu = Named(new QMenu(this), "PopupMenu");
+    ui.popSingleAction =
+        Named(ui.popupMenu->addAction(QStringLiteral("&Add"), this, &MainWindow::ItemSingleClick),
+              "PopSingle");
+    ui.popAllAction =
+        Named(ui.popupMenu->addAction(QStringLiteral("Add Al&l"), this, &MainWindow::ItemAllClick),
+              "PopAll");
+    ui.popPropertyAction = Named(
+        ui.popupMenu->addAction(QStringLiteral("&Property"), this, &MainWindow::ListViewDblClick),
+        "PopProperty");
+    ui.popupMenu->setDefaultAction(ui.popPropertyAction);
+    connect(ui.popupMenu, &QMenu::aboutToShow, this, &MainWindow::PopupMenuPopup);
+    for (UrlListView* view : {ui.foundList, ui.saveList}) {
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+            m_ui.popupMenu->popup(view->viewport()->mapToGlobal(at));
+        });
+    }
+
+    for (QAction* action : {ui.singleAction, ui.allAction, ui.propertyAction, ui.popSingleAction,
+                            ui.popAllAction, ui.popPropertyAction})
+        action->setEnabled(false);
+}
+
+void MainWindow::FormCreate(const QStringList& arguments)
+{
+    ApplySettings();
+    m_ui.saveList->setFont(m_ui.foundList->font());
+    m_ui.statusBar->ApplyFont(m_ui.foundList->font());
+    FitColumns();
+    if (!arguments.isEmpty()) {
+        const QString path = arguments.constFirst();
+        ExtractFromFile(path);
+        const QString folder = ToDisplay(FolderPart(ToBytes(path)));
+        if (!folder.isEmpty())
+            m_ui.openDialog->setDirectory(folder);
+        m_ui.foundList->FitUrlColumn();
+    }
+    UpdateStatusBar();
+}
+
+// ---- shared routines ------------------------------------------------------------------------
+
+bool MainWindow::SavePageActive() const
+{
+    return m_ui.pages->currentWidget() == m_ui.savePage;
+}
+
+UrlListView& MainWindow::CurrentView() const
+{
+    return SavePageActive() ? *m_ui.saveList : *m_ui.foundList;
+}
+
+void MainWindow::ShowError(const QString& message)
+{
+    m_dialogs->ShowError(this, message);
+}
+
+std::string MainWindow::TargetText() const
+{
+    return ToBytes(m_ui.targetEdit->text());
+}
+
+bool MainWindow::TargetValid() const
+{
+    return m_lists->Format().TargetValid(TargetText());
+}
+
+void MainWindow::FitColumns()
+{
+    m_ui.foundList->FitColumns();
+    m_ui.saveList->FitColumns();
+}
+
+void MainWindow::UpdateStatusBar()
+{
+    m_ui.statusBar->Show(ToDisplay(std::string(m_lists->Format().Name())), m_lists->Save().Count());
+}
+
+void MainWindow::CenterOnMain(QWidget* box) const
+{
+    const QRect main = frameGeometry();
+    // A box that is not shown yet has no frame; it will get one like the main window's.
+    const QSize size = box->isVisible() ? box->frameGeometry().size()
+                                        : box->size() + (frameGeometry().size() - this->size());
+    box->move((main.width() - size.width()) / 2 + main.left(),
+              (main.height() - size.height()) / 2 + main.top());
+}
+
+// ---- start-up and window --------------------------------------------------------------------
+
+void MainWindow::OptFontClick()
+{
+    const std::optional<QFont> font = m_dialogs->ChooseFont(this, m_ui.foundList->font());
+    if (!font)
+        return;
+    m_ui.foundList->setFont(*font);
+    m_ui.saveList->setFont(*font);
+    m_ui.statusBar->ApplyFont(*font);
+    FitColumns();
+    UpdateStatusBar();
+}
+
+void MainWindow::HelpContentsClick()
+{
+    m_dialogs->OpenDocument(QUrl::fromLocalFile(HelpPagePath()));
+}
+
+void MainWindow::HelpAboutClick()
+{
+    AboutBox box(this);
+    box.move(frameGeometry().left() + 50, frameGeometry().top() + m_ui.foundList->geometry().top());
+    box.exec();
+}
+
+void MainWindow::FileExitClick()
+{
+    close();
+}
+
+// ---- extraction -----------------------------------------------------------------------------
+
+void MainWindow::FileOpenClick()
+{
+    m_ui.openDialog->selectNameFilter(m_ui.openDialog->nameFilters().at(0));
+    const std::optional<QString> path = m_dialogs->RunOpenDialog(*m_ui.openDialog);
+    OpenDialogClose();
+    if (!path)
+        return;
+    if (!ExtractFromFile(*path))
+        return;
+    FitColumns();
+    UpdateStatusBar();
+}
+
+void MainWindow::OpenDialogClose()
+{
+    m_ui.openDialog->setWindowTitle(QStringLiteral("Open Target File"));
+}
+
+bool MainWindow::ExtractFromFile(const QString& path)
+{
+    m_ui.inputFileEdit->setText(path);
+    const ExtractOutcome outcome = ExtractInto(*m_lists, this, ToBytes(path));
+    if (outcome.status == ExtractOutcome::Status::Failed)
+        ShowError(ToDisplay(outcome.error));
+    if (outcome.status != ExtractOutcome::Status::Read)
+        return false;
+    m_ui.foundList->FitColumns();
+    return true;
+}
+
+void MainWindow::FileClearClick()
+{
+    m_lists->ClearFound();
+    m_ui.foundList->FitColumns();
+}
+
+// ---- output formats -------------------------------------------------------------------------
+
+void MainWindow::opsTextClick()
+{
+    ChooseFormat(*FindOutputFormat("TextFile"));
+}
+
+void MainWindow::opsShortCutClick()
+{
+    ChooseFormat(*FindOutputFormat("ShortCutFile"));
+}
+
+void MainWindow::ChooseFormat(const OutputFormat& format)
+{
+    // Choosing the format in force (its checked entry, say) changes nothing.
+    if (!m_lists->SetFormat(format))
+        return;
+    const QString actionName = ToDisplay(std::string(format.MenuObjectName()));
+    for (QAction* action : m_ui.outputStyles->actions())
+        action->setChecked(action->objectName() == actionName);
+    // A file target is chosen with the open dialog, which then offers the format's files.
+    if (!format.FileFilter().empty())
+        m_ui.openDialog->selectNameFilter(ToDisplay(std::string(format.FileFilter())));
+    m_ui.targetEdit->clear();
+    m_ui.targetEdit->setText(ToDisplay(ReadSavedTarget(m_settingsPath, format)));
+    UpdateStatusBar();
+    FitColumns();
+}
+
+// ---- list commands and menu states ----------------------------------------------------------
+
+void MainWindow::PageControlChange()
+{
+    const bool save = SavePageActive();
+    const QString single = save ? QStringLiteral("&Delete") : QStringLiteral("&Add");
+    const QString all = save ? QStringLiteral("Delete Al&l") : QStringLiteral("Add Al&l");
+    m_ui.singleAction->setText(single);
+    m_ui.popSingleAction->setText(single);
+    m_ui.allAction->setText(all);
+    m_ui.popAllAction->setText(all);
+    for (QAction* action : {m_ui.singleAction, m_ui.allAction, m_ui.propertyAction,
+                            m_ui.popSingleAction, m_ui.popAllAction, m_ui.popPropertyAction})
+        action->setEnabled(false);
+}
+
+void MainWindow::MenuItemClick()
+{
+    if (!CurrentView().Model().Empty())
+        m_ui.allAction->setEnabled(true);
+    if (CurrentView().SelectedRow() >= 0) {
+        m_ui.singleAction->setEnabled(true);
+        m_ui.propertyAction->setEnabled(true);
+    }
+}
+
+void MainWindow::PopupMenuPopup()
+{
+    if (!CurrentView().Model().Empty())
+        m_ui.popAllAction->setEnabled(true);
+    if (CurrentView().SelectedRow() >= 0) {
+        m_ui.popSingleAction->setEnabled(true);
+        m_ui.popPropertyAction->setEnabled(true);
+    }
+}
+
+void MainWindow::MenuFileClick()
+{
+    m_ui.saveAction->setEnabled(m_ui.saveButton->isEnabled());
+    m_ui.clearAction->setEnabled(!m_lists->Found().Empty());
+}
+
+void MainWindow::ItemSingleClick()
+{
+    // The entries are only enabled when the menus open, so a shortcut or a stale menu can
+    // reach here without a selection: then nothing happens.
+    if (m_ui.singleAction->text() == QStringLiteral("&Add"))
+        m_lists->AddToSave(m_ui.foundList->SelectedRow());
+    else
+        m_lists->RemoveFromSave(m_ui.saveList->SelectedRow());
+    UpdateStatusBar();
+}
+
+void MainWindow::ItemAllClick()
+{
+    if (m_ui.allAction->text() == QStringLiteral("Add Al&l")) {
+        if (!m_lists->Found().Empty()) {
+            m_ui.saveList->setUpdatesEnabled(false);
+            m_lists->AddAllToSave();
+            m_ui.saveList->FitUrlColumn();
+            m_ui.saveList->setUpdatesEnabled(true);
+        }
+    } else {
+        m_lists->ClearSave();
+    }
+    UpdateStatusBar();
+}
+
+// ---- saving, target and Save button ---------------------------------------------------------
+
+void MainWindow::FileSaveClick()
+{
+    const SaveReport report = SaveList(m_lists->Format(), TargetText(), m_lists->Save());
+    switch (report.kind) {
+    case SaveReport::Kind::NothingToSave:
+        m_dialogs->ShowMessage(this, report.text);
+        break;
+    case SaveReport::Kind::Failed:
+        ShowError(report.text);
+        break;
+    case SaveReport::Kind::Saved:
+        m_dialogs->ShowInformation(this, report.text);
+        break;
+    case SaveReport::Kind::Skipped:
+        break;
+    }
+}
+
+void MainWindow::SaveBtnClick()
+{
+    FileSaveClick();
+}
+
+void MainWindow::FileSaveToClick()
+{
+    const OutputFormat& format = m_lists->Format();
+    if (format.Target() == TargetKind::Folder) {
+        FolderBox box(this, m_settingsPath, m_ui.targetEdit->text(), *m_dialogs);
+        connect(&box, &FolderBox::FolderChosen, this, [this](const QString& folder) {
+            m_ui.targetEdit->setText(folder);
+            // Again even when the text did not change: the folder may have appeared since.
+            Edit2Change();
+        });
+        // The main window's size is its frame, as the settings file keeps it.
+        box.resize(FolderBox::OpeningSize(m_settingsPath, frameGeometry().size()));
+        CenterOnMain(&box);
+        box.exec();
+        return;
+    }
+
+    QFileDialog& dialog = *m_ui.openDialog;
+    dialog.setWindowTitle(QStringLiteral("Select Save File"));
+    dialog.selectNameFilter(SavePageActive() ? ToDisplay(std::string(format.FileFilter()))
+                                             : dialog.nameFilters().at(0));
+    // A name typed here need not exist yet: it becomes the target text, and the Save button
+    // rules keep Save off until the format can take it.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const std::optional<QString> path = m_dialogs->RunOpenDialog(dialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    OpenDialogClose();
+    if (path)
+        m_ui.targetEdit->setText(*path);
+}
+
+void MainWindow::Edit2Change()
+{
+    if (!TargetValid())
+        m_ui.saveButton->setEnabled(false);
+    else if (!m_lists->Save().Empty())
+        m_ui.saveButton->setEnabled(true);
+}
+
+void MainWindow::Edit1Change()
+{
+    if (IsExistingFile(ToBytes(m_ui.inputFileEdit->text())))
+        Edit2Change();
+}
+
+void MainWindow::SaveListViewChange()
+{
+    if (m_lists->Save().Empty())
+        m_ui.saveButton->setEnabled(false);
+    else if (TargetValid())
+        m_ui.saveButton->setEnabled(true);
+}
+
+// ---- property box ---------------------------------------------------------------------------
+
+std::string MainWindow::DesktopFolder() const
+{
+    if (!m_desktopFolder.empty())
+        return m_desktopFolder;
+    return ToBytes(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+}
+
+void MainWindow::ListViewDblClick()
+{
+    if (CurrentView().SelectedRow() < 0)
+        return;
+    OpenPropertyBox(QCursor::pos() - QPoint(50, 50));
+}
+
+void MainWindow::ListViewKeyPress(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    if (CurrentView().SelectedRow() < 0)
+        return;
+    const QRect main = frameGeometry();
+    OpenPropertyBox(QPoint(main.left() + 80, main.top() + m_ui.foundPanel->height() + 100));
+}
+
+void MainWindow::OpenPropertyBox(const QPoint& topLeft)
+{
+    UrlListView& view = CurrentView();
+    const int row = view.SelectedRow();
+    const ListItem& item = view.Model().Item(row);
+    const bool named = m_lists->Named();
+    PropertyBox box(this, named ? PropertyMode::NameAndUrl : PropertyMode::UrlOnly,
+                    named ? ToDisplay(item.caption) : QString(), ToDisplay(m_lists->UrlOf(item)));
+    box.move(topLeft);
+    if (box.exec() != QDialog::Accepted)
+        return;
+    m_lists->EditItem(&view == m_ui.saveList ? UrlLists::Which::Save : UrlLists::Which::Found, row,
+                      ToBytes(box.Name()), ToBytes(box.Url()));
+}
+
+void MainWindow::Create1Click()
+{
+    PropertyBox box(this, PropertyMode::Create);
+    box.setWindowTitle(QStringLiteral("Create a URL ShortCut!"));
+    CenterOnMain(&box);
+    if (box.exec() != QDialog::Accepted)
+        return;
+    const std::string error =
+        CreateDesktopShortcut(DesktopFolder(), ToBytes(box.Name()), ToBytes(box.Url()));
+    if (!error.empty())
+        ShowError(ToDisplay(error));
+}
+
+// ---- settings -------------------------------------------------------------------------------
+
+void MainWindow::ApplySettings()
+{
+    const WindowSettings settings = ReadWindowSettings(m_settingsPath, m_ui.foundList->font());
+    m_fontCharset = settings.fontCharset;
+    m_restoredFrame = settings.frame;
+    ApplyFrameGeometry();
+    m_ui.foundList->setFont(settings.font);
+    m_ui.targetEdit->setText(ToDisplay(ReadSavedTarget(m_settingsPath, m_lists->Format())));
+}
+
+void MainWindow::ApplyFrameGeometry()
+{
+    // The frame's size and position are what is saved. Its decorations are known only once the
+    // window is shown, so this runs again then and gives the inside what the frame leaves.
+    const int frameWidth = frameGeometry().width() - width();
+    const int frameHeight = frameGeometry().height() - height();
+    resize(std::max(1, m_restoredFrame.width() - frameWidth),
+           std::max(1, m_restoredFrame.height() - frameHeight));
+    move(m_restoredFrame.topLeft());
+}
+
+bool MainWindow::FormCloseQuery()
+{
+    WindowSettings settings;
+    settings.frame = frameGeometry();
+    settings.font = m_ui.foundList->font();
+    settings.fontCharset = m_fontCharset;
+    settings.target = TargetText();
+    const std::string error = WriteWindowSettings(m_settingsPath, settings, m_lists->Format());
+    if (!error.empty()) {
+        ShowError(ToDisplay(error));
+        return false;
+    }
+    return true;
+}
+
+// ---- events ---------------------------------------------------------------------------------
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_frameSettled) {
+        m_frameSettled = true;
+        ApplyFrameGeometry();
+    }
+    UpdateStatusBar();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    UpdateStatusBar();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        UpdateStatusBar();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui.foundList && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            ListViewKeyPress(key->key());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    TakeAsCopy(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    TakeAsCopy(event);
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    if (!TakeAsCopy(event))
+        return;
+    // The file manager waits until the drop returns, so the reading (with its progress and
+    // error boxes) starts after it.
+    const QStringList files = LocalFiles(event->mimeData());
+    QMetaObject::invokeMethod(
+        this, [this, files] { ExtractDroppedFiles(files); }, Qt::QueuedConnection);
+}
+
+void MainWindow::ExtractDroppedFiles(const QStringList& paths)
+{
+    // Read one after another in the dropped order, as File > Open would; one that cannot be
+    // read is reported and the rest are still read.
+    bool extracted = false;
+    for (const QString& path : paths) {
+        if (ExtractFromFile(path))
+            extracted = true;
+    }
+    if (!extracted)
+        return;
+    FitColumns();
+    UpdateStatusBar();
+}
+
+} // namespace harvix

@@ -1,0 +1,50 @@
+#include "shell/StatusBar.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+namespace harvix {
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("StatusBar"));
+    m_formatPanel = new QLabel(this);
+    m_countPanel = new QLabel(this);
+    m_formatPanel->setFixedWidth(50);
+    m_countPanel->setMinimumWidth(50);
+    setSizeGripEnabled(true);
+    addWidget(m_formatPanel);
+    addWidget(m_countPanel, 1);
+}
+
+void StatusBar::ApplyFont(const QFont& font)
+{
+    setFont(font);
+    m_formatPanel->setFont(font);
+    m_countPanel->setFont(font);
+}
+
+void StatusBar::Show(const QString& formatName, int saveCount)
+{
+    const QFontMetrics metrics(font());
+    m_formatPanel->setFixedWidth(metrics.horizontalAdvance(formatName) + 9);
+    setFixedHeight(metrics.height() + 7);
+    if (m_formatPanel->text() != formatName)
+        m_formatPanel->setText(formatName);
+    const QString items =
+        saveCount > 0 ? QStringLiteral(" %1 Items").arg(saveCount) : QStringLiteral(" \"No Item\"");
+    if (m_countPanel->text() != items)
+        m_countPanel->setText(items);
+}
+
+QString StatusBar::PanelText(int panel) const
+{
+    return (panel == 0 ? m_formatPanel : m_countPanel)->text();
+}
+
+int StatusBar::PanelWidth(int panel) const
+{
+    return (panel == 0 ? m_formatPanel : m_countPanel)->width();
+}
+
+} // namespace harvix

@@ -1,0 +1,33 @@
+#pragma once
+
+// What HX.ini keeps of the window: read at start, written when the window closes.
+
+#include <QFont>
+#include <QRect>
+#include <string>
+
+namespace harvix {
+
+class OutputFormat;
+
+struct WindowSettings
+{
+    QRect frame;         // the window's frame, as saved
+    QFont font;          // the lists' font
+    int fontCharset = 0; // no meaning to Qt; kept beside the font and written back as read
+    std::string target;  // the target field, written for the format in force when valid
+};
+
+// The settings in `path`, or their defaults; the font starts from `baseFont`.
+WindowSettings ReadWindowSettings(const std::string& path, const QFont& baseFont);
+
+// Writes `settings` in order, and the target under the key of `format` when the format takes
+// it. "" on success; else the message of the first value that could not be written (the rest
+// are not written).
+std::string WriteWindowSettings(const std::string& path, const WindowSettings& settings,
+                                const OutputFormat& format);
+
+// The target saved for `format`, when it can take a save still; else "".
+std::string ReadSavedTarget(const std::string& path, const OutputFormat& format);
+
+} // namespace harvix
