@@ -9,7 +9,10 @@
 // part of any step).
 
 #include "lists/ColumnFit.h"
+#include "lists/UrlListView.h"
+#include "lists/UrlLists.h"
 #include "shell/MainWindow.h"
+#include "support/FindChild.h"
 #include "uicommon/DialogHost.h"
 
 #include <QAction>
@@ -27,6 +30,7 @@
 #include <string>
 
 using namespace harvix;
+using harvix::test::Child;
 
 namespace {
 
