@@ -28,7 +28,8 @@ QStringList UrlLists::Headers(Which which, bool named) const
 void UrlLists::ReplaceFound(UrlCollector& collected)
 {
     const bool named = Named();
-    ClearFound();
+    m_itemCounter = 1;
+    m_found.Clear();
     std::vector<ListItem> items(collected.Size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (named) {

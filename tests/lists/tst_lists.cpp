@@ -1,5 +1,6 @@
 // Output styles, list layouts, the Add/Delete commands and the menu states, through the window.
 
+#include "extract/UrlCollector.h"
 #include "shell/IniSettings.h"
 #include "shell/MainFixture.h"
 
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QtTest>
@@ -38,6 +40,47 @@ private slots:
         QCOMPARE(model.columnCount(), 1);
         model.Clear();
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // The lists alone: a format without names turns both lists into URLs; one with names
+    // brings names back by position. Every change is announced.
+    void listsFollowTheFormat()
+    {
+        UrlLists lists;
+        QSignalSpy changed(&lists, &UrlLists::Changed);
+        QSignalSpy formatChanged(&lists, &UrlLists::FormatChanged);
+        UrlCollector collected;
+        for (const char* url : {"http://a/", "http://b/", "http://c/"})
+            collected.Queue(url);
+        collected.Flush();
+        lists.ReplaceFound(collected);
+        QVERIFY(collected.Empty());
+        QCOMPARE(lists.ItemCounter(), 4);
+        lists.AddToSave(2);
+        lists.AddToSave(0);
+        lists.AddToSave(7); // no such row: nothing
+        lists.EditItem(UrlLists::Which::Save, 1, "Mine", "http://a/x");
+        QCOMPARE(MainFixture::Captions(lists.Save()), (QStringList{"URL 3", "Mine"}));
+        QCOMPARE(changed.count(), 4);
+
+        QVERIFY(lists.SetFormat(*FindOutputFormat("TextFile")));
+        QVERIFY(!lists.SetFormat(*FindOutputFormat("TextFile")));
+        QCOMPARE(formatChanged.count(), 1);
+        QVERIFY(!lists.Named());
+        QCOMPARE(MainFixture::Captions(lists.Save()), (QStringList{"http://c/", "http://a/x"}));
+        QCOMPARE(lists.Found().Headers(), QStringList{"Found URL"});
+        lists.EditItem(UrlLists::Which::Found, 0, "ignored", "http://z/");
+        QCOMPARE(MainFixture::Captions(lists.Found()),
+                 (QStringList{"http://z/", "http://b/", "http://c/"}));
+
+        QVERIFY(lists.SetFormat(*FindOutputFormat("ShortCutFile")));
+        QCOMPARE(MainFixture::Captions(lists.Save()), (QStringList{"URL 1", "URL 2"}));
+        QCOMPARE(MainFixture::SubItems(lists.Save()), (QStringList{"http://c/", "http://a/x"}));
+        QCOMPARE(lists.UrlOf(lists.Found().Item(0)), std::string("http://z/"));
+        QCOMPARE(lists.ItemCounter(), 4); // conversions leave the counter alone
+        lists.ClearFound();
+        QCOMPARE(lists.ItemCounter(), 1);
+        QCOMPARE(lists.Save().Count(), 2);
     }
 
     void styleSwitchAndBackRenumbersByPosition()

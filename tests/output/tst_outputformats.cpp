@@ -1,0 +1,121 @@
+// The registered output formats, each through the one interface the window and harvix-cli use.
+
+#include "output/OutputFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <string>
+
+using namespace harvix;
+
+namespace {
+
+QByteArray Read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString Text(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+class TestOutputFormats : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The menu, the settings file and harvix-cli tell formats apart by these, so none may be
+    // shared; the design's two come first, in their order.
+    void formatsAreDistinctAndFoundByName()
+    {
+        const auto& formats = OutputFormats();
+        QVERIFY(formats.size() >= 2);
+        QCOMPARE(Text(formats.at(0)->Name()), QString("ShortCutFile"));
+        QCOMPARE(Text(formats.at(1)->Name()), QString("TextFile"));
+        QSet<QString> names, menuNames, keys;
+        for (const OutputFormat* format : formats) {
+            QCOMPARE(FindOutputFormat(format->Name()), format);
+            names.insert(Text(format->Name()));
+            menuNames.insert(Text(format->MenuObjectName()));
+            keys.insert(Text(format->SettingsKey()));
+            QVERIFY(!format->MenuText().empty());
+            QCOMPARE(format->FileFilter().empty(), format->Target() == TargetKind::Folder);
+        }
+        QCOMPARE(names.size(), qsizetype(formats.size()));
+        QCOMPARE(menuNames.size(), qsizetype(formats.size()));
+        QCOMPARE(keys.size(), qsizetype(formats.size()));
+        QCOMPARE(FindOutputFormat("nothing"), nullptr);
+    }
+
+    void designFormats_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("target");   // in the test folder
+        QTest::addColumn<QString>("file");     // what is written, in the test folder
+        QTest::addColumn<QByteArray>("bytes"); // its content afterwards
+        QTest::addColumn<QString>("completion");
+        QTest::newRow("ShortCutFile")
+            << "ShortCutFile"
+            << "out"
+            << "out/Home.url" << QByteArray("[InternetShortcut]\r\nURL=http://a/\r\n")
+            << "You Get 2 URL\r\r\"@/out\"";
+        QTest::newRow("TextFile") << "TextFile"
+                                  << "list.txt"
+                                  << "list.txt" << QByteArray("x\r\n\r\nhttp://a/\r\nhttp://b/\r\n")
+                                  << "2 URL Saved to \"list.txt\"";
+    }
+
+    void designFormats()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, target);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, completion);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("out"));
+        {
+            QFile text(dir.filePath("list.txt"));
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("x\n");
+        }
+        const OutputFormat& format = *FindOutputFormat(name.toStdString());
+        const std::string path = dir.filePath(target).toStdString();
+        const std::string missing = dir.filePath("missing").toStdString();
+        QVERIFY(format.TargetValid(path));
+        QVERIFY(format.TargetProblem(path).empty());
+        QVERIFY(!format.TargetValid(missing));
+        QCOMPARE(format.TargetProblem(missing), std::string("No such file or directory"));
+
+        const OutputItem items[] = {{"Home", "http://a/"}, {"URL 2", "http://b/"}};
+        const OutputResult result = format.Save(path, 2, [&](std::size_t i) { return items[i]; });
+        QCOMPARE(int(result.status), int(OutputResult::Status::Saved));
+        QCOMPARE(Read(dir.filePath(file)), bytes);
+        QCOMPARE(Text(format.CompletionText(path, 2)), completion.replace("@", dir.path()));
+    }
+
+    // A folder that is gone is passed over in silence; a text file that is gone is reported.
+    void missingTargets()
+    {
+        QTemporaryDir dir;
+        const std::string missing = dir.filePath("gone").toStdString();
+        const OutputItem item{"URL 1", "http://a/"};
+        const auto one = [&](std::size_t) { return item; };
+        const OutputResult folder = FindOutputFormat("ShortCutFile")->Save(missing, 1, one);
+        QCOMPARE(int(folder.status), int(OutputResult::Status::Skipped));
+        const OutputResult text = FindOutputFormat("TextFile")->Save(missing, 1, one);
+        QCOMPARE(int(text.status), int(OutputResult::Status::Failed));
+        QCOMPARE(text.error, "Cannot open file \"" + missing + "\". No such file or directory");
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestOutputFormats)
+#include "tst_outputformats.moc"
