@@ -1,129 +1,671 @@
 #include "extract/FileScan.h"
 
-#include "extract/UrlScanner.h"
+#include "extract/UrlCollector.h"
 #include "platform/SystemError.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
 #include <poll.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace harvix {
 namespace {
 
-// How often a scan that waits on a pipe asks whether it is cancelled.
+// How often a scan that waits (on a pipe, or on another thread) asks whether it is cancelled.
 constexpr int kWaitSliceMs = 50;
+// Pieces of unpacked text on their way from the unpacking thread to the scanning one.
+constexpr std::size_t kPiecesAhead = 3;
+// How far past its planned place a split looks for a line end before it gives up the split.
+constexpr std::uint64_t kSplitSearch = std::uint64_t{1} << 20;
 
-enum class Wait
+unsigned ThreadCount(const ScanOptions& options)
 {
-    Ready,
+    if (options.threads > 0)
+        return options.threads;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+enum class Step
+{
+    Text,
+    End,
     Failed,
     Cancelled
 };
 
-// Waits until `fd` has bytes or its end. A pipe whose writer is slow, or has not even opened
-// it yet, would otherwise hold the caller for as long as it likes; the wait is cut into slices
-// so that a cancel is seen.
-Wait WaitReadable(int fd, std::uint64_t bytesRead, const ScanOptions& options)
+// Reads the text of one open file: its bytes, or what they unpack to.
+class TextReader
 {
-    pollfd entry{fd, POLLIN, 0};
-    for (;;) {
-        const int n = ::poll(&entry, 1, options.progress ? kWaitSliceMs : -1);
-        if (n > 0)
-            return Wait::Ready;
-        if (n < 0 && errno != EINTR)
-            return Wait::Failed;
-        if (n == 0 && !options.progress(bytesRead))
-            return Wait::Cancelled;
+public:
+    TextReader(int fd, std::string name, const ScanOptions& options)
+        : m_fd(fd), m_name(std::move(name)), m_chunk(std::max<std::size_t>(options.chunkSize, 1)),
+          m_unpackLimit(options.unpackLimit)
+    {
+        struct stat st
+        {
+        };
+        m_regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        m_size = m_regular ? static_cast<std::uint64_t>(st.st_size) : 0;
+        if (options.progress)
+            m_keepWaiting = [this, &options] { return options.progress(BytesRead()); };
     }
+
+    // Called every 50 ms while a stream has nothing to read; false ends the wait. Without it
+    // the wait lasts as long as it takes.
+    void SetWait(std::function<bool()> keepWaiting) { m_keepWaiting = std::move(keepWaiting); }
+
+    // Reads the first bytes, which tell the format.
+    Step Sniff()
+    {
+        if (m_sniffed)
+            return Step::Text;
+        m_inCapacity = std::max(m_chunk, kMagicSize);
+        m_in.reset(new char[m_inCapacity]);
+        std::size_t have = 0;
+        while (have < kMagicSize) {
+            std::size_t got = 0;
+            const Step step = Fill(m_in.get() + have, std::min(m_chunk, m_inCapacity - have), got);
+            if (step != Step::Text)
+                return step;
+            if (got == 0) {
+                m_eof = true;
+                break;
+            }
+            have += got;
+        }
+        m_inPos = m_in.get();
+        m_inEnd = m_in.get() + have;
+        m_format = DetectCompression(m_in.get(), have);
+        if (m_format != Compression::None) {
+            try {
+                m_decoder = MakeDecompressor(m_format, m_unpackLimit);
+            } catch (const std::bad_alloc&) {
+                return Fail(std::strerror(ENOMEM));
+            }
+        }
+        m_sniffed = true;
+        return Step::Text;
+    }
+
+    // Up to `capacity` bytes of text into `buffer`; Text with `got` > 0, or End.
+    Step Read(char* buffer, std::size_t capacity, std::size_t& got)
+    {
+        got = 0;
+        if (const Step step = Sniff(); step != Step::Text)
+            return step;
+        if (m_format == Compression::None) {
+            if (m_inPos != m_inEnd) {
+                got = std::min(capacity, static_cast<std::size_t>(m_inEnd - m_inPos));
+                std::memcpy(buffer, m_inPos, got);
+                m_inPos += got;
+                return Step::Text;
+            }
+            if (m_eof)
+                return Step::End;
+            const Step step = Fill(buffer, capacity, got);
+            if (step != Step::Text)
+                return step;
+            return got > 0 ? Step::Text : Step::End;
+        }
+        return Unpack(buffer, capacity, got);
+    }
+
+    Compression Format() const { return m_format; }
+    bool Regular() const { return m_regular; }
+    std::uint64_t Size() const { return m_size; }
+    std::uint64_t BytesRead() const { return m_bytesRead.load(std::memory_order_relaxed); }
+    const std::string& Error() const { return m_error; }
+
+private:
+    Step Unpack(char* buffer, std::size_t capacity, std::size_t& got)
+    {
+        for (;;) {
+            if (m_inPos != m_inEnd || m_outputFull) {
+                char* out = buffer;
+                const char* before = m_inPos;
+                if (!m_decoder->Unpack(m_inPos, m_inEnd, out, buffer + capacity))
+                    return Fail(m_decoder->Error());
+                m_outputFull = out == buffer + capacity;
+                if (out != buffer) {
+                    got = static_cast<std::size_t>(out - buffer);
+                    return Step::Text;
+                }
+                // Input used up without output yet (a header), or too little to go on with.
+                if (m_inPos != before && m_inPos != m_inEnd)
+                    continue;
+            }
+            if (m_eof) {
+                if (!m_decoder->Complete())
+                    return Fail(m_decoder->Error());
+                return Step::End;
+            }
+            // What the decoder left is kept in front of the next read.
+            const auto kept = static_cast<std::size_t>(m_inEnd - m_inPos);
+            if (kept == m_inCapacity)
+                return Fail(kDamaged);
+            std::memmove(m_in.get(), m_inPos, kept);
+            std::size_t n = 0;
+            const Step step = Fill(m_in.get() + kept, m_inCapacity - kept, n);
+            if (step != Step::Text)
+                return step;
+            m_eof = n == 0;
+            m_inPos = m_in.get();
+            m_inEnd = m_in.get() + kept + n;
+        }
+    }
+
+    // One read from the file, after waiting for a stream to have something.
+    Step Fill(char* into, std::size_t capacity, std::size_t& got)
+    {
+        for (;;) {
+            if (!m_regular) {
+                const Step wait = WaitReadable();
+                if (wait != Step::Text)
+                    return wait;
+            }
+            const ssize_t n = ::read(m_fd, into, capacity);
+            if (n < 0) {
+                if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                    continue;
+                return Fail(std::strerror(errno));
+            }
+            got = static_cast<std::size_t>(n);
+            m_bytesRead.fetch_add(got, std::memory_order_relaxed);
+            return Step::Text;
+        }
+    }
+
+    // A pipe whose writer is slow, or has not even opened it yet, would otherwise hold the
+    // caller for as long as it likes; the wait is cut into slices so that a cancel is seen.
+    Step WaitReadable()
+    {
+        pollfd entry{m_fd, POLLIN, 0};
+        for (;;) {
+            const int n = ::poll(&entry, 1, m_keepWaiting ? kWaitSliceMs : -1);
+            if (n > 0)
+                return Step::Text;
+            if (n < 0 && errno != EINTR)
+                return Fail(std::strerror(errno));
+            if (n == 0 && !m_keepWaiting())
+                return Step::Cancelled;
+        }
+    }
+
+    Step Fail(const std::string& reason)
+    {
+        m_error = FileErrorMessage("Cannot read file", m_name, reason);
+        return Step::Failed;
+    }
+
+    int m_fd;
+    std::string m_name;
+    std::size_t m_chunk;
+    std::uint64_t m_unpackLimit;
+    bool m_regular = false;
+    std::uint64_t m_size = 0;
+    std::function<bool()> m_keepWaiting;
+
+    bool m_sniffed = false;
+    bool m_eof = false;
+    std::unique_ptr<char[]> m_in; // read ahead: the first bytes, or compressed input
+    std::size_t m_inCapacity = 0;
+    const char* m_inPos = nullptr;
+    const char* m_inEnd = nullptr;
+    Compression m_format = Compression::None;
+    std::unique_ptr<Decompressor> m_decoder;
+    bool m_outputFull = false; // the decoder may hold more output
+    std::atomic<std::uint64_t> m_bytesRead{0};
+    std::string m_error;
+};
+
+// Runs a reader on a thread of its own, a few pieces ahead of the caller.
+class ReadAhead
+{
+public:
+    ReadAhead(TextReader& reader, std::size_t chunk) : m_reader(reader), m_chunk(chunk)
+    {
+        for (std::size_t i = 0; i < kPiecesAhead; ++i) {
+            m_buffers.emplace_back(new char[chunk]);
+            m_free.push_back(i);
+        }
+        m_reader.SetWait([this] { return !m_stop.load(); });
+        m_worker = std::thread([this] { Work(); });
+    }
+
+    ~ReadAhead()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_worker.join();
+    }
+
+    // The next piece; the previous one is given back. Waits in slices, asking `progress`.
+    Step Next(const char*& data, std::size_t& size,
+              const std::function<bool(std::uint64_t)>& progress)
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_current) {
+            m_free.push_back(*m_current);
+            m_current.reset();
+            m_changed.notify_all();
+        }
+        while (m_filled.empty()) {
+            if (!progress) {
+                m_changed.wait(lock);
+                continue;
+            }
+            if (m_changed.wait_for(lock, std::chrono::milliseconds(kWaitSliceMs)) ==
+                    std::cv_status::timeout &&
+                m_filled.empty()) {
+                lock.unlock();
+                const bool go = progress(m_reader.BytesRead());
+                lock.lock();
+                if (!go)
+                    return Step::Cancelled;
+            }
+        }
+        const Piece piece = m_filled.front();
+        m_filled.pop_front();
+        m_current = piece.buffer;
+        data = m_buffers[piece.buffer].get();
+        size = piece.size;
+        return piece.step;
+    }
+
+private:
+    struct Piece
+    {
+        std::size_t buffer;
+        std::size_t size;
+        Step step;
+    };
+
+    void Work()
+    {
+        for (;;) {
+            std::size_t buffer;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_stop || !m_free.empty(); });
+                if (m_stop)
+                    return;
+                buffer = m_free.back();
+                m_free.pop_back();
+            }
+            std::size_t got = 0;
+            const Step step = m_reader.Read(m_buffers[buffer].get(), m_chunk, got);
+            {
+                const std::lock_guard lock(m_mutex);
+                m_filled.push_back({buffer, got, step});
+            }
+            m_changed.notify_all();
+            if (step != Step::Text)
+                return;
+        }
+    }
+
+    TextReader& m_reader;
+    std::size_t m_chunk;
+    std::vector<std::unique_ptr<char[]>> m_buffers;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::size_t> m_free;
+    std::deque<Piece> m_filled;
+    std::optional<std::size_t> m_current;
+    std::atomic<bool> m_stop{false};
+    std::thread m_worker;
+};
+
+ScanResult Finished(Step step, const TextReader& reader)
+{
+    ScanResult result;
+    result.bytesRead = reader.BytesRead();
+    result.compression = reader.Format();
+    if (step == Step::Failed) {
+        result.status = ScanResult::Status::Failed;
+        result.error = reader.Error();
+    } else if (step == Step::Cancelled) {
+        result.status = ScanResult::Status::Cancelled;
+    }
+    return result;
+}
+
+// Feeds the reader's text to the scanner, unpacking on another thread where that helps.
+ScanResult ScanText(TextReader& reader, UrlScanner& scanner, const ScanOptions& options)
+{
+    if (const Step step = reader.Sniff(); step != Step::Text)
+        return Finished(step, reader);
+    const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
+    const auto feed = [&](const char* data, std::size_t size, bool& more) {
+        more = scanner.Feed(data, size);
+        return !options.progress || options.progress(reader.BytesRead());
+    };
+    Step step = Step::Text;
+    bool more = true;
+    if (reader.Format() != Compression::None && ThreadCount(options) > 1) {
+        ReadAhead ahead(reader, chunk);
+        while (more) {
+            const char* data = nullptr;
+            std::size_t size = 0;
+            step = ahead.Next(data, size, options.progress);
+            if (step != Step::Text)
+                break;
+            if (!feed(data, size, more))
+                return Finished(Step::Cancelled, reader);
+        }
+    } else {
+        std::unique_ptr<char[]> buffer(new char[chunk]);
+        while (more) {
+            std::size_t size = 0;
+            step = reader.Read(buffer.get(), chunk, size);
+            if (step != Step::Text)
+                break;
+            if (!feed(buffer.get(), size, more))
+                return Finished(Step::Cancelled, reader);
+        }
+    }
+    if (step == Step::Cancelled)
+        return Finished(step, reader);
+    // After damage too: what was read before it counts, up to the end of what came out.
+    if (more)
+        scanner.Finish();
+    ScanResult result = Finished(more ? step : Step::End, reader);
+    result.endedAtNul = !more;
+    return result;
+}
+
+// A file opened for reading, closed at the end unless it is standard input.
+class Input
+{
+public:
+    explicit Input(const std::string& path) : m_path(path)
+    {
+        if (path == "-") {
+            m_fd = STDIN_FILENO;
+            m_name = "-";
+            return;
+        }
+        m_name = path;
+        m_own = true;
+        // Opening a pipe that has no writer yet would block right here, out of reach of a
+        // cancel; opened without blocking, the wait moves into the read loop.
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (m_fd < 0) {
+            m_error = FileErrorMessage("Cannot open file", path, errno);
+            return;
+        }
+        struct stat st
+        {
+        };
+        if (::fstat(m_fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            m_error = FileErrorMessage("Cannot open file", path, EISDIR);
+            return;
+        }
+        if (S_ISREG(st.st_mode))
+            ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        // A pipe opened without a writer reads as ended at once; it stays non-blocking and is
+        // polled instead. Everything else reads in the plain blocking way.
+        if (!S_ISFIFO(st.st_mode))
+            ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    ~Input()
+    {
+        if (m_own && m_fd >= 0)
+            ::close(m_fd);
+    }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    bool Open() const { return m_error.empty(); }
+    ScanResult Failure() const
+    {
+        ScanResult result;
+        result.status = ScanResult::Status::Failed;
+        result.error = m_error;
+        return result;
+    }
+    int Fd() const { return m_fd; }
+    const std::string& Name() const { return m_name; }
+
+private:
+    std::string m_path;
+    std::string m_name;
+    int m_fd = -1;
+    bool m_own = false;
+    std::string m_error;
+};
+
+template <typename SinkType>
+ScanResult ScanPath(const std::string& path, const SinkType& sink, const ScanOptions& options)
+{
+    const Input input(path);
+    if (!input.Open())
+        return input.Failure();
+    TextReader reader(input.Fd(), input.Name(), options);
+    UrlScanner scanner(sink, options.https);
+    return ScanText(reader, scanner, options);
+}
+
+// One part of a file split between threads: [from, to), starting at a line start.
+struct Region
+{
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    std::uint64_t lineEnds = 0;
+    bool nulEnded = false;
+    bool cancelled = false;
+    std::string error;
+};
+
+void ScanRegion(int fd, const std::string& name, Region& region, UrlCollector& collected,
+                const ScanOptions& options, std::atomic<std::uint64_t>& bytesRead,
+                const std::atomic<bool>& stop, bool callsProgress)
+{
+    std::optional<UrlScanner> scanner;
+    if (collected.Tallies())
+        scanner.emplace(
+            [&](std::string_view url, std::uint64_t line) { collected.Queue(url, line); },
+            options.https);
+    else
+        scanner.emplace([&](std::string_view url) { collected.Queue(url); }, options.https);
+    const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
+    std::unique_ptr<char[]> buffer(new char[chunk]);
+    for (std::uint64_t at = region.from; at < region.to;) {
+        if (stop.load(std::memory_order_relaxed)) {
+            region.cancelled = true;
+            return;
+        }
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, region.to - at));
+        const ssize_t n = ::pread(fd, buffer.get(), want, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            region.error = FileErrorMessage("Cannot read file", name, errno);
+            break;
+        }
+        if (n == 0)
+            break; // the file was cut short meanwhile
+        at += static_cast<std::uint64_t>(n);
+        const std::uint64_t total =
+            bytesRead.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed) +
+            static_cast<std::uint64_t>(n);
+        if (!scanner->Feed(buffer.get(), static_cast<std::size_t>(n))) {
+            region.nulEnded = true;
+            break;
+        }
+        if (callsProgress && options.progress && !options.progress(total)) {
+            region.cancelled = true;
+            return;
+        }
+    }
+    if (!region.nulEnded)
+        scanner->Finish();
+    region.lineEnds = scanner->LineEnds();
+    collected.Flush();
+}
+
+// The place just after the first LF at or after `target`, or 0 when there is none near. A LF
+// always ends a line, so a part that starts there starts a line whatever the rest of the text.
+std::uint64_t LineStartFrom(int fd, std::uint64_t target)
+{
+    char buffer[64 << 10];
+    for (std::uint64_t at = target; at < target + kSplitSearch;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 0;
+        if (const void* lf = std::memchr(buffer, '\n', static_cast<std::size_t>(n)))
+            return at + static_cast<std::uint64_t>(static_cast<const char*>(lf) - buffer) + 1;
+        at += static_cast<std::uint64_t>(n);
+    }
+    return 0;
+}
+
+// Scans a large plain file in parts, one per thread, each into a collector of its own, and
+// appends the parts' addresses in file order. Empty when the file offers no place to split.
+std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const std::string& name,
+                                       UrlCollector& collected, const ScanOptions& options,
+                                       unsigned threads)
+{
+    const std::uint64_t size = reader.Size();
+    std::vector<Region> regions(1);
+    for (unsigned k = 1; k < threads; ++k) {
+        const std::uint64_t start = LineStartFrom(fd, size / threads * k);
+        if (start > regions.back().from && start < size) {
+            regions.back().to = start;
+            regions.emplace_back().from = start;
+        }
+    }
+    if (regions.size() == 1)
+        return std::nullopt;
+    // The last part reads on to the end as the file then is.
+    regions.back().to = UINT64_MAX;
+
+    std::vector<std::unique_ptr<UrlCollector>> parts;
+    std::atomic<std::uint64_t> bytesRead{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t running = regions.size() - 1;
+    std::vector<std::thread> workers;
+    for (std::size_t k = 1; k < regions.size(); ++k) {
+        parts.push_back(std::make_unique<UrlCollector>(collected.Tallies()));
+        workers.emplace_back([&, k] {
+            ScanRegion(fd, name, regions[k], *parts[k - 1], options, bytesRead, stop, false);
+            const std::lock_guard lock(mutex);
+            --running;
+            finished.notify_all();
+        });
+    }
+    ScanRegion(fd, name, regions[0], collected, options, bytesRead, stop, true);
+    bool cancelled = regions[0].cancelled;
+    {
+        std::unique_lock lock(mutex);
+        while (running > 0 && !cancelled) {
+            if (!finished.wait_for(lock, std::chrono::milliseconds(kWaitSliceMs),
+                                   [&] { return running == 0; }) &&
+                options.progress) {
+                lock.unlock();
+                cancelled = !options.progress(bytesRead.load());
+                lock.lock();
+            }
+        }
+    }
+    stop = true;
+    for (std::thread& worker : workers)
+        worker.join();
+
+    ScanResult result;
+    result.bytesRead = bytesRead.load();
+    if (cancelled) {
+        result.status = ScanResult::Status::Cancelled;
+        return result;
+    }
+    // A NUL or a failure ends the text: what follows it is not part of the file's addresses.
+    std::uint64_t lineOffset = 0;
+    for (std::size_t k = 0; k < regions.size(); ++k) {
+        if (k > 0)
+            collected.Append(*parts[k - 1], lineOffset);
+        lineOffset += regions[k].lineEnds;
+        if (!regions[k].error.empty()) {
+            result.status = ScanResult::Status::Failed;
+            result.error = regions[k].error;
+            break;
+        }
+        if (regions[k].nulEnded) {
+            result.endedAtNul = true;
+            break;
+        }
+    }
+    return result;
 }
 
 } // namespace
 
-ScanResult ScanDescriptor(int fd, const std::string& name,
-                          const std::function<void(std::string_view)>& sink,
-                          const ScanOptions& options)
-{
-    ScanResult result;
-    const std::size_t chunk = options.chunkSize > 0 ? options.chunkSize : 1;
-    std::unique_ptr<char[]> buffer(new char[chunk]);
-    UrlScanner scanner(sink);
-    struct stat st
-    {
-    };
-    const bool stream = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
-    for (;;) {
-        if (stream) {
-            const Wait wait = WaitReadable(fd, result.bytesRead, options);
-            if (wait == Wait::Cancelled) {
-                result.status = ScanResult::Status::Cancelled;
-                return result;
-            }
-            if (wait == Wait::Failed) {
-                result.status = ScanResult::Status::Failed;
-                result.error = FileErrorMessage("Cannot read file", name, errno);
-                return result;
-            }
-        }
-        const ssize_t got = ::read(fd, buffer.get(), chunk);
-        if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
-                continue;
-            result.status = ScanResult::Status::Failed;
-            result.error = FileErrorMessage("Cannot read file", name, errno);
-            return result;
-        }
-        if (got == 0)
-            break;
-        result.bytesRead += static_cast<std::uint64_t>(got);
-        const bool more = scanner.Feed(buffer.get(), static_cast<std::size_t>(got));
-        if (options.progress && !options.progress(result.bytesRead)) {
-            result.status = ScanResult::Status::Cancelled;
-            return result;
-        }
-        if (!more) {
-            result.endedAtNul = true; // nothing after it is read
-            return result;
-        }
-    }
-    scanner.Finish();
-    return result;
-}
-
-ScanResult ScanFile(const std::string& path, const std::function<void(std::string_view)>& sink,
+ScanResult ScanFile(const std::string& path, const UrlScanner::Sink& sink,
                     const ScanOptions& options)
 {
-    if (path == "-")
-        return ScanDescriptor(STDIN_FILENO, "-", sink, options);
+    return ScanPath(path, sink, options);
+}
 
+ScanResult ScanFile(const std::string& path, const UrlScanner::LineSink& sink,
+                    const ScanOptions& options)
+{
+    return ScanPath(path, sink, options);
+}
+
+ScanResult ScanDescriptor(int fd, const std::string& name, const UrlScanner::Sink& sink,
+                          const ScanOptions& options)
+{
+    TextReader reader(fd, name, options);
+    UrlScanner scanner(sink, options.https);
+    return ScanText(reader, scanner, options);
+}
+
+ScanResult CollectFile(const std::string& path, UrlCollector& collected, const ScanOptions& options)
+{
+    const Input input(path);
+    if (!input.Open())
+        return input.Failure();
+    TextReader reader(input.Fd(), input.Name(), options);
+    const unsigned threads = ThreadCount(options);
+    if (reader.Regular() && reader.Size() >= options.splitFrom && threads > 1) {
+        if (const Step step = reader.Sniff(); step != Step::Text)
+            return Finished(step, reader);
+        if (reader.Format() == Compression::None) {
+            if (std::optional<ScanResult> result =
+                    CollectSplit(reader, input.Fd(), input.Name(), collected, options, threads))
+                return *result;
+        }
+    }
     ScanResult result;
-    // Opening a pipe that has no writer yet would block right here, out of reach of a cancel;
-    // opened without blocking, the wait moves into the read loop.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        result.status = ScanResult::Status::Failed;
-        result.error = FileErrorMessage("Cannot open file", path, errno);
-        return result;
+    if (collected.Tallies()) {
+        UrlScanner scanner(
+            [&](std::string_view url, std::uint64_t line) { collected.Queue(url, line); },
+            options.https);
+        result = ScanText(reader, scanner, options);
+    } else {
+        UrlScanner scanner([&](std::string_view url) { collected.Queue(url); }, options.https);
+        result = ScanText(reader, scanner, options);
     }
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        result.status = ScanResult::Status::Failed;
-        result.error = FileErrorMessage("Cannot open file", path, EISDIR);
-        return result;
-    }
-    if (S_ISREG(st.st_mode))
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    // A pipe opened without a writer reads as ended at once; it stays non-blocking and is
-    // polled instead. Everything else reads in the plain blocking way.
-    if (!S_ISFIFO(st.st_mode))
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    result = ScanDescriptor(fd, path, sink, options);
-    ::close(fd);
+    collected.Flush();
     return result;
 }
 

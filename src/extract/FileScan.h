@@ -1,7 +1,15 @@
 #pragma once
 
-// Reads a file (or any readable stream) in bounded chunks and feeds it to a UrlScanner. Memory
-// stays at one chunk plus the address in progress, whatever the size of the file.
+// Reads a file (or any readable stream) in bounded chunks and feeds its text to a UrlScanner.
+// Memory stays at a few chunks plus the address in progress, whatever the size of the file.
+//
+// Compressed input (gzip, xz, zstd, bzip2, told by the first bytes) is read as the text it
+// holds. With more than one thread, compressed input is unpacked on one while the caller scans,
+// and CollectFile splits a large plain file between the threads; the results are the same as
+// with one.
+
+#include "extract/Decompressor.h"
+#include "extract/UrlScanner.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,12 +19,23 @@
 
 namespace harvix {
 
+class UrlCollector;
+
 struct ScanOptions
 {
     std::size_t chunkSize = 1 << 20;
-    // Called after each chunk with the bytes read so far, and every 50 ms while a pipe has
-    // nothing to read yet; returning false cancels the scan. Without it, a pipe is waited on
-    // for as long as it takes.
+    // Also take addresses that begin with "https://".
+    bool https = false;
+    // Threads for one file; 0: one per processor.
+    unsigned threads = 0;
+    // A plain file at least this large is split between the threads by CollectFile.
+    std::uint64_t splitFrom = std::uint64_t{8} << 20;
+    // The most memory an xz or zstd stream may ask for.
+    std::uint64_t unpackLimit = kDefaultUnpackLimit;
+    // Called on the calling thread after each chunk with the bytes read so far (of compressed
+    // input: the compressed bytes, so that it ends at the file's size), and every 50 ms while
+    // it waits; returning false cancels the scan. Without it, a pipe is waited on for as long
+    // as it takes.
     std::function<bool(std::uint64_t bytesRead)> progress;
 };
 
@@ -32,6 +51,7 @@ struct ScanResult
     std::string error; // for Failed: names the file and the reason
     std::uint64_t bytesRead = 0;
     bool endedAtNul = false; // a NUL byte ended the text: the rest was not read (a binary file)
+    Compression compression = Compression::None;
 
     bool Ok() const { return status == Status::Ok; }
 };
@@ -39,12 +59,19 @@ struct ScanResult
 // Scans the file at `path` ("-" is standard input) and reports each line's first address to
 // `sink` in order. A failure part way leaves what was already reported; callers that must not
 // change anything on failure collect first and commit after.
-ScanResult ScanFile(const std::string& path, const std::function<void(std::string_view)>& sink,
+ScanResult ScanFile(const std::string& path, const UrlScanner::Sink& sink,
+                    const ScanOptions& options = {});
+// The same with each address's line.
+ScanResult ScanFile(const std::string& path, const UrlScanner::LineSink& sink,
                     const ScanOptions& options = {});
 
 // Scans an open file descriptor; `name` only appears in messages.
-ScanResult ScanDescriptor(int fd, const std::string& name,
-                          const std::function<void(std::string_view)>& sink,
+ScanResult ScanDescriptor(int fd, const std::string& name, const UrlScanner::Sink& sink,
                           const ScanOptions& options = {});
+
+// Adds the file's addresses to `collected` in first-seen order, with their lines when it
+// tallies (from its current source). On failure it holds what was read before.
+ScanResult CollectFile(const std::string& path, UrlCollector& collected,
+                       const ScanOptions& options = {});
 
 } // namespace harvix

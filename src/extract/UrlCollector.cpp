@@ -98,28 +98,73 @@ void FreeLarge(void* p) noexcept
 
 } // namespace detail
 
-std::string_view UrlCollector::View(const char* record)
+// A tallying record: the address's size, then its count, line and source, then its bytes.
+constexpr std::size_t kCountAt = sizeof(std::size_t);
+constexpr std::size_t kLineAt = kCountAt + sizeof(std::uint64_t);
+constexpr std::size_t kSourceAt = kLineAt + sizeof(std::uint64_t);
+constexpr std::size_t kTallyHeader = kSourceAt + sizeof(std::uint32_t);
+
+UrlCollector::UrlCollector(bool tally) : m_header(tally ? kTallyHeader : sizeof(std::size_t)) {}
+
+std::string_view UrlCollector::View(const char* record) const
 {
     std::size_t size;
     std::memcpy(&size, record, sizeof size);
-    return {record + sizeof size, size};
+    return {record + m_header, size};
 }
 
-bool UrlCollector::Add(std::string_view url)
+Tally UrlCollector::TallyAt(std::size_t i) const
+{
+    Tally tally;
+    const char* record = m_order[i];
+    std::memcpy(&tally.count, record + kCountAt, sizeof tally.count);
+    std::memcpy(&tally.line, record + kLineAt, sizeof tally.line);
+    std::memcpy(&tally.source, record + kSourceAt, sizeof tally.source);
+    return tally;
+}
+
+std::uint32_t UrlCollector::AddSource(std::string name)
+{
+    m_sources.push_back(std::move(name));
+    m_source = static_cast<std::uint32_t>(m_sources.size() - 1);
+    return m_source;
+}
+
+bool UrlCollector::Add(std::string_view url, std::uint64_t line)
 {
     Flush();
-    return Insert(url, HashBytes(url.data(), url.size()));
+    return Insert(url, HashBytes(url.data(), url.size()), {1, m_source, line});
 }
 
-void UrlCollector::Queue(std::string_view url)
+bool UrlCollector::Add(std::string_view url, const Tally& tally)
+{
+    Flush();
+    return Insert(url, HashBytes(url.data(), url.size()), tally);
+}
+
+void UrlCollector::Append(UrlCollector& later, std::uint64_t lineOffset)
+{
+    later.Flush();
+    for (std::size_t i = 0; i < later.Size(); ++i) {
+        Tally tally{1, m_source, 0};
+        if (later.Tallies() && Tallies()) {
+            tally = later.TallyAt(i);
+            tally.source = m_source;
+            tally.line += lineOffset;
+        }
+        Add(later.At(i), tally);
+    }
+}
+
+void UrlCollector::Queue(std::string_view url, std::uint64_t line)
 {
     // A small table stays in the caches, so a look-up has nothing to wait for; and copying a
     // long address twice would cost more than a wait on memory saves.
     if (m_slots.size() < kQueueFromSlots || url.size() > kLongestQueued) {
-        Add(url);
+        Add(url, line);
         return;
     }
-    m_queue.push_back({m_queueBytes.size(), url.size(), 0});
+    m_queue.push_back({m_queueBytes.size(), url.size(), 0, line});
     m_queueBytes.append(url);
     if (m_queue.size() == kGroup)
         Flush();
@@ -147,12 +192,12 @@ void UrlCollector::Flush()
         }
     }
     for (const Pending& p : m_queue)
-        Insert({bytes + p.offset, p.size}, p.hash);
+        Insert({bytes + p.offset, p.size}, p.hash, {1, m_source, p.line});
     m_queue.clear();
     m_queueBytes.clear();
 }
 
-bool UrlCollector::Insert(std::string_view url, std::uint64_t hash)
+bool UrlCollector::Insert(std::string_view url, std::uint64_t hash, const Tally& tally)
 {
     if (m_slots.empty())
         m_slots.resize(kFirstSlots);
@@ -160,20 +205,28 @@ bool UrlCollector::Insert(std::string_view url, std::uint64_t hash)
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = m_slots[i];
         if (slot.record == nullptr) {
-            slot = {Store(url), hash};
+            slot = {Store(url, tally), hash};
             m_order.push_back(slot.record);
             if (m_order.size() * 2 > m_slots.size())
                 Grow();
             return true;
         }
-        if (slot.hash == hash && View(slot.record) == url)
+        if (slot.hash == hash && View(slot.record) == url) {
+            if (Tallies()) {
+                char* counter = const_cast<char*>(slot.record) + kCountAt;
+                std::uint64_t count;
+                std::memcpy(&count, counter, sizeof count);
+                count += tally.count;
+                std::memcpy(counter, &count, sizeof count);
+            }
             return false;
+        }
     }
 }
 
-const char* UrlCollector::Store(std::string_view url)
+const char* UrlCollector::Store(std::string_view url, const Tally& tally)
 {
-    const std::size_t need = sizeof(std::size_t) + url.size();
+    const std::size_t need = m_header + url.size();
     char* record;
     if (need <= m_freeSize) {
         record = m_free;
@@ -197,8 +250,13 @@ const char* UrlCollector::Store(std::string_view url)
     }
     const std::size_t size = url.size();
     std::memcpy(record, &size, sizeof size);
+    if (m_header == kTallyHeader) {
+        std::memcpy(record + kCountAt, &tally.count, sizeof tally.count);
+        std::memcpy(record + kLineAt, &tally.line, sizeof tally.line);
+        std::memcpy(record + kSourceAt, &tally.source, sizeof tally.source);
+    }
     if (size > 0)
-        std::memcpy(record + sizeof size, url.data(), size);
+        std::memcpy(record + m_header, url.data(), size);
     return record;
 }
 
@@ -241,6 +299,8 @@ void UrlCollector::Clear()
     m_slots.shrink_to_fit();
     m_queue.clear();
     m_queueBytes.clear();
+    m_sources.clear();
+    m_source = 0;
 }
 
 } // namespace harvix

@@ -11,6 +11,9 @@
 // Once the table outgrows the caches, each look-up waits on memory twice (slot, then record).
 // Queue() gathers addresses and looks them up in groups, fetching the slots and records of a
 // whole group before comparing, so the waits overlap instead of adding up.
+//
+// A tallying collector also keeps, per address, how many times it was added and where it was
+// first seen (source and line): 20 more bytes in its record, nothing more per address.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,10 +49,19 @@ struct LargeDeleter
 
 } // namespace detail
 
+// How often an address was seen and where first: a source index (see AddSource) and a line
+// counted from 1 (0: not known).
+struct Tally
+{
+    std::uint64_t count = 0;
+    std::uint32_t source = 0;
+    std::uint64_t line = 0;
+};
+
 class UrlCollector
 {
 public:
-    UrlCollector() = default;
+    explicit UrlCollector(bool tally = false);
     UrlCollector(const UrlCollector&) = delete;
     UrlCollector& operator=(const UrlCollector&) = delete;
     UrlCollector(UrlCollector&&) = default;
@@ -57,11 +69,15 @@ public:
 
     // Adds `url` unless an equal one (same bytes) is already there; true when it was new.
     // Whatever is queued is added first, so the order stays that of the calls.
-    bool Add(std::string_view url);
+    // A tallying collector counts it either way and keeps `line` of the current source for a
+    // new one.
+    bool Add(std::string_view url, std::uint64_t line = 0);
+    // Adds `url` as if seen `tally.count` times, first at `tally`'s place when it is new.
+    bool Add(std::string_view url, const Tally& tally);
 
     // Adds `url` later, in order, at the latest on Flush. The bytes are copied, so `url` may
     // point into a buffer that is reused right after the call.
-    void Queue(std::string_view url);
+    void Queue(std::string_view url, std::uint64_t line = 0);
     // Adds everything queued.
     void Flush();
 
@@ -70,6 +86,19 @@ public:
     bool Empty() const { return m_order.empty(); }
     // The i-th address in first-seen order; valid until Take or Clear.
     std::string_view At(std::size_t i) const { return View(m_order[i]); }
+
+    bool Tallies() const { return m_header > sizeof(std::size_t); }
+    // Tallies only: the count and first place of the i-th address.
+    Tally TallyAt(std::size_t i) const;
+    // Tallies only: names a source (a file) and makes it the one later addresses come from.
+    std::uint32_t AddSource(std::string name);
+    const std::string& SourceName(std::uint32_t source) const { return m_sources[source]; }
+    std::uint32_t CurrentSource() const { return m_source; }
+
+    // Adds everything `later` collected, as if it had been added here after what is here now:
+    // `later` read the text that follows, and its lines count on from `lineOffset`. Its
+    // addresses come from the current source.
+    void Append(UrlCollector& later, std::uint64_t lineOffset);
 
     // Hands the addresses over in order (queued ones included) and leaves the collector empty.
     std::vector<std::string> Take();
@@ -87,11 +116,12 @@ private:
         std::size_t offset; // into m_queueBytes
         std::size_t size;
         std::uint64_t hash;
+        std::uint64_t line;
     };
 
-    static std::string_view View(const char* record);
-    bool Insert(std::string_view url, std::uint64_t hash);
-    const char* Store(std::string_view url);
+    std::string_view View(const char* record) const;
+    bool Insert(std::string_view url, std::uint64_t hash, const Tally& tally);
+    const char* Store(std::string_view url, const Tally& tally);
     void Grow();
 
     template <typename T> using LargeVector = std::vector<T, detail::LargeAllocator<T>>;
@@ -104,6 +134,9 @@ private:
     LargeVector<Slot> m_slots;        // power-of-two size, at most half full
     std::string m_queueBytes;
     std::vector<Pending> m_queue;
+    std::size_t m_header = sizeof(std::size_t); // bytes of a record before the address
+    std::vector<std::string> m_sources;
+    std::uint32_t m_source = 0;
 };
 
 } // namespace harvix

@@ -78,33 +78,63 @@ const char* UrlEnd(const char* p, const char* end)
     return p;
 }
 
-// First "http://" in [p, end), or end. The SSE2 path tests the first and last byte of the
-// scheme 16 positions at a time and checks the middle only for those candidates, which keeps
-// the scan close to memory speed on text that is full of 'h' and '/'.
-const char* FindScheme(const char* p, const char* end)
+constexpr std::string_view kHttps = "https://";
+
+// The length of the scheme that starts at `p` ("http://", or with https on "https://"), or 0.
+std::size_t SchemeAt(const char* p, const char* end, bool https)
 {
-    const std::size_t n = kScheme.size();
+    const auto left = static_cast<std::size_t>(end - p);
+    if (left >= kScheme.size() && std::memcmp(p, kScheme.data(), kScheme.size()) == 0)
+        return kScheme.size();
+    if (https && left >= kHttps.size() && std::memcmp(p, kHttps.data(), kHttps.size()) == 0)
+        return kHttps.size();
+    return 0;
+}
+
+// First scheme in [p, end), or end; its length goes to `length`. The SSE2 paths test two bytes
+// of the scheme 16 positions at a time and check the rest only for those candidates, which
+// keeps the scan close to memory speed on text that is full of 'h' and '/'. "http://" is
+// pinned by its 'h' and last '/'; with https on, by the 'h' and 'p' that both schemes share.
+const char* FindScheme(const char* p, const char* end, bool https, std::size_t& length)
+{
 #if defined(__SSE2__)
     const __m128i first = _mm_set1_epi8('h');
-    const __m128i last = _mm_set1_epi8('/');
-    while (end - p >= static_cast<std::ptrdiff_t>(16 + n - 1)) {
+    const std::size_t second = https ? 3 : kScheme.size() - 1;
+    const __m128i secondByte = _mm_set1_epi8(https ? 'p' : '/');
+    const std::size_t longest = https ? kHttps.size() : kScheme.size();
+    while (end - p >= static_cast<std::ptrdiff_t>(16 + longest - 1)) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 1));
-        unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + second));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, secondByte))));
         while (mask != 0) {
             const int bit = __builtin_ctz(mask);
-            if (std::memcmp(p + bit + 1, kScheme.data() + 1, n - 2) == 0)
+            length = SchemeAt(p + bit, end, https);
+            if (length != 0)
                 return p + bit;
             mask &= mask - 1;
         }
         p += 16;
     }
 #endif
-    if (end - p < static_cast<std::ptrdiff_t>(n))
-        return end;
-    const void* hit = memmem(p, static_cast<std::size_t>(end - p), kScheme.data(), n);
-    return hit != nullptr ? static_cast<const char*>(hit) : end;
+    while (p != end) {
+        const void* h = std::memchr(p, 'h', static_cast<std::size_t>(end - p));
+        if (h == nullptr)
+            return end;
+        p = static_cast<const char*>(h);
+        length = SchemeAt(p, end, https);
+        if (length != 0)
+            return p;
+        ++p;
+    }
+    return end;
+}
+
+// True when the `size` bytes at `p` begin a scheme (or are one).
+bool IsSchemeStart(const char* p, std::size_t size, bool https)
+{
+    return (size <= kScheme.size() && std::memcmp(p, kScheme.data(), size) == 0) ||
+           (https && size <= kHttps.size() && std::memcmp(p, kHttps.data(), size) == 0);
 }
 
 const char* FindLineEnd(const char* p, const char* end)
@@ -126,15 +156,56 @@ const char* FindLineEnd(const char* p, const char* end)
     return p;
 }
 
-// Length of the longest end of [p, end) that starts "http://" without completing it.
-std::size_t PartialSchemeAtEnd(const char* p, const char* end)
+// Length of the longest end of [p, end) that starts a scheme without completing it. Both
+// schemes hold a single 'h', their first byte, so such an end starts at the last 'h'.
+std::size_t PartialSchemeAtEnd(const char* p, const char* end, bool https)
 {
-    const std::size_t avail = static_cast<std::size_t>(end - p);
-    for (std::size_t k = std::min(avail, kScheme.size() - 1); k > 0; --k) {
-        if (std::memcmp(end - k, kScheme.data(), k) == 0)
-            return k;
+    const std::size_t longest = (https ? kHttps.size() : kScheme.size()) - 1;
+    const char* from = end - std::min(static_cast<std::size_t>(end - p), longest);
+    for (const char* q = end; q != from;) {
+        --q;
+        if (*q == 'h') {
+            const auto size = static_cast<std::size_t>(end - q);
+            return IsSchemeStart(q, size, https) ? size : 0;
+        }
     }
     return 0;
+}
+
+// Line ends in [p, end): every CR and every LF, less each LF that follows a CR. `afterCr`
+// carries a CR at the end of one piece over to the next.
+std::uint64_t CountLineEnds(const char* p, const char* end, bool& afterCr)
+{
+    std::uint64_t count = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    unsigned carry = afterCr ? 1u : 0u;
+    while (end - p >= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, cr)));
+        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, lf)));
+        if ((crs | lfs) != 0) {
+            const unsigned pairs = lfs & ((crs << 1) | carry);
+            count += static_cast<std::uint64_t>(__builtin_popcount(crs) + __builtin_popcount(lfs) -
+                                                __builtin_popcount(pairs));
+        }
+        carry = (crs >> 15) & 1u;
+        p += 16;
+    }
+    afterCr = carry != 0;
+#endif
+    for (; p != end; ++p) {
+        if (*p == '\n') {
+            if (!afterCr)
+                ++count;
+            afterCr = false;
+        } else {
+            afterCr = *p == '\r';
+            count += afterCr ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -150,13 +221,21 @@ std::string_view TakeUrl(std::string_view text)
     return text.substr(0, static_cast<std::size_t>(end - text.data()));
 }
 
-std::string_view FindUrlInLine(std::string_view line)
+std::string_view FindUrlInLine(std::string_view line, bool https)
 {
-    const std::size_t at = line.find(kScheme);
-    return at == std::string_view::npos ? std::string_view{} : TakeUrl(line.substr(at));
+    std::size_t length = 0;
+    const char* end = line.data() + line.size();
+    const char* hit = FindScheme(line.data(), end, https, length);
+    return hit == end ? std::string_view{}
+                      : TakeUrl(line.substr(static_cast<std::size_t>(hit - line.data())));
 }
 
-UrlScanner::UrlScanner(Sink sink) : m_sink(std::move(sink)) {}
+UrlScanner::UrlScanner(Sink sink, bool https) : m_sink(std::move(sink)), m_https(https) {}
+
+UrlScanner::UrlScanner(LineSink sink, bool https)
+    : m_lineSink(std::move(sink)), m_https(https), m_countLines(true)
+{
+}
 
 bool UrlScanner::Feed(const char* data, std::size_t size)
 {
@@ -175,15 +254,30 @@ bool UrlScanner::Feed(const char* data, std::size_t size)
 void UrlScanner::Finish()
 {
     if (m_mode == Mode::InUrl)
-        m_sink(m_url);
+        Emit(m_url);
     m_url.clear();
     m_mode = Mode::Search;
-    m_prefix = 0;
+    m_partialSize = 0;
     m_ended = true;
+}
+
+void UrlScanner::Emit(std::string_view url)
+{
+    if (m_countLines)
+        m_lineSink(url, m_urlLine);
+    else
+        m_sink(url);
+}
+
+void UrlScanner::CountLinesTo(const char* p)
+{
+    m_lineEnds += CountLineEnds(m_countedTo, p, m_afterCr);
+    m_countedTo = p;
 }
 
 void UrlScanner::ScanChunk(const char* p, const char* end)
 {
+    m_countedTo = p;
     while (p != end) {
         switch (m_mode) {
         case Mode::Search:
@@ -197,39 +291,54 @@ void UrlScanner::ScanChunk(const char* p, const char* end)
             break;
         }
     }
+    if (m_countLines)
+        CountLinesTo(end);
 }
 
 const char* UrlScanner::Search(const char* p, const char* end)
 {
-    if (m_prefix > 0) {
-        // "http://" has no proper suffix that is also its prefix, so a mismatch simply
-        // resumes the search at the mismatching byte.
-        while (p != end && m_prefix < kScheme.size() && *p == kScheme[m_prefix]) {
-            ++m_prefix;
+    if (m_partialSize > 0) {
+        // A scheme holds one 'h', its first byte, so a mismatch cannot start a scheme inside
+        // what was kept: the search simply resumes at the mismatching byte.
+        while (p != end) {
+            m_partial[m_partialSize] = *p;
+            if (!IsSchemeStart(m_partial.data(), m_partialSize + 1, m_https)) {
+                m_partialSize = 0;
+                break;
+            }
+            ++m_partialSize;
             ++p;
-        }
-        if (m_prefix == kScheme.size()) {
-            m_prefix = 0;
-            m_url.assign(kScheme);
-            m_mode = Mode::InUrl;
-            return p;
+            const std::string_view seen(m_partial.data(), m_partialSize);
+            if (seen == kScheme || (m_https && seen == kHttps)) {
+                // It began in the previous chunk, after the last line end counted there.
+                m_urlLine = m_lineEnds + 1;
+                m_url.assign(seen);
+                m_partialSize = 0;
+                m_mode = Mode::InUrl;
+                return p;
+            }
         }
         if (p == end)
             return p;
-        m_prefix = 0;
     }
-    const char* hit = FindScheme(p, end);
+    std::size_t length = 0;
+    const char* hit = FindScheme(p, end, m_https, length);
     if (hit == end) {
-        m_prefix = PartialSchemeAtEnd(p, end);
+        m_partialSize = PartialSchemeAtEnd(p, end, m_https);
+        std::memcpy(m_partial.data(), end - m_partialSize, m_partialSize);
         return end;
     }
-    const char* urlEnd = UrlEnd(hit + kScheme.size(), end);
+    if (m_countLines) {
+        CountLinesTo(hit);
+        m_urlLine = m_lineEnds + 1;
+    }
+    const char* urlEnd = UrlEnd(hit + length, end);
     if (urlEnd == end) {
         m_url.assign(hit, end);
         m_mode = Mode::InUrl;
         return end;
     }
-    m_sink(std::string_view(hit, static_cast<std::size_t>(urlEnd - hit)));
+    Emit(std::string_view(hit, static_cast<std::size_t>(urlEnd - hit)));
     m_mode = Mode::SkipLine;
     return urlEnd;
 }
@@ -240,7 +349,7 @@ const char* UrlScanner::ContinueUrl(const char* p, const char* end)
     m_url.append(p, urlEnd);
     if (urlEnd == end)
         return end;
-    m_sink(m_url);
+    Emit(m_url);
     m_url.clear();
     m_mode = Mode::SkipLine;
     return urlEnd;

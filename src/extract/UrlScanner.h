@@ -1,10 +1,15 @@
 #pragma once
 
-// Finds the first "http://" address of every line in a byte stream that arrives in chunks of any
-// size. Lines end at CR, LF or CR LF and a NUL byte ends the text; the results are the same
-// whatever the chunk boundaries are, because all state that spans a boundary lives here.
+// Finds the first address of every line in a byte stream that arrives in chunks of any size.
+// Lines end at CR, LF or CR LF and a NUL byte ends the text; the results are the same whatever
+// the chunk boundaries are, because all state that spans a boundary lives here.
+//
+// An address begins with "http://"; with https on, it begins with "http://" or "https://",
+// whichever comes first in the line. Either way it runs on through the address bytes.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,15 +23,19 @@ bool IsUrlByte(unsigned char byte);
 std::string_view TakeUrl(std::string_view text);
 
 // The first address of a single line (already cut at its end), or an empty view when the line
-// holds no "http://".
-std::string_view FindUrlInLine(std::string_view line);
+// holds none.
+std::string_view FindUrlInLine(std::string_view line, bool https = false);
 
 class UrlScanner
 {
 public:
     using Sink = std::function<void(std::string_view url)>;
+    // `line` counts from 1 by the line rule above.
+    using LineSink = std::function<void(std::string_view url, std::uint64_t line)>;
 
-    explicit UrlScanner(Sink sink);
+    explicit UrlScanner(Sink sink, bool https = false);
+    // Also counts lines, which costs one more pass over the bytes.
+    UrlScanner(LineSink sink, bool https);
 
     // Scans the next bytes of the stream. Returns false once a NUL byte has ended the text;
     // everything after it, in this chunk and later ones, is ignored.
@@ -36,6 +45,8 @@ public:
     void Finish();
 
     bool Ended() const { return m_ended; }
+    // Line ends seen so far, when counting lines.
+    std::uint64_t LineEnds() const { return m_lineEnds; }
 
 private:
     enum class Mode
@@ -49,12 +60,26 @@ private:
     const char* Search(const char* p, const char* end);
     const char* ContinueUrl(const char* p, const char* end);
     const char* SkipLine(const char* p, const char* end);
+    void Emit(std::string_view url);
+    void CountLinesTo(const char* p);
 
     Sink m_sink;
+    LineSink m_lineSink;
+    bool m_https = false;
+    bool m_countLines = false;
     Mode m_mode = Mode::Search;
-    std::size_t m_prefix = 0; // bytes of "http://" seen at the end of the previous chunk
-    std::string m_url;        // an address that started in an earlier chunk
+    // The start of a scheme seen at the end of the previous chunk.
+    std::array<char, 8> m_partial{};
+    std::size_t m_partialSize = 0;
+    std::string m_url; // an address that started in an earlier chunk
     bool m_ended = false;
+
+    // Line counting: line ends before m_countedTo, and whether the byte before it was a CR
+    // (a LF right after one ends no further line).
+    std::uint64_t m_lineEnds = 0;
+    const char* m_countedTo = nullptr;
+    bool m_afterCr = false;
+    std::uint64_t m_urlLine = 0;
 };
 
 } // namespace harvix

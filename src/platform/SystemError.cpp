@@ -6,7 +6,13 @@ namespace harvix {
 
 std::string FileErrorMessage(const std::string& what, const std::string& path, int errorNumber)
 {
-    return what + " \"" + path + "\". " + std::strerror(errorNumber);
+    return FileErrorMessage(what, path, std::string(std::strerror(errorNumber)));
+}
+
+std::string FileErrorMessage(const std::string& what, const std::string& path,
+                             const std::string& reason)
+{
+    return what + " \"" + path + "\". " + reason;
 }
 
 bool SplitFileErrorMessage(std::string_view message, std::string& path, std::string& reason)

@@ -1,0 +1,383 @@
+#include "extract/Decompressor.h"
+
+#include <bzlib.h>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <lzma.h>
+#include <zlib.h>
+#include <zstd.h>
+#include <zstd_errors.h>
+#if defined(HARVIX_HAVE_ISAL)
+#include <isa-l/igzip_lib.h>
+#endif
+
+namespace harvix {
+namespace {
+
+bool StartsWith(const char* data, std::size_t size, std::initializer_list<unsigned char> magic)
+{
+    if (size < magic.size())
+        return false;
+    std::size_t i = 0;
+    for (const unsigned char byte : magic) {
+        if (static_cast<unsigned char>(data[i++]) != byte)
+            return false;
+    }
+    return true;
+}
+
+std::string MemoryReason(std::uint64_t needed, std::uint64_t limit)
+{
+    const auto mib = [](std::uint64_t bytes) {
+        return std::to_string((bytes + (1 << 20) - 1) >> 20);
+    };
+    if (needed == 0)
+        return "Compressed data needs more than the " + mib(limit) +
+               " MiB of memory allowed to unpack";
+    return "Compressed data needs " + mib(needed) + " MiB of memory to unpack, more than the " +
+           mib(limit) + " MiB allowed";
+}
+
+// Pieces handed to the libraries are cut to what their counters hold.
+unsigned Clamp(std::ptrdiff_t n)
+{
+    return static_cast<unsigned>(std::min<std::ptrdiff_t>(n, UINT_MAX));
+}
+
+// gzip allows members one after another (as `cat a.gz b.gz` makes) and zero bytes after the
+// last one (as tapes pad). This runs the members; a backend inflates one at a time.
+class GzipMembers : public Decompressor
+{
+public:
+    bool Unpack(const char*& in, const char* inEnd, char*& out, char* outEnd) override
+    {
+        for (;;) {
+            if (m_state != State::InMember) {
+                if (in == inEnd)
+                    return true;
+                if (*in == '\0') {
+                    m_state = State::Padding;
+                    ++in;
+                    continue;
+                }
+                if (m_state == State::Padding)
+                    return Fail(kDamaged);
+                StartMember();
+                m_state = State::InMember;
+            }
+            if (out == outEnd)
+                return true;
+            const char* inBefore = in;
+            const char* outBefore = out;
+            bool ended = false;
+            if (!Inflate(in, inEnd, out, outEnd, ended))
+                return false;
+            if (ended) {
+                m_state = State::BetweenMembers;
+                m_members = true;
+                continue;
+            }
+            if (in == inBefore && out == outBefore)
+                return true;
+        }
+    }
+
+    bool Complete() override
+    {
+        return m_state != State::InMember && m_members ? true : Fail(kCutOff);
+    }
+
+protected:
+    virtual void StartMember() = 0;
+    virtual bool Inflate(const char*& in, const char* inEnd, char*& out, char* outEnd,
+                         bool& ended) = 0;
+
+private:
+    enum class State
+    {
+        BetweenMembers,
+        InMember,
+        Padding
+    };
+    State m_state = State::BetweenMembers;
+    bool m_members = false; // a member ended
+};
+
+class ZlibGzip final : public GzipMembers
+{
+public:
+    ZlibGzip()
+    {
+        if (inflateInit2(&m_stream, 15 + 16) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~ZlibGzip() override { inflateEnd(&m_stream); }
+
+private:
+    void StartMember() override { inflateReset(&m_stream); }
+
+    bool Inflate(const char*& in, const char* inEnd, char*& out, char* outEnd, bool& ended) override
+    {
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
+        m_stream.avail_in = Clamp(inEnd - in);
+        m_stream.next_out = reinterpret_cast<Bytef*>(out);
+        m_stream.avail_out = Clamp(outEnd - out);
+        const int status = inflate(&m_stream, Z_NO_FLUSH);
+        in = reinterpret_cast<const char*>(m_stream.next_in);
+        out = reinterpret_cast<char*>(m_stream.next_out);
+        switch (status) {
+        case Z_STREAM_END:
+            ended = true;
+            return true;
+        case Z_OK:
+        case Z_BUF_ERROR: // no progress possible: more input or room needed
+            return true;
+        case Z_MEM_ERROR:
+            return Fail(std::strerror(ENOMEM));
+        default:
+            return Fail(kDamaged);
+        }
+    }
+
+    z_stream m_stream{};
+};
+
+#if defined(HARVIX_HAVE_ISAL)
+// ISA-L's igzip inflates about three times as fast as zlib here.
+class IsalGzip final : public GzipMembers
+{
+public:
+    IsalGzip() : m_state(std::make_unique<inflate_state>()) {}
+
+private:
+    void StartMember() override
+    {
+        isal_inflate_init(m_state.get());
+        m_state->crc_flag = ISAL_GZIP;
+    }
+
+    bool Inflate(const char*& in, const char* inEnd, char*& out, char* outEnd, bool& ended) override
+    {
+        m_state->next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(in));
+        m_state->avail_in = Clamp(inEnd - in);
+        m_state->next_out = reinterpret_cast<std::uint8_t*>(out);
+        m_state->avail_out = Clamp(outEnd - out);
+        const int status = isal_inflate(m_state.get());
+        in = reinterpret_cast<const char*>(m_state->next_in);
+        out = reinterpret_cast<char*>(m_state->next_out);
+        if (status < 0 || status == ISAL_NEED_DICT)
+            return Fail(kDamaged);
+        ended = m_state->block_state == ISAL_BLOCK_FINISH;
+        return true;
+    }
+
+    std::unique_ptr<inflate_state> m_state;
+};
+#endif
+
+class Xz final : public Decompressor
+{
+public:
+    explicit Xz(std::uint64_t limit) : m_limit(limit)
+    {
+        if (lzma_stream_decoder(&m_stream, limit, LZMA_CONCATENATED) != LZMA_OK)
+            throw std::bad_alloc();
+    }
+    ~Xz() override { lzma_end(&m_stream); }
+
+    bool Unpack(const char*& in, const char* inEnd, char*& out, char* outEnd) override
+    {
+        if (out == outEnd)
+            return true;
+        m_stream.next_in = reinterpret_cast<const std::uint8_t*>(in);
+        m_stream.avail_in = static_cast<std::size_t>(inEnd - in);
+        m_stream.next_out = reinterpret_cast<std::uint8_t*>(out);
+        m_stream.avail_out = static_cast<std::size_t>(outEnd - out);
+        const lzma_ret status = lzma_code(&m_stream, LZMA_RUN);
+        in = reinterpret_cast<const char*>(m_stream.next_in);
+        out = reinterpret_cast<char*>(m_stream.next_out);
+        return Check(status);
+    }
+
+    bool Complete() override
+    {
+        std::uint8_t spare[1];
+        m_stream.avail_in = 0;
+        m_stream.next_out = spare;
+        m_stream.avail_out = sizeof spare;
+        const lzma_ret status = lzma_code(&m_stream, LZMA_FINISH);
+        if (status == LZMA_STREAM_END)
+            return true;
+        return Check(status) ? Fail(kCutOff) : false;
+    }
+
+private:
+    bool Check(lzma_ret status)
+    {
+        switch (status) {
+        case LZMA_OK:
+        case LZMA_STREAM_END:
+        case LZMA_BUF_ERROR:
+            return true;
+        case LZMA_MEMLIMIT_ERROR:
+            return Fail(MemoryReason(lzma_memusage(&m_stream), m_limit));
+        case LZMA_MEM_ERROR:
+            return Fail(std::strerror(ENOMEM));
+        default:
+            return Fail(kDamaged);
+        }
+    }
+
+    lzma_stream m_stream = LZMA_STREAM_INIT;
+    std::uint64_t m_limit;
+};
+
+class Zstd final : public Decompressor
+{
+public:
+    explicit Zstd(std::uint64_t limit) : m_limit(limit), m_context(ZSTD_createDCtx())
+    {
+        if (m_context == nullptr)
+            throw std::bad_alloc();
+        // The window is what a frame needs to keep; the cap is the largest power of two that
+        // fits in the limit.
+        int windowLog = 10;
+        while (windowLog < 31 && (std::uint64_t{1} << (windowLog + 1)) <= limit)
+            ++windowLog;
+        ZSTD_DCtx_setParameter(m_context, ZSTD_d_windowLogMax, windowLog);
+    }
+    ~Zstd() override { ZSTD_freeDCtx(m_context); }
+
+    bool Unpack(const char*& in, const char* inEnd, char*& out, char* outEnd) override
+    {
+        while (out != outEnd) {
+            ZSTD_inBuffer source{in, static_cast<std::size_t>(inEnd - in), 0};
+            ZSTD_outBuffer target{out, static_cast<std::size_t>(outEnd - out), 0};
+            const std::size_t status = ZSTD_decompressStream(m_context, &target, &source);
+            if (ZSTD_isError(status)) {
+                switch (ZSTD_getErrorCode(status)) {
+                case ZSTD_error_frameParameter_windowTooLarge:
+                    return Fail(MemoryReason(0, m_limit));
+                case ZSTD_error_memory_allocation:
+                    return Fail(std::strerror(ENOMEM));
+                default:
+                    return Fail(kDamaged);
+                }
+            }
+            in += source.pos;
+            out += target.pos;
+            if (source.pos != 0 || target.pos != 0)
+                m_frameEnded = status == 0;
+            if (source.pos == 0 && target.pos == 0)
+                return true;
+        }
+        return true;
+    }
+
+    bool Complete() override { return m_frameEnded ? true : Fail(kCutOff); }
+
+private:
+    std::uint64_t m_limit;
+    ZSTD_DCtx* m_context;
+    bool m_frameEnded = false;
+};
+
+class Bzip2 final : public Decompressor
+{
+public:
+    Bzip2() { Start(); }
+    ~Bzip2() override { BZ2_bzDecompressEnd(&m_stream); }
+
+    bool Unpack(const char*& in, const char* inEnd, char*& out, char* outEnd) override
+    {
+        while (out != outEnd) {
+            if (m_ended) {
+                // Streams may follow one another, as parallel compressors write them.
+                if (in == inEnd)
+                    return true;
+                BZ2_bzDecompressEnd(&m_stream);
+                Start();
+            }
+            m_stream.next_in = const_cast<char*>(in);
+            m_stream.avail_in = Clamp(inEnd - in);
+            m_stream.next_out = out;
+            m_stream.avail_out = Clamp(outEnd - out);
+            const int status = BZ2_bzDecompress(&m_stream);
+            const bool progress = m_stream.next_in != in || m_stream.next_out != out;
+            in = m_stream.next_in;
+            out = m_stream.next_out;
+            if (status == BZ_STREAM_END)
+                m_ended = true;
+            else if (status == BZ_MEM_ERROR)
+                return Fail(std::strerror(ENOMEM));
+            else if (status != BZ_OK)
+                return Fail(kDamaged);
+            else if (!progress)
+                return true;
+        }
+        return true;
+    }
+
+    bool Complete() override { return m_ended ? true : Fail(kCutOff); }
+
+private:
+    void Start()
+    {
+        m_stream = bz_stream{};
+        if (BZ2_bzDecompressInit(&m_stream, 0, 0) != BZ_OK)
+            throw std::bad_alloc();
+        m_ended = false;
+    }
+
+    bz_stream m_stream{};
+    bool m_ended = false;
+};
+
+} // namespace
+
+Compression DetectCompression(const char* data, std::size_t size)
+{
+    if (StartsWith(data, size, {0x1F, 0x8B, 0x08}))
+        return Compression::Gzip;
+    if (StartsWith(data, size, {0xFD, '7', 'z', 'X', 'Z', 0x00}))
+        return Compression::Xz;
+    if (StartsWith(data, size, {0x28, 0xB5, 0x2F, 0xFD}))
+        return Compression::Zstd;
+    // A zstd file may open with a skippable frame (magic 0x184D2A50 to 0x184D2A5F).
+    if (size >= 4 && (static_cast<unsigned char>(data[0]) & 0xF0) == 0x50 &&
+        StartsWith(data + 1, size - 1, {0x2A, 0x4D, 0x18}))
+        return Compression::Zstd;
+    // "BZh" and a block size could start a text line, so the first block's magic (or that of
+    // the end of an empty stream) must follow.
+    if (size >= 10 && StartsWith(data, size, {'B', 'Z', 'h'}) && data[3] >= '1' && data[3] <= '9' &&
+        (StartsWith(data + 4, size - 4, {0x31, 0x41, 0x59, 0x26, 0x53, 0x59}) ||
+         StartsWith(data + 4, size - 4, {0x17, 0x72, 0x45, 0x38, 0x50, 0x90})))
+        return Compression::Bzip2;
+    return Compression::None;
+}
+
+std::unique_ptr<Decompressor> MakeDecompressor(Compression format, std::uint64_t memoryLimit,
+                                               bool portableGzip)
+{
+    switch (format) {
+    case Compression::Gzip:
+#if defined(HARVIX_HAVE_ISAL)
+        if (!portableGzip)
+            return std::make_unique<IsalGzip>();
+#endif
+        (void)portableGzip;
+        return std::make_unique<ZlibGzip>();
+    case Compression::Xz:
+        return std::make_unique<Xz>(memoryLimit);
+    case Compression::Zstd:
+        return std::make_unique<Zstd>(memoryLimit);
+    case Compression::Bzip2:
+        return std::make_unique<Bzip2>();
+    case Compression::None:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace harvix
