@@ -26,7 +26,7 @@ bool Continues(unsigned char c)
     return kBytes.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-std::vector<std::string> Simple(std::string_view bytes)
+std::vector<std::string> Simple(std::string_view bytes, bool https)
 {
     std::string text;
     for (const char c : bytes) {
@@ -46,7 +46,9 @@ std::vector<std::string> Simple(std::string_view bytes)
     }
     std::vector<std::string> urls;
     for (const std::string& line : lines) {
-        const std::size_t at = line.find("http://");
+        std::size_t at = line.find("http://");
+        if (https)
+            at = std::min(at, line.find("https://"));
         if (at == std::string::npos)
             continue;
         std::size_t end = at;
@@ -96,12 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::uint32_t seed = data[0] | (std::uint32_t(data[1]) << 8);
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
-    const std::vector<std::string> want = Simple(bytes);
+    // One bit of the seed turns https on.
+    const bool https = (seed & 0x8000u) != 0;
+    const std::vector<std::string> want = Simple(bytes, https);
 
     // The line splitter and the single-line finder.
     std::vector<std::string> lines;
     for (const std::string_view line : SplitLines(bytes)) {
-        const std::string_view url = FindUrlInLine(line);
+        const std::string_view url = FindUrlInLine(line, https);
         if (!url.empty())
             lines.emplace_back(url);
     }
@@ -109,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The scanner fed at random chunk sizes.
     std::vector<std::string> fed;
-    UrlScanner scanner([&](std::string_view url) { fed.emplace_back(url); });
+    UrlScanner scanner([&](std::string_view url) { fed.emplace_back(url); }, https);
     Chunks chunks{seed};
     bool open = true;
     for (std::size_t at = 0; at < bytes.size() && open;) {
@@ -132,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> read;
     ScanOptions options;
     options.chunkSize = 1 + seed % 64;
+    options.https = https;
     const ScanResult result = ScanDescriptor(
         fd, "fuzz", [&](std::string_view url) { read.emplace_back(url); }, options);
     if (!result.Ok() || result.bytesRead > bytes.size())

@@ -83,16 +83,20 @@ bool ReportScan(const std::string& file, const ScanResult& result)
     return true;
 }
 
+ScanOptions MakeScanOptions(const CliOptions& options)
+{
+    ScanOptions scan;
+    scan.https = options.https;
+    return scan;
+}
+
 // Reads every file into one list; false when one of them could not be read (reported).
-bool Collect(const std::vector<std::string>& files, UrlCollector& collected)
+bool Collect(const CliOptions& options, UrlCollector& collected)
 {
     bool ok = true;
-    for (const std::string& file : files) {
-        const ScanResult result =
-            ScanFile(file, [&](std::string_view url) { collected.Queue(url); });
-        ok = ReportScan(file, result) && ok;
-    }
-    collected.Flush();
+    const ScanOptions scan = MakeScanOptions(options);
+    for (const std::string& file : options.files)
+        ok = ReportScan(file, CollectFile(file, collected, scan)) && ok;
     return ok;
 }
 
@@ -110,7 +114,7 @@ int WriteOut(const CliOptions& options)
         return 2;
     }
     UrlCollector collected;
-    const bool readOk = Collect(options.files, collected);
+    const bool readOk = Collect(options, collected);
     const std::size_t count = collected.Size();
     if (count > 0) {
         // Named as the window names its Found items: "URL 1", "URL 2", ...
@@ -135,36 +139,65 @@ int WriteOut(const CliOptions& options)
     return count > 0 ? 0 : 1;
 }
 
+// The line printed for the i-th address: with -c its count, with -n its first place, then
+// the address, each part followed by a tab.
+void PrintLine(Output& out, const UrlCollector& seen, std::size_t i, const CliOptions& options,
+               std::string& line)
+{
+    if (!seen.Tallies()) {
+        out.Line(seen.At(i));
+        return;
+    }
+    const Tally tally = seen.TallyAt(i);
+    line.clear();
+    if (options.count) {
+        line += std::to_string(tally.count);
+        line += '\t';
+    }
+    if (options.lineNumber) {
+        line += seen.SourceName(tally.source);
+        line += ':';
+        line += std::to_string(tally.line);
+        line += '\t';
+    }
+    line += seen.At(i);
+    out.Line(line);
+}
+
 // Prints the addresses of every file, each once. Addresses are printed after each chunk that
 // first saw them, so a pipe into head gets its lines early and the collector only keeps what
-// it must remember. They are queued rather than added one by one: looked up in groups, they
-// wait less on memory.
+// it must remember; counts are known only at the end, so with -c everything waits for it.
 int Print(const CliOptions& options)
 {
     Output out(options.lineBuffered || ::isatty(STDOUT_FILENO));
-    UrlCollector seen;
+    UrlCollector seen(options.count || options.lineNumber);
     std::size_t printed = 0;
     bool failed = false;
+    std::string line;
     const auto printNew = [&] {
         seen.Flush();
         for (; printed < seen.Size(); ++printed)
-            out.Line(seen.At(printed));
+            PrintLine(out, seen, printed, options, line);
     };
-    const auto sink = [&](std::string_view url) { seen.Queue(url); };
-    ScanOptions scanOptions;
+    ScanOptions scanOptions = MakeScanOptions(options);
     scanOptions.progress = [&](std::uint64_t) {
-        printNew();
+        if (!options.count)
+            printNew();
         return !out.Closed();
     };
     for (const std::string& file : options.files) {
-        const ScanResult result = ScanFile(file, sink, scanOptions);
-        printNew();
+        // Named as grep names them.
+        seen.AddSource(file == "-" ? "(standard input)" : file);
+        const ScanResult result = CollectFile(file, seen, scanOptions);
+        if (!options.count)
+            printNew();
         // The addresses so far come before the message, where both go to one terminal.
         out.Flush();
         failed = !ReportScan(file, result) || failed;
         if (out.Closed())
             break;
     }
+    printNew();
     out.Flush();
     if (out.Error() != 0) {
         std::fprintf(stderr, "harvix-cli: write error: %s\n", std::strerror(out.Error()));

@@ -38,6 +38,13 @@ std::string Output(CommandLine& line, const OptionRow& row, const std::string& v
     return SetOutput(line, row, kind, value);
 }
 
+template <bool CliOptions::*flag>
+std::string Set(CommandLine& line, const OptionRow&, const std::string&)
+{
+    line.options.*flag = true;
+    return {};
+}
+
 template <CommandLine::Action action>
 std::string Answer(CommandLine& line, const OptionRow&, const std::string&)
 {
@@ -46,6 +53,18 @@ std::string Answer(CommandLine& line, const OptionRow&, const std::string&)
 }
 
 const OptionRow kOptions[] = {
+    {"https", '\0', nullptr,
+     "also take addresses beginning with \"https://\"\n"
+     "(a line's first address of either kind)",
+     Set<&CliOptions::https>},
+    {"count", 'c', nullptr,
+     "print before each address the number of lines\n"
+     "it was found in, and a tab",
+     Set<&CliOptions::count>},
+    {"line-number", 'n', nullptr,
+     "print before each address where it was first\n"
+     "found, FILE:LINE, and a tab",
+     Set<&CliOptions::lineNumber>},
     {"shortcuts", '\0', "DIR",
      "write the addresses as Internet shortcut files\n"
      "\"URL 1.url\", \"URL 2.url\", ... into the folder DIR\n"
@@ -160,7 +179,8 @@ std::string UsageText()
         "Usage: harvix-cli [OPTION]... [FILE]...\n"
         "Print every web address beginning with \"http://\" found in FILEs (the first on\n"
         "each line), each once, in the order first seen, one per line.\n"
-        "With no FILE, or when FILE is -, read standard input.\n"
+        "With no FILE, or when FILE is -, read standard input. Files compressed with\n"
+        "gzip, xz, zstd or bzip2 are read as the text they hold, whatever their names.\n"
         "\n";
     for (const OptionRow& row : kOptions) {
         std::string label = OptionLabel(row);
@@ -179,7 +199,8 @@ std::string UsageText()
     }
     text += "\n"
             "Lines end at CR, LF or CR LF. A NUL byte ends a file's text; such a binary\n"
-            "file is noted on standard error.\n"
+            "file is noted on standard error. With both -c and -n each line reads\n"
+            "COUNT<TAB>FILE:LINE<TAB>ADDRESS; standard input is named (standard input).\n"
             "Exit status is 0 if an address was printed or written, 1 if none was found,\n"
             "2 if a file could not be read or written, or an option was wrong.\n";
     return text;

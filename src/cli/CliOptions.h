@@ -25,6 +25,9 @@ struct CliOptions
     std::string outputPath;    // the folder or file of `output`
     std::string outputOption;  // the option that chose it, for messages
     bool lineBuffered = false; // write each address as soon as it is found
+    bool https = false;        // also addresses that begin with "https://"
+    bool count = false;        // each address's number of lines before it
+    bool lineNumber = false;   // each address's first FILE:LINE before it
 };
 
 struct CommandLine

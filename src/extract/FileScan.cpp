@@ -58,7 +58,13 @@ public:
         {
         };
         m_regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-        m_size = m_regular ? static_cast<std::uint64_t>(st.st_size) : 0;
+        if (m_regular) {
+            // Standard input may be a file that someone has read part of already.
+            const off_t at = ::lseek(fd, 0, SEEK_CUR);
+            m_start = at > 0 ? static_cast<std::uint64_t>(at) : 0;
+            const auto size = static_cast<std::uint64_t>(st.st_size);
+            m_size = size > m_start ? size - m_start : 0;
+        }
         if (options.progress)
             m_keepWaiting = [this, &options] { return options.progress(BytesRead()); };
     }
@@ -125,6 +131,8 @@ public:
 
     Compression Format() const { return m_format; }
     bool Regular() const { return m_regular; }
+    // Where the text starts in a regular file, and how much of it there was at the start.
+    std::uint64_t Start() const { return m_start; }
     std::uint64_t Size() const { return m_size; }
     std::uint64_t BytesRead() const { return m_bytesRead.load(std::memory_order_relaxed); }
     const std::string& Error() const { return m_error; }
@@ -133,10 +141,14 @@ private:
     Step Unpack(char* buffer, std::size_t capacity, std::size_t& got)
     {
         for (;;) {
+            if (m_damaged)
+                return Fail(m_decoder->Error());
             if (m_inPos != m_inEnd || m_outputFull) {
                 char* out = buffer;
                 const char* before = m_inPos;
-                if (!m_decoder->Unpack(m_inPos, m_inEnd, out, buffer + capacity))
+                // Text that came out before the damage is handed on first.
+                m_damaged = !m_decoder->Unpack(m_inPos, m_inEnd, out, buffer + capacity);
+                if (m_damaged && out == buffer)
                     return Fail(m_decoder->Error());
                 m_outputFull = out == buffer + capacity;
                 if (out != buffer) {
@@ -215,6 +227,7 @@ private:
     std::size_t m_chunk;
     std::uint64_t m_unpackLimit;
     bool m_regular = false;
+    std::uint64_t m_start = 0;
     std::uint64_t m_size = 0;
     std::function<bool()> m_keepWaiting;
 
@@ -227,6 +240,7 @@ private:
     Compression m_format = Compression::None;
     std::unique_ptr<Decompressor> m_decoder;
     bool m_outputFull = false; // the decoder may hold more output
+    bool m_damaged = false;
     std::atomic<std::uint64_t> m_bytesRead{0};
     std::string m_error;
 };
@@ -352,9 +366,11 @@ ScanResult ScanText(TextReader& reader, UrlScanner& scanner, const ScanOptions& 
     if (const Step step = reader.Sniff(); step != Step::Text)
         return Finished(step, reader);
     const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
+    std::uint64_t reported = 0;
     const auto feed = [&](const char* data, std::size_t size, bool& more) {
         more = scanner.Feed(data, size);
-        return !options.progress || options.progress(reader.BytesRead());
+        reported = reader.BytesRead();
+        return !options.progress || options.progress(reported);
     };
     Step step = Step::Text;
     bool more = true;
@@ -382,8 +398,11 @@ ScanResult ScanText(TextReader& reader, UrlScanner& scanner, const ScanOptions& 
     }
     if (step == Step::Cancelled)
         return Finished(step, reader);
-    // After damage too: what was read before it counts, up to the end of what came out.
-    if (more)
+    // The last bytes of compressed input may bring no text, and the bar should still end full.
+    if (options.progress && reader.BytesRead() != reported)
+        options.progress(reader.BytesRead());
+    // An address cut by damaged compressed data is no address; the end of a file is its end.
+    if (more && (step != Step::Failed || reader.Format() == Compression::None))
         scanner.Finish();
     ScanResult result = Finished(more ? step : Step::End, reader);
     result.endedAtNul = !more;
@@ -544,10 +563,11 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
                                        UrlCollector& collected, const ScanOptions& options,
                                        unsigned threads)
 {
-    const std::uint64_t size = reader.Size();
+    const std::uint64_t size = reader.Start() + reader.Size();
     std::vector<Region> regions(1);
+    regions[0].from = reader.Start();
     for (unsigned k = 1; k < threads; ++k) {
-        const std::uint64_t start = LineStartFrom(fd, size / threads * k);
+        const std::uint64_t start = LineStartFrom(fd, reader.Start() + reader.Size() / threads * k);
         if (start > regions.back().from && start < size) {
             regions.back().to = start;
             regions.emplace_back().from = start;

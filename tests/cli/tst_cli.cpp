@@ -1,6 +1,7 @@
 // harvix-cli as a user runs it: output bytes, exit statuses, messages and pipes.
 
 #include "cli/CliMessages.h"
+#include "support/GzipBytes.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -67,6 +68,78 @@ private slots:
         const Run run = Cli(args, QByteArray("x http://in/put\0http://hidden/\n", 32));
         QCOMPARE(run.out, QByteArray("http://in/put\n"));
         QCOMPARE(run.status, 0);
+    }
+
+    // https only on request; then each line's earliest address of either kind.
+    void httpsOnRequest()
+    {
+        const QString log = Write("s.log", "https://s/ http://p/\nhttps://s/\nhttp://s/\n");
+        QCOMPARE(Cli({log}).out, QByteArray("http://p/\nhttp://s/\n"));
+        const Run run = Cli({"--https", log});
+        QCOMPARE(run.out, QByteArray("https://s/\nhttp://s/\n"));
+        QCOMPARE(run.status, 0);
+    }
+
+    // -c and -n: counts over all files, first places as FILE:LINE with standard input named
+    // as grep names it, lines of the text inside compressed input; order stays first-seen.
+    void countsAndFirstPlaces_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("both") << QStringList{"-c", "-n"}
+                              << QByteArray("2\tA:2\thttp://a/\n"
+                                            "1\tA:4\thttp://b/\n"
+                                            "2\t(standard input):2\thttp://c/\n"
+                                            "1\tZ:3\thttps://d/\n");
+        QTest::newRow("bundled") << QStringList{"-cn"}
+                                 << QByteArray("2\tA:2\thttp://a/\n"
+                                               "1\tA:4\thttp://b/\n"
+                                               "2\t(standard input):2\thttp://c/\n"
+                                               "1\tZ:3\thttps://d/\n");
+        QTest::newRow("count") << QStringList{"--count"}
+                               << QByteArray(
+                                      "2\thttp://a/\n1\thttp://b/\n2\thttp://c/\n1\thttps://d/\n");
+        QTest::newRow("line number")
+            << QStringList{"--line-number"}
+            << QByteArray("A:2\thttp://a/\nA:4\thttp://b/\n"
+                          "(standard input):2\thttp://c/\nZ:3\thttps://d/\n");
+    }
+
+    void countsAndFirstPlaces()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, expected);
+        // Names as given: relative, in the folder the command runs in.
+        Write("A", "x\r\nhttp://a/\n\rhttp://b/ http://a/\n");
+        QFile zipped(m_dir.filePath("Z"));
+        QVERIFY(zipped.open(QIODevice::WriteOnly));
+        zipped.write(QByteArray::fromStdString(
+            harvix::test::GzipBytes("http://a/\r\rhttps://d/\nhttp://c/\n")));
+        zipped.close();
+        QProcess process;
+        process.setWorkingDirectory(m_dir.path());
+        process.start(HARVIX_CLI_PATH, options + QStringList{"--https", "A", "-", "Z"});
+        process.write("none\nhttp://c/\n");
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.readAllStandardOutput(), expected);
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    // A damaged compressed file: what came before the damage is printed, the file is named
+    // with the reason, and the other files are still read.
+    void damagedCompressedFile()
+    {
+        std::string packed = harvix::test::GzipBytes("http://before/\n" + std::string(100000, 'x') +
+                                                     "\nhttp://after/\n");
+        packed.resize(packed.size() - 10);
+        const QString broken = Write("old.log.1", QByteArray::fromStdString(packed));
+        const QString good = Write("new.log", "http://new/\n");
+        const Run run = Cli({broken, good});
+        QCOMPARE(run.out, QByteArray("http://before/\nhttp://new/\n"));
+        QCOMPARE(run.err,
+                 ("harvix-cli: " + broken + ": Compressed data ends too early\n").toLocal8Bit());
+        QCOMPARE(run.status, 2);
     }
 
     void exitOneWhenNothingFound()

@@ -8,35 +8,54 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 using namespace harvix;
 
 namespace {
 
-QStringList Scan(const QByteArray& input, std::size_t chunk)
+QString Text(std::string_view bytes)
+{
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// With `lines`, each address comes as "LINE:ADDRESS".
+QStringList Scan(const QByteArray& input, std::size_t chunk, bool https, bool lines = false)
 {
     QStringList urls;
-    UrlScanner scanner([&](std::string_view url) {
-        urls << QString::fromLatin1(url.data(), static_cast<qsizetype>(url.size()));
-    });
+    std::optional<UrlScanner> scanner;
+    if (lines)
+        scanner.emplace(
+            [&](std::string_view url, std::uint64_t line) {
+                urls << QString::number(line) + ':' + Text(url);
+            },
+            https);
+    else
+        scanner.emplace([&](std::string_view url) { urls << Text(url); }, https);
     for (qsizetype at = 0; at < input.size(); at += static_cast<qsizetype>(chunk)) {
         const auto n = std::min<qsizetype>(static_cast<qsizetype>(chunk), input.size() - at);
-        if (!scanner.Feed(input.constData() + at, static_cast<std::size_t>(n)))
+        if (!scanner->Feed(input.constData() + at, static_cast<std::size_t>(n)))
             return urls;
     }
-    scanner.Finish();
+    scanner->Finish();
     return urls;
 }
 
-// The rule stated as plainly as possible: split into lines, take the first address of each.
-QStringList Reference(const QByteArray& input)
+// The rule stated as plainly as possible: split into lines, take the earliest scheme of each.
+QStringList Reference(const QByteArray& input, bool https, bool lines = false)
 {
     QStringList urls;
     const std::string_view bytes(input.constData(), static_cast<std::size_t>(input.size()));
-    for (std::string_view line : SplitLines(bytes)) {
-        const std::string_view url = FindUrlInLine(line);
-        if (!url.empty())
-            urls << QString::fromLatin1(url.data(), static_cast<qsizetype>(url.size()));
+    const std::vector<std::string_view> split = SplitLines(bytes);
+    for (std::size_t i = 0; i < split.size(); ++i) {
+        const std::string_view line = split[i];
+        std::size_t at = line.find("http://");
+        if (https)
+            at = std::min(at, line.find("https://"));
+        if (at == std::string_view::npos)
+            continue;
+        const QString url = Text(TakeUrl(line.substr(at)));
+        urls << (lines ? QString::number(i + 1) + ':' + url : url);
     }
     return urls;
 }
@@ -48,69 +67,82 @@ class TestUrlScanner : public QObject
     Q_OBJECT
 
 private slots:
+    // Every row runs with the "http://" rule and with https on; `expected` holds for both
+    // unless the row gives `withHttps`.
     void byteRules_data()
     {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("withHttps");
+        const auto row = [](const char* name, const QByteArray& input, const QStringList& expected,
+                            std::optional<QStringList> withHttps = std::nullopt) {
+            QTest::newRow(name) << input << expected << withHttps.value_or(expected);
+        };
 
-        QTest::newRow("plain") << QByteArray("see http://a.example/x now\n")
-                               << QStringList{"http://a.example/x"};
-        QTest::newRow("fragment ends it")
-            << QByteArray("http://a.example/p#frag\n") << QStringList{"http://a.example/p"};
-        QTest::newRow("stop bytes")
-            << QByteArray("http://a/b\"c\nhttp://a/b'c\nhttp://a/b<c\nhttp://a/b>c\nhttp://a/b,c\n"
-                          "http://a/b;c\nhttp://a/b@c\nhttp://a/b!c\nhttp://a/b*c\nhttp://a/b(c\n"
-                          "http://a/b)c\nhttp://a/b[c\nhttp://a/b]c\nhttp://a/b+c\nhttp://a/b\tc\n")
-            << QStringList(15, "http://a/b");
-        QTest::newRow("all url bytes")
-            << QByteArray("http://$%&-./0123456789:=?ABCXYZ_abcxyz|~ end")
-            << QStringList{"http://$%&-./0123456789:=?ABCXYZ_abcxyz|~"};
-        QTest::newRow("high byte ends it")
-            << QByteArray("http://a.example/\x82\xa0x\n") << QStringList{"http://a.example/"};
-        QTest::newRow("scheme alone") << QByteArray("go http:// there\n") << QStringList{"http://"};
-        QTest::newRow("capitals not found")
-            << QByteArray("HTTP://A.EXAMPLE/\nHttp://b/\n") << QStringList{};
-        QTest::newRow("https not found")
-            << QByteArray("https://secure.example/\n") << QStringList{};
-        QTest::newRow("glued to a word")
-            << QByteArray("refhttp://a.example/\n") << QStringList{"http://a.example/"};
-        QTest::newRow("first of two on a line")
-            << QByteArray("http://one/ and http://two/\nhttp://three/\n")
-            << QStringList{"http://one/", "http://three/"};
-        QTest::newRow("https then http on a line")
-            << QByteArray("https://s/ http://p/\n") << QStringList{"http://p/"};
-        QTest::newRow("CR only") << QByteArray("http://a/ x http://b/\rhttp://c/\r")
-                                 << QStringList{"http://a/", "http://c/"};
-        QTest::newRow("CR LF") << QByteArray("http://a/ http://b/\r\nhttp://c/\r\n\r\nhttp://d/")
-                               << QStringList{"http://a/", "http://c/", "http://d/"};
-        QTest::newRow("LF") << QByteArray("x http://a/\ny http://b/ http://z/\n")
-                            << QStringList{"http://a/", "http://b/"};
-        QTest::newRow("NUL hides the rest")
-            << QByteArray("http://a/\nxx\0http://b/\n", 24) << QStringList{"http://a/"};
-        QTest::newRow("NUL inside an address ends it")
-            << QByteArray("http://ab\0cd\n", 13) << QStringList{"http://ab"};
-        QTest::newRow("NUL first") << QByteArray("\0http://a/\n", 11) << QStringList{};
-        QTest::newRow("last line without end")
-            << QByteArray("a\nb http://last/path") << QStringList{"http://last/path"};
-        QTest::newRow("partial scheme at end") << QByteArray("x http:/") << QStringList{};
-        QTest::newRow("broken scheme then real")
-            << QByteArray("htthttp://a/ http:/http://b/\n") << QStringList{"http://a/"};
-        QTest::newRow("scheme across a line end")
-            << QByteArray("http:\n//a/\nhttp:/\r/b\n") << QStringList{};
-        QTest::newRow("duplicates kept by the scanner")
-            << QByteArray("http://a/\nhttp://a/\n") << QStringList{"http://a/", "http://a/"};
-        QTest::newRow("empty") << QByteArray() << QStringList{};
+        row("plain", "see http://a.example/x now\n", {"http://a.example/x"});
+        row("fragment ends it", "http://a.example/p#frag\n", {"http://a.example/p"});
+        row("stop bytes",
+            "http://a/b\"c\nhttp://a/b'c\nhttp://a/b<c\nhttp://a/b>c\nhttp://a/b,c\n"
+            "http://a/b;c\nhttp://a/b@c\nhttp://a/b!c\nhttp://a/b*c\nhttp://a/b(c\n"
+            "http://a/b)c\nhttp://a/b[c\nhttp://a/b]c\nhttp://a/b+c\nhttp://a/b\tc\n",
+            QStringList(15, "http://a/b"));
+        row("all url bytes", "http://$%&-./0123456789:=?ABCXYZ_abcxyz|~ end",
+            {"http://$%&-./0123456789:=?ABCXYZ_abcxyz|~"});
+        row("high byte ends it", "http://a.example/\x82\xa0x\n", {"http://a.example/"});
+        row("scheme alone", "go http:// there\n", {"http://"});
+        row("capitals not found", "HTTP://A.EXAMPLE/\nHttp://b/\nHTTPS://c/\n", {});
+        row("https", "https://secure.example/\n", {}, QStringList{"https://secure.example/"});
+        row("https scheme alone", "go https:// there\n", {}, QStringList{"https://"});
+        row("https with the same byte rules",
+            "x https://a/b#c d\nhttps://e/\x90"
+            "f\n",
+            {}, QStringList{"https://a/b", "https://e/"});
+        row("glued to a word", "refhttp://a.example/\nrefhttps://b/\n", {"http://a.example/"},
+            QStringList{"http://a.example/", "https://b/"});
+        row("first of two on a line", "http://one/ and http://two/\nhttp://three/\n",
+            {"http://one/", "http://three/"});
+        row("https then http on a line", "https://s/ http://p/\n", {"http://p/"},
+            QStringList{"https://s/"});
+        row("http then https on a line", "http://p/ https://s/\n", {"http://p/"});
+        row("the two schemes differ", "http://a/\nhttps://a/\n", {"http://a/"},
+            QStringList{"http://a/", "https://a/"});
+        row("near misses", "httpss://a/ https:/x https//y http:s//z\n", {});
+        row("https inside a near miss", "hhttps://a/ httphttps://b/\n", {},
+            QStringList{"https://a/"});
+        row("CR only", "http://a/ x http://b/\rhttp://c/\r", {"http://a/", "http://c/"});
+        row("CR LF", "http://a/ http://b/\r\nhttp://c/\r\n\r\nhttp://d/",
+            {"http://a/", "http://c/", "http://d/"});
+        row("LF", "x http://a/\ny http://b/ http://z/\n", {"http://a/", "http://b/"});
+        row("LF CR is two line ends", "a\n\rhttps://b/\n\rhttp://c/", {"http://c/"},
+            QStringList{"https://b/", "http://c/"});
+        row("NUL hides the rest", QByteArray("http://a/\nxx\0http://b/\n", 24), {"http://a/"});
+        row("NUL inside an address ends it", QByteArray("https://ab\0cd\n", 14), {},
+            QStringList{"https://ab"});
+        row("NUL first", QByteArray("\0http://a/\n", 11), {});
+        row("last line without end", "a\nb http://last/path", {"http://last/path"});
+        row("partial scheme at end", "x https:/", {});
+        row("broken scheme then real", "htthttp://a/ http:/http://b/\n", {"http://a/"});
+        row("scheme across a line end", "http:\n//a/\nhttp:/\r/b\nhttps:\r\n//c\n", {});
+        row("duplicates kept by the scanner", "http://a/\nhttp://a/\n", {"http://a/", "http://a/"});
+        row("empty", "", {});
     }
 
     void byteRules()
     {
         QFETCH(QByteArray, input);
         QFETCH(QStringList, expected);
-        QCOMPARE(Reference(input), expected);
-        for (std::size_t chunk :
-             {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{7},
-              std::size_t{8}, std::size_t{16}, std::size_t{4096}}) {
-            QCOMPARE(Scan(input, chunk), expected);
+        QFETCH(QStringList, withHttps);
+        QCOMPARE(Reference(input, false), expected);
+        QCOMPARE(Reference(input, true), withHttps);
+        for (const bool https : {false, true}) {
+            const QStringList& want = https ? withHttps : expected;
+            const QStringList wantLines = Reference(input, https, true);
+            for (std::size_t chunk :
+                 {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{7},
+                  std::size_t{8}, std::size_t{16}, std::size_t{4096}}) {
+                QCOMPARE(Scan(input, chunk, https), want);
+                QCOMPARE(Scan(input, chunk, https, true), wantLines);
+            }
         }
     }
 
@@ -118,7 +150,8 @@ private slots:
     // and compared with the whole-line reference.
     void agreesWithReferenceOnNoise()
     {
-        const char alphabet[] = {'h', 't', 'p', ':', '/', 'a', ' ', '\r', '\n', '#', '\x90', '.'};
+        const char alphabet[] = {'h', 't',  'p',  's', ':',    '/', 'a',
+                                 ' ', '\r', '\n', '#', '\x90', '.'};
         quint32 state = 12345;
         for (int round = 0; round < 200; ++round) {
             QByteArray input;
@@ -127,13 +160,15 @@ private slots:
                 state = state * 1664525u + 1013904223u;
                 // Favour the scheme itself so that matches are frequent.
                 if ((state >> 28) == 0)
-                    input += "http://";
+                    input += (state >> 27) & 1 ? "http://" : "https://";
                 else
                     input += alphabet[(state >> 16) % sizeof alphabet];
             }
-            const QStringList expected = Reference(input);
-            for (std::size_t chunk = 1; chunk <= 9; ++chunk)
-                QCOMPARE(Scan(input, chunk), expected);
+            for (const bool https : {false, true}) {
+                const QStringList expected = Reference(input, https, true);
+                for (std::size_t chunk = 1; chunk <= 9; ++chunk)
+                    QCOMPARE(Scan(input, chunk, https, true), expected);
+            }
         }
     }
 

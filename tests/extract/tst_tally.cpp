@@ -1,0 +1,192 @@
+// Counts and first places of the collected addresses against a plain model, over several files,
+// at every small chunk size and thread count: the results must not depend on either.
+
+#include "extract/FileScan.h"
+#include "extract/UrlCollector.h"
+#include "support/GzipBytes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace harvix;
+
+namespace {
+
+struct Seen
+{
+    std::string url;
+    std::uint64_t count;
+    std::string file;
+    std::uint64_t line;
+    bool operator==(const Seen&) const = default;
+};
+
+QByteArray Describe(const Seen& s)
+{
+    return QByteArray::number(s.count) + "x " + QByteArray::fromStdString(s.file) + ':' +
+           QByteArray::number(s.line) + ' ' + QByteArray::fromStdString(s.url);
+}
+
+bool Continues(char c)
+{
+    return std::string_view("$%&-./0123456789:=?ABCDEFGHIJKLMNOPQRSTUVWXYZ_"
+                            "abcdefghijklmnopqrstuvwxyz|~")
+               .find(c) != std::string_view::npos;
+}
+
+// Written for obviousness: a byte at a time, no shared code with the scanner.
+std::vector<Seen> Model(const std::vector<std::pair<std::string, std::string>>& files, bool https)
+{
+    std::vector<Seen> seen;
+    for (const auto& [name, bytes] : files) {
+        std::vector<std::string> lines(1);
+        for (std::size_t i = 0; i < bytes.size() && bytes[i] != '\0'; ++i) {
+            if (bytes[i] == '\r' || bytes[i] == '\n') {
+                if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                    ++i;
+                lines.emplace_back();
+            } else {
+                lines.back() += bytes[i];
+            }
+        }
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            const std::string& line = lines[n];
+            std::size_t at = line.find("http://");
+            if (https)
+                at = std::min(at, line.find("https://"));
+            if (at == std::string::npos)
+                continue;
+            std::size_t end = at;
+            while (end < line.size() && Continues(line[end]))
+                ++end;
+            const std::string url = line.substr(at, end - at);
+            auto it = std::find_if(seen.begin(), seen.end(), [&](auto& s) { return s.url == url; });
+            if (it != seen.end())
+                ++it->count;
+            else
+                seen.push_back({url, 1, name, n + 1});
+        }
+    }
+    return seen;
+}
+
+std::string Noise(std::mt19937& rng, std::size_t size, bool withNul)
+{
+    static const char* const pieces[] = {"http://a/",  "https://a/", "http://b.example/x?y=1",
+                                         "https://c/", "\r",         "\n",
+                                         "\r\n",       "\n\r",       " ",
+                                         "x",          "http:/",     "https:",
+                                         "#",          "\x90",       "http://"};
+    std::string text;
+    while (text.size() < size)
+        text += pieces[rng() % std::size(pieces)];
+    if (withNul)
+        text[text.size() * 3 / 4] = '\0';
+    return text;
+}
+
+} // namespace
+
+class TestTally : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void agreesWithModel_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<bool>("https");
+        QTest::addColumn<bool>("nul");
+        QTest::addColumn<bool>("gzip");
+        QTest::newRow("http") << 1 << false << false << false;
+        QTest::newRow("https") << 2 << true << false << false;
+        QTest::newRow("NUL in the second file") << 3 << true << true << false;
+        QTest::newRow("second file compressed") << 4 << false << false << true;
+        QTest::newRow("compressed, NUL and https") << 5 << true << true << true;
+    }
+
+    void agreesWithModel()
+    {
+        QFETCH(int, seed);
+        QFETCH(bool, https);
+        QFETCH(bool, nul);
+        QFETCH(bool, gzip);
+        std::mt19937 rng(static_cast<unsigned>(seed));
+        QTemporaryDir dir;
+        std::vector<std::pair<std::string, std::string>> texts;
+        std::vector<std::string> paths;
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "f" + std::to_string(i) + ".log";
+            texts.emplace_back(name,
+                               Noise(rng, 1500 + 700 * static_cast<std::size_t>(i), nul && i == 1));
+            const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+            QFile file(QString::fromStdString(path));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const std::string bytes =
+                gzip && i == 1 ? test::GzipBytes(texts.back().second) : texts.back().second;
+            file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+            paths.push_back(path);
+        }
+        const std::vector<Seen> expected = Model(texts, https);
+        QVERIFY(expected.size() > 3);
+
+        for (const unsigned threads : {1u, 2u, 3u}) {
+            for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{5},
+                                            std::size_t{64}, std::size_t{1} << 20}) {
+                ScanOptions options;
+                options.https = https;
+                options.threads = threads;
+                options.chunkSize = chunk;
+                options.splitFrom = 0; // split even these small files
+                UrlCollector tallied(true);
+                UrlCollector plain;
+                for (std::size_t i = 0; i < paths.size(); ++i) {
+                    tallied.AddSource(texts[i].first);
+                    QVERIFY(CollectFile(paths[i], tallied, options).Ok());
+                    QVERIFY(CollectFile(paths[i], plain, options).Ok());
+                }
+                std::vector<Seen> got;
+                for (std::size_t i = 0; i < tallied.Size(); ++i) {
+                    const Tally tally = tallied.TallyAt(i);
+                    got.push_back({std::string(tallied.At(i)), tally.count,
+                                   tallied.SourceName(tally.source), tally.line});
+                }
+                QCOMPARE(got.size(), expected.size());
+                for (std::size_t i = 0; i < got.size(); ++i)
+                    QVERIFY2(got[i] == expected[i],
+                             Describe(got[i]) + " instead of " + Describe(expected[i]));
+                QCOMPARE(plain.Size(), expected.size());
+                for (std::size_t i = 0; i < plain.Size(); ++i)
+                    QCOMPARE(std::string(plain.At(i)), expected[i].url);
+            }
+        }
+    }
+
+    // The window's merge: addresses already listed keep their places and gain the counts.
+    void addingTalliesMerges()
+    {
+        UrlCollector collector(true);
+        const std::uint32_t old = collector.AddSource("old.log");
+        QVERIFY(collector.Add("http://a/", Tally{5, old, 7}));
+        collector.AddSource("new.log");
+        collector.Queue("http://b/", 3);
+        collector.Queue("http://a/", 9);
+        collector.Flush();
+        QCOMPARE(collector.Size(), std::size_t{2});
+        const Tally a = collector.TallyAt(0);
+        QCOMPARE(a.count, std::uint64_t{6});
+        QCOMPARE(collector.SourceName(a.source), std::string("old.log"));
+        QCOMPARE(a.line, std::uint64_t{7});
+        const Tally b = collector.TallyAt(1);
+        QCOMPARE(b.count, std::uint64_t{1});
+        QCOMPARE(collector.SourceName(b.source), std::string("new.log"));
+        QCOMPARE(b.line, std::uint64_t{3});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTally)
+#include "tst_tally.moc"
