@@ -14,8 +14,8 @@ constexpr int kSteps = 1000;
 
 } // namespace
 
-ScanResult ScanWithProgress(QWidget* parent, const std::string& path,
-                            const std::function<void(std::string_view)>& sink)
+ScanResult CollectWithProgress(QWidget* parent, const std::string& path, UrlCollector& collected,
+                               ScanOptions options)
 {
     struct stat st
     {
@@ -28,7 +28,6 @@ ScanResult ScanWithProgress(QWidget* parent, const std::string& path,
     std::unique_ptr<QProgressDialog> progress;
     qint64 lastTurn = 0;
 
-    ScanOptions options;
     options.progress = [&](std::uint64_t bytesRead) {
         const qint64 now = clock.elapsed();
         if (!progress) {
@@ -53,7 +52,7 @@ ScanResult ScanWithProgress(QWidget* parent, const std::string& path,
         QApplication::processEvents();
         return !progress->wasCanceled();
     };
-    return ScanFile(path, sink, options);
+    return CollectFile(path, collected, options);
 }
 
 } // namespace harvix

@@ -1,20 +1,19 @@
 #pragma once
 
-// Runs a file scan on the interface thread and, when it takes longer than half a second, shows
+// Runs a file scan from the interface thread and, when it takes longer than half a second, shows
 // its progress with a Cancel button. The scan keeps the window answering by handing the event
-// loop a turn between chunks.
+// loop a turn between chunks (other threads may read and unpack meanwhile).
 
 #include "extract/FileScan.h"
 
-#include <functional>
 #include <string>
-#include <string_view>
 
 class QWidget;
 
 namespace harvix {
 
-ScanResult ScanWithProgress(QWidget* parent, const std::string& path,
-                            const std::function<void(std::string_view)>& sink);
+// Adds the addresses of `path` to `collected`, as CollectFile does with `options`.
+ScanResult CollectWithProgress(QWidget* parent, const std::string& path, UrlCollector& collected,
+                               ScanOptions options = {});
 
 } // namespace harvix

@@ -6,7 +6,8 @@
 
 namespace harvix {
 
-ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::string& path)
+ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::string& path,
+                           bool https)
 {
     // The addresses already listed come first, so a second file merges behind them. They are
     // queued rather than added one by one: looked up in groups, they wait less on memory.
@@ -14,8 +15,9 @@ ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::
     for (const ListItem& item : lists.Found().Items())
         collected.Queue(lists.UrlOf(item));
 
-    const ScanResult result =
-        ScanWithProgress(progressParent, path, [&](std::string_view url) { collected.Queue(url); });
+    ScanOptions options;
+    options.https = https;
+    const ScanResult result = CollectWithProgress(progressParent, path, collected, options);
     if (result.status == ScanResult::Status::Failed)
         return {ExtractOutcome::Status::Failed, result.error};
     if (result.status == ScanResult::Status::Cancelled)

@@ -24,7 +24,8 @@ struct ExtractOutcome
 };
 
 // Reads `path` into the Found list of `lists`, with a progress box over `progressParent` when
-// it takes long.
-ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::string& path);
+// it takes long. With `https`, addresses may also begin with "https://".
+ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::string& path,
+                           bool https = false);
 
 } // namespace harvix

@@ -39,9 +39,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     MakeLabel(infoPanel, QStringLiteral("Version %1").arg(QStringLiteral(HARVIX_VERSION)), 16, true,
               38)
         ->setObjectName("Label2");
-    MakeLabel(infoPanel,
-              QStringLiteral("Copyright (C) 2026 The Harvix developers.\nMIT licence"), 13,
-              false, 64)
+    MakeLabel(infoPanel, QStringLiteral("Copyright (C) 2026 The Harvix developers.\nMIT licence"),
+              13, false, 64)
         ->setObjectName("Label3");
 
     auto* okButton = new QPushButton(QStringLiteral("OK"), this);

@@ -134,9 +134,11 @@ void MainWindow::CreateControls()
     ui.openDialog = Named(new QFileDialog(this, QStringLiteral("Open Target File")), "OpenDialog");
     ui.openDialog->setFileMode(QFileDialog::ExistingFile);
     ui.openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // After the design's three: rotated and compressed logs, which are read as their text.
     ui.openDialog->setNameFilters({QStringLiteral("Log File (*.log)"),
-                                   QStringLiteral("Text File (*.txt)"),
-                                   QStringLiteral("other (*)")});
+                                   QStringLiteral("Text File (*.txt)"), QStringLiteral("other (*)"),
+                                   QStringLiteral("Rotated or Compressed Log (*.log.* *.gz *.xz "
+                                                  "*.zst *.bz2)")});
     connect(ui.openDialog, &QFileDialog::finished, this, &MainWindow::OpenDialogClose);
 
     connect(ui.pages, &QTabWidget::currentChanged, this, &MainWindow::PageControlChange);
@@ -226,6 +228,10 @@ void MainWindow::CreateMenus()
         ui.outputStyles->addAction(action);
         connect(action, &QAction::triggered, this, [this, format] { ChooseFormat(*format); });
     }
+    // Off, the design's rule holds: only "http://" starts an address.
+    ui.httpsAction =
+        Named(ui.optionMenu->addAction(QStringLiteral("Include &https://")), "OptHttps");
+    ui.httpsAction->setCheckable(true);
 
     ui.helpMenu = Named(menuBar()->addMenu(QStringLiteral("&Help")), "Help1");
     ui.contentsAction = Named(
@@ -378,7 +384,8 @@ void MainWindow::OpenDialogClose()
 bool MainWindow::ExtractFromFile(const QString& path)
 {
     m_ui.inputFileEdit->setText(path);
-    const ExtractOutcome outcome = ExtractInto(*m_lists, this, ToBytes(path));
+    const ExtractOutcome outcome =
+        ExtractInto(*m_lists, this, ToBytes(path), m_ui.httpsAction->isChecked());
     if (outcome.status == ExtractOutcome::Status::Failed)
         ShowError(ToDisplay(outcome.error));
     if (outcome.status != ExtractOutcome::Status::Read)
@@ -631,6 +638,7 @@ void MainWindow::ApplySettings()
     m_restoredFrame = settings.frame;
     ApplyFrameGeometry();
     m_ui.foundList->setFont(settings.font);
+    m_ui.httpsAction->setChecked(settings.https);
     m_ui.targetEdit->setText(ToDisplay(ReadSavedTarget(m_settingsPath, m_lists->Format())));
 }
 
@@ -652,6 +660,7 @@ bool MainWindow::FormCloseQuery()
     settings.font = m_ui.foundList->font();
     settings.fontCharset = m_fontCharset;
     settings.target = TargetText();
+    settings.https = m_ui.httpsAction->isChecked();
     const std::string error = WriteWindowSettings(m_settingsPath, settings, m_lists->Format());
     if (!error.empty()) {
         ShowError(ToDisplay(error));

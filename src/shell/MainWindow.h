@@ -149,6 +149,7 @@ private:
         QAction* propertyAction = nullptr;    // ItemProperty
         QAction* fontAction = nullptr;        // OptFont
         QActionGroup* outputStyles = nullptr; // opsShortCut, opsText, ... one per format
+        QAction* httpsAction = nullptr;       // OptHttps
         QAction* contentsAction = nullptr;    // HelpContents
         QAction* aboutAction = nullptr;       // HelpAbout
         QAction* popSingleAction = nullptr;   // PopSingle

@@ -31,6 +31,7 @@ WindowSettings ReadWindowSettings(const std::string& path, const QFont& baseFont
         font.setItalic(true);
     }
     settings.font = font;
+    settings.https = ini.ReadInteger("Extract", "Https", 0) != 0;
     return settings;
 }
 
@@ -76,6 +77,10 @@ std::string WriteWindowSettings(const std::string& path, const WindowSettings& s
         error = ini.WriteText("Font", "Style", styleName);
     if (error.empty() && format.TargetValid(settings.target))
         error = ini.WriteText("Output", std::string(format.SettingsKey()), settings.target);
+    // Written only once it was switched on, so the file of a user who never did stays as it was.
+    const bool httpsWas = ini.ReadInteger("Extract", "Https", 0) != 0;
+    if (error.empty() && settings.https != httpsWas)
+        error = ini.WriteInteger("Extract", "Https", settings.https ? 1 : 0);
     return error;
 }
 

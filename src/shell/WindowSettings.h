@@ -16,6 +16,7 @@ struct WindowSettings
     QFont font;          // the lists' font
     int fontCharset = 0; // no meaning to Qt; kept beside the font and written back as read
     std::string target;  // the target field, written for the format in force when valid
+    bool https = false;  // Option > Include https://, [Extract] Https
 };
 
 // The settings in `path`, or their defaults; the font starts from `baseFont`.
