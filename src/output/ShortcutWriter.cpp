@@ -1,12 +1,216 @@
 #include "output/ShortcutWriter.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/FileDescriptor.h"
+#include "platform/PendingFiles.h"
 #include "platform/SystemError.h"
+#include "platform/UnnamedFile.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace harvix {
+namespace {
+
+constexpr std::string_view kForbiddenInName("/\0", 2);
+
+class InternetShortcut final : public LinkFileFormat
+{
+public:
+    std::string_view Extension() const override { return ".url"; }
+
+    bool FileBytes(std::string_view, std::string_view url, std::string& bytes,
+                   std::string& reason) const override
+    {
+        if (url.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+            reason = "Invalid URL: it holds a line break or a NUL byte";
+            return false;
+        }
+        bytes = ShortcutFileBytes(url);
+        return true;
+    }
+};
+
+// True when `name` in the folder is a regular file holding exactly `bytes`.
+bool HoldsExactly(int dirFd, const std::string& name, std::string_view bytes)
+{
+    FileDescriptor file(
+        ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st
+    {
+    };
+    if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::size_t>(st.st_size) != bytes.size())
+        return false;
+    std::string content(bytes.size() + 1, '\0');
+    std::size_t have = 0;
+    while (have < content.size()) {
+        const ssize_t n = ReadSome(file.Get(), content.data() + have, content.size() - have);
+        if (n <= 0)
+            break;
+        have += static_cast<std::size_t>(n);
+    }
+    return have == bytes.size() && std::string_view(content.data(), have) == bytes;
+}
+
+// The target folder, held open so that every name is looked up inside the folder that was
+// opened, whatever happens to its path meanwhile.
+class LinkFolder
+{
+public:
+    // `prefix` is the folder as messages show it, ending with "/" (or empty for the current one).
+    int Open(const std::string& prefix)
+    {
+        const std::string folder = prefix.empty() ? "." : prefix;
+        m_fd = FileDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        m_prefix = prefix;
+        return m_fd.Get() < 0 ? errno : 0;
+    }
+
+    // Saves `bytes` as caption + extension, or under the first free " (n)" name. "" or the
+    // message.
+    std::string Save(std::string_view caption, std::string_view extension, std::string_view bytes)
+    {
+        FileDescriptor unnamed;
+        for (unsigned long n = 1;; ++n) {
+            std::string name(caption);
+            if (n > 1)
+                name += " (" + std::to_string(n) + ")";
+            name.append(extension);
+            struct stat st
+            {
+            };
+            int error = 0;
+            if (::fstatat(m_fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                error = EEXIST;
+            else if (errno != ENOENT)
+                error = errno;
+            else
+                error = Create(name, bytes, unnamed);
+            if (error == 0) {
+                m_created = true;
+                return {};
+            }
+            if (error != EEXIST)
+                return FileErrorMessage(m_writeFailed ? "Cannot write file" : "Cannot create file",
+                                        m_prefix + name, error);
+            if (HoldsExactly(m_fd.Get(), name, bytes))
+                return {};
+        }
+    }
+
+    // Everything created reaches the disk: one sync for the whole save instead of one per file.
+    std::string Sync()
+    {
+        if (!m_created || ::syncfs(m_fd.Get()) == 0)
+            return {};
+        return FileErrorMessage("Cannot write file", m_prefix.empty() ? "." : m_prefix, errno);
+    }
+
+private:
+    // Creates `name` holding `bytes`, complete or not at all; EEXIST when the name is taken by
+    // anything at all, a dangling link included. The unnamed file, once written, serves every
+    // further name tried for the same item. 0 or an errno.
+    int Create(const std::string& name, std::string_view bytes, FileDescriptor& unnamed)
+    {
+        m_writeFailed = false;
+        if (m_unnamed && !unnamed.Valid()) {
+            unnamed = FileDescriptor(OpenUnnamedFile(m_fd.Get()));
+            if (!unnamed.Valid()) {
+                if (!UnnamedFilesUnsupported(errno))
+                    return errno;
+                m_unnamed = false;
+            } else if (!WriteFully(unnamed.Get(), bytes)) {
+                m_writeFailed = true;
+                return errno;
+            }
+        }
+        if (m_unnamed)
+            return LinkUnnamedFile(unnamed.Get(), m_fd.Get(), name.c_str());
+
+        FileDescriptor file(::openat(m_fd.Get(), name.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!file.Valid())
+            return errno;
+        PendingFile pending(m_prefix + name);
+        int error = WriteFully(file.Get(), bytes) ? 0 : errno;
+        if (const int closeError = file.Close(); error == 0)
+            error = closeError;
+        if (error != 0) {
+            m_writeFailed = true;
+            ::unlinkat(m_fd.Get(), name.c_str(), 0);
+        }
+        return error;
+    }
+
+    FileDescriptor m_fd;
+    std::string m_prefix;
+    bool m_unnamed = true;
+    bool m_created = false;
+    bool m_writeFailed = false;
+};
+
+std::string Prefix(const std::string& folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        return folder + "/";
+    return folder;
+}
+
+SaveShortcutsResult SaveInto(const std::string& prefix, const LinkFileFormat& format,
+                             std::size_t count,
+                             const std::function<ShortcutItemView(std::size_t)>& itemAt,
+                             const SaveProgress& progress)
+{
+    SaveShortcutsResult result;
+    LinkFolder folder;
+    bool opened = false;
+    std::string bytes;
+    std::string reason;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (progress && !progress(result.written)) {
+            result.cancelled = true;
+            break;
+        }
+        const ShortcutItemView item = itemAt(i);
+        const std::string path =
+            prefix + std::string(item.caption) + std::string(format.Extension());
+        if (item.caption.find_first_of(kForbiddenInName) != std::string_view::npos) {
+            result.error = "Cannot create file \"" + path + "\". Invalid file name";
+            break;
+        }
+        if (!format.FileBytes(item.caption, item.url, bytes, reason)) {
+            result.error = "Cannot create file \"" + path + "\". " + reason;
+            break;
+        }
+        if (!opened) {
+            if (const int error = folder.Open(prefix); error != 0) {
+                result.error = FileErrorMessage("Cannot create file", path, error);
+                return result;
+            }
+            opened = true;
+        }
+        result.error = folder.Save(item.caption, format.Extension(), bytes);
+        if (!result.error.empty())
+            break;
+        ++result.written;
+    }
+    if (opened) {
+        // What was saved before a failure or a cancel must last as well.
+        if (std::string error = folder.Sync(); result.error.empty())
+            result.error = std::move(error);
+    }
+    return result;
+}
+
+} // namespace
+
+const LinkFileFormat& InternetShortcutFormat()
+{
+    static const InternetShortcut format;
+    return format;
+}
 
 std::string ShortcutFileBytes(std::string_view url)
 {
@@ -18,12 +222,10 @@ std::string ShortcutFileBytes(std::string_view url)
 
 std::string ShortcutPath(const std::string& folder, std::string_view caption, std::string* error)
 {
-    std::string path = folder;
-    if (path.empty() || path.back() != '/')
-        path.push_back('/');
+    std::string path = Prefix(folder);
     path.append(caption);
     path.append(".url");
-    if (caption.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
+    if (caption.find_first_of(kForbiddenInName) != std::string_view::npos) {
         if (error)
             *error = "Cannot create file \"" + path + "\". Invalid file name";
         return {};
@@ -35,32 +237,33 @@ std::string ShortcutPath(const std::string& folder, std::string_view caption, st
 
 std::string WriteShortcutFile(const std::string& path, std::string_view url)
 {
-    // The replacement is written beside the target and renamed over it, so a name the file
-    // system cannot hold would only show up at the rename; ask for the name first to report it
-    // as the file that cannot be created.
-    struct stat st
-    {
-    };
-    if (::lstat(path.c_str(), &st) != 0 && errno != ENOENT)
-        return FileErrorMessage("Cannot create file", path, errno);
-    return WriteFileAtomically(path, ShortcutFileBytes(url));
+    const std::size_t slash = path.rfind('/');
+    const std::string prefix =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string_view caption = std::string_view(path).substr(prefix.size());
+    if (caption.ends_with(".url"))
+        caption.remove_suffix(4);
+    const SaveShortcutsResult result = SaveInto(prefix, InternetShortcutFormat(), 1,
+                                                [&](std::size_t) {
+                                                    return ShortcutItemView{caption, url};
+                                                },
+                                                {});
+    return result.error;
+}
+
+SaveShortcutsResult SaveLinkFiles(const std::string& folder, const LinkFileFormat& format,
+                                  std::size_t count,
+                                  const std::function<ShortcutItemView(std::size_t)>& itemAt,
+                                  const SaveProgress& progress)
+{
+    return SaveInto(Prefix(folder), format, count, itemAt, progress);
 }
 
 SaveShortcutsResult SaveShortcuts(const std::string& folder, std::size_t count,
-                                  const std::function<ShortcutItemView(std::size_t)>& itemAt)
+                                  const std::function<ShortcutItemView(std::size_t)>& itemAt,
+                                  const SaveProgress& progress)
 {
-    SaveShortcutsResult result;
-    for (std::size_t i = 0; i < count; ++i) {
-        const ShortcutItemView item = itemAt(i);
-        const std::string path = ShortcutPath(folder, item.caption, &result.error);
-        if (path.empty())
-            return result;
-        result.error = WriteShortcutFile(path, item.url);
-        if (!result.error.empty())
-            return result;
-        ++result.written;
-    }
-    return result;
+    return SaveLinkFiles(folder, InternetShortcutFormat(), count, itemAt, progress);
 }
 
 SaveShortcutsResult SaveShortcuts(const std::string& folder, const std::vector<ShortcutItem>& items)

@@ -1,6 +1,12 @@
 #pragma once
 
-// Internet shortcut files: "[InternetShortcut]", CR LF, "URL=" and the address, CR LF.
+// Link files, one per item, into a folder: Internet shortcut files ("[InternetShortcut]", CR LF,
+// "URL=" and the address, CR LF) and any other format of that kind.
+//
+// What the folder already holds is never changed: a file is only ever created, complete or not
+// at all, under a name that was free, and never through a symbolic link. A name that is taken
+// by a file with exactly the bytes to be written counts as saved; any other taken name (another
+// address, a folder, a link) moves the item to the first free "<caption> (2)", " (3)" ... name.
 
 #include <cstddef>
 #include <functional>
@@ -9,6 +15,25 @@
 #include <vector>
 
 namespace harvix {
+
+// How one item becomes one file.
+class LinkFileFormat
+{
+public:
+    virtual ~LinkFileFormat() = default;
+
+    // The file name ending, e.g. ".url".
+    virtual std::string_view Extension() const = 0;
+
+    // The whole content of the item's file into `bytes`; false when the item cannot be written
+    // in this format, with `reason` saying why (it follows the file name in the message).
+    virtual bool FileBytes(std::string_view caption, std::string_view url, std::string& bytes,
+                           std::string& reason) const = 0;
+};
+
+// The Internet shortcut format. An address holding a CR, an LF or a NUL would add lines of its
+// own to the file, so it is refused as an invalid one.
+const LinkFileFormat& InternetShortcutFormat();
 
 // The whole content of a shortcut file for `url`.
 std::string ShortcutFileBytes(std::string_view url);
@@ -20,8 +45,9 @@ std::string ShortcutFileBytes(std::string_view url);
 // "..". An empty folder is taken as the root.
 std::string ShortcutPath(const std::string& folder, std::string_view caption, std::string* error);
 
-// Creates or replaces the shortcut file at `path` in one step. "" on success, else the message,
-// e.g. `Cannot create file "/f/x.url". File name too long`.
+// Saves one shortcut for `url` under the name that `path` ends with, in the folder that `path`
+// names before it, by the rules above; `path` must end with ".url". "" on success, else the
+// message, e.g. `Cannot create file "/f/x.url". File name too long`.
 std::string WriteShortcutFile(const std::string& path, std::string_view url);
 
 struct ShortcutItem
@@ -30,7 +56,7 @@ struct ShortcutItem
     std::string url;
 };
 
-// One item as seen by SaveShortcuts; the views must stay valid for the call.
+// One item as seen by the savers; the views must stay valid for the call.
 struct ShortcutItemView
 {
     std::string_view caption;
@@ -39,17 +65,27 @@ struct ShortcutItemView
 
 struct SaveShortcutsResult
 {
-    std::size_t written = 0; // files written, in order, before `error` stopped the run
-    std::string error;       // "" when all were written
+    std::size_t written = 0; // items saved, in order, before `error` or a cancel stopped the run
+    std::string error;       // "" when nothing failed
+    bool cancelled = false;  // the progress callback asked to stop
 
-    bool Ok() const { return error.empty(); }
+    bool Ok() const { return error.empty() && !cancelled; }
 };
 
-// Writes one shortcut file per item into `folder`, in order; a later item with the same caption
-// replaces the earlier file. The first failure stops the run: the files written before it stay,
-// the rest are not written. Items are fetched one at a time so that a long list is not copied.
+// Called before each item with the number saved so far; false stops the run there.
+using SaveProgress = std::function<bool(std::size_t saved)>;
+
+// Writes one file per item into `folder`, in order. The first failure stops the run: the files
+// saved before it stay, the rest are not written. The files reach the disk together, once at
+// the end, not one by one. Items are fetched one at a time so that a long list is not copied.
+SaveShortcutsResult SaveLinkFiles(const std::string& folder, const LinkFileFormat& format,
+                                  std::size_t count,
+                                  const std::function<ShortcutItemView(std::size_t)>& itemAt,
+                                  const SaveProgress& progress = {});
+
 SaveShortcutsResult SaveShortcuts(const std::string& folder, std::size_t count,
-                                  const std::function<ShortcutItemView(std::size_t)>& itemAt);
+                                  const std::function<ShortcutItemView(std::size_t)>& itemAt,
+                                  const SaveProgress& progress = {});
 SaveShortcutsResult SaveShortcuts(const std::string& folder,
                                   const std::vector<ShortcutItem>& items);
 

@@ -1,58 +1,71 @@
 #include "output/TextAppender.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/FileDescriptor.h"
+#include "platform/FileQueries.h"
+#include "platform/PendingFiles.h"
 #include "platform/SystemError.h"
+#include "platform/UnnamedFile.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace harvix {
 namespace {
 
-class InputFile
+constexpr std::size_t kWriteBuffer = std::size_t(1) << 20;
+
+// Collects output and writes it to a file in large pieces; remembers the first failure.
+class BufferedWriter
 {
 public:
-    ~InputFile()
+    explicit BufferedWriter(int fd) : m_fd(fd) {}
+
+    bool Put(std::string_view bytes)
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (m_error != 0)
+            return false;
+        if (m_buffer.size() + bytes.size() > kWriteBuffer && !Flush())
+            return false;
+        if (bytes.size() >= kWriteBuffer)
+            return Send(bytes);
+        m_buffer.append(bytes);
+        return true;
     }
 
-    // Opens an existing regular file for reading; "" or the message.
-    std::string Open(const std::string& path)
+    bool Flush()
     {
-        // Non-blocking so that a pipe in place of the file is refused instead of waited on.
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (m_fd < 0)
-            return FileErrorMessage("Cannot open file", path, errno);
-        struct stat st
-        {
-        };
-        if (::fstat(m_fd, &st) != 0)
-            return FileErrorMessage("Cannot open file", path, errno);
-        if (S_ISDIR(st.st_mode))
-            return FileErrorMessage("Cannot open file", path, EISDIR);
-        if (!S_ISREG(st.st_mode))
-            return "Cannot open file \"" + path + "\". Not a regular file";
-        return {};
+        if (m_error != 0)
+            return false;
+        const bool ok = Send(m_buffer);
+        m_buffer.clear();
+        return ok;
     }
 
-    // Bytes read into `buffer`, 0 at the end, -1 on failure with errno set.
-    ssize_t Read(char* buffer, std::size_t size)
-    {
-        for (;;) {
-            const ssize_t n = ::read(m_fd, buffer, size);
-            if (n >= 0 || errno != EINTR)
-                return n;
-        }
-    }
+    int Error() const { return m_error; }
+    off_t Written() const { return m_written; }
 
 private:
-    int m_fd = -1;
+    bool Send(std::string_view bytes)
+    {
+        if (!WriteFully(m_fd, bytes)) {
+            m_error = errno;
+            return false;
+        }
+        m_written += static_cast<off_t>(bytes.size());
+        return true;
+    }
+
+    int m_fd;
+    std::string m_buffer;
+    off_t m_written = 0;
+    int m_error = 0;
 };
 
 // Turns the text part of the file into lines that each end with CR LF, piece by piece, so that
@@ -60,11 +73,10 @@ private:
 class LineEndWriter
 {
 public:
-    explicit LineEndWriter(AtomicFile& out) : m_out(out) {}
+    explicit LineEndWriter(BufferedWriter& out) : m_out(out) {}
 
     bool Put(std::string_view text)
     {
-        m_buffer.clear();
         std::size_t pos = 0;
         if (m_afterCr && !text.empty()) {
             m_afterCr = false;
@@ -74,12 +86,11 @@ public:
         while (pos < text.size()) {
             const std::size_t end = text.find_first_of("\r\n", pos);
             if (end == std::string_view::npos) {
-                m_buffer.append(text.substr(pos));
                 m_lineOpen = true;
-                break;
+                return m_out.Put(text.substr(pos));
             }
-            m_buffer.append(text.substr(pos, end - pos));
-            m_buffer.append("\r\n");
+            if (!m_out.Put(text.substr(pos, end - pos)) || !m_out.Put("\r\n"))
+                return false;
             m_lineOpen = false;
             pos = end + 1;
             if (text[end] == '\r') {
@@ -89,17 +100,337 @@ public:
                     ++pos;
             }
         }
-        return m_out.Write(m_buffer);
+        return true;
     }
 
     // The last line needs no end in the file, but gets one now.
-    bool Finish() { return !m_lineOpen || m_out.Write("\r\n", 2); }
+    bool Finish() { return !m_lineOpen || m_out.Put("\r\n"); }
 
 private:
-    AtomicFile& m_out;
-    std::string m_buffer;
+    BufferedWriter& m_out;
     bool m_afterCr = false;
     bool m_lineOpen = false;
+};
+
+// Whether the old text is already in the form the writing rule gives it: every CR followed by
+// an LF, every LF after a CR, no NUL. A lone CR at the very end is fine too: an LF completes it.
+class TextShape
+{
+public:
+    void Observe(std::string_view bytes)
+    {
+        for (const char c : bytes) {
+            if ((m_last == '\r' && c != '\n') || (c == '\n' && m_last != '\r') || c == '\0')
+                m_written = false;
+            m_last = c;
+        }
+        m_size += static_cast<off_t>(bytes.size());
+    }
+
+    bool AlreadyWritten() const { return m_written; }
+    off_t Size() const { return m_size; }
+
+    // What must follow the old text so that its last line ends, before the empty line.
+    std::string_view LineEndNeeded() const
+    {
+        if (m_size == 0 || m_last == '\n')
+            return {};
+        return m_last == '\r' ? std::string_view("\n") : std::string_view("\r\n");
+    }
+
+private:
+    char m_last = '\0';
+    bool m_written = true;
+    off_t m_size = 0;
+};
+
+bool PutUrls(BufferedWriter& out, std::size_t count,
+             const std::function<std::string_view(std::size_t)>& urlAt)
+{
+    if (!out.Put("\r\n"))
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!out.Put(urlAt(i)) || !out.Put("\r\n"))
+            return false;
+    }
+    return true;
+}
+
+std::string FolderOfFile(const std::string& path)
+{
+    // The folder of the file itself, after links, so that the new text is made on its disk.
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    const std::string resolved = real ? std::string(real.get()) : path;
+    const std::string folder = FolderPart(resolved);
+    return folder.empty() ? "." : folder;
+}
+
+// The file the new text is written to before it is copied into the target: an unnamed file
+// beside the target, else in the temporary folder, else (no unnamed files at all) a named one
+// there that is removed again on every way out.
+class NewText
+{
+public:
+    ~NewText()
+    {
+        if (!m_named.empty())
+            ::unlink(m_named.c_str());
+    }
+
+    int Open(const std::string& target)
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string tempFolder = tmp && *tmp ? tmp : "/tmp";
+        int error = 0;
+        for (const std::string& folder : {FolderOfFile(target), tempFolder}) {
+            FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!dir.Valid()) {
+                error = errno;
+                continue;
+            }
+            m_fd = FileDescriptor(OpenUnnamedFile(dir.Get()));
+            if (m_fd.Valid()) {
+                m_dir = std::move(dir);
+                m_folder = folder;
+                return 0;
+            }
+            error = errno;
+            if (UnnamedFilesUnsupported(error))
+                break;
+        }
+        std::string name = tempFolder + "/.harvix-XXXXXX";
+        m_fd = FileDescriptor(::mkostemp(name.data(), O_CLOEXEC));
+        if (!m_fd.Valid())
+            return error != 0 ? error : errno;
+        m_named = name;
+        m_pending.Set(m_named);
+        return 0;
+    }
+
+    int Fd() const { return m_fd.Get(); }
+
+    // Gives the new text a lasting name and returns it, or "" when that fails.
+    std::string Keep(const std::string& target)
+    {
+        if (!m_named.empty()) {
+            m_pending.Release();
+            return std::exchange(m_named, std::string());
+        }
+        const std::string base = FileNamePart(target) + ".new";
+        for (int n = 1; n < 100; ++n) {
+            const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+            const int error = LinkUnnamedFile(m_fd.Get(), m_dir.Get(), name.c_str());
+            if (error == 0)
+                return (m_folder.back() == '/' ? m_folder : m_folder + "/") + name;
+            if (error != EEXIST)
+                break;
+        }
+        return {};
+    }
+
+private:
+    FileDescriptor m_fd;
+    FileDescriptor m_dir;
+    std::string m_folder;
+    std::string m_named;
+    PendingFile m_pending;
+};
+
+// Copies `size` bytes from the start of `from` to the start of `to`.
+bool CopyInPlace(int from, int to, off_t size)
+{
+    off_t in = 0;
+    off_t out = 0;
+    while (in < size) {
+        const ssize_t n =
+            ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(size - in), 0);
+        if (n > 0)
+            continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+            break;
+        return false;
+    }
+    const std::unique_ptr<char[]> buffer(new char[kWriteBuffer]);
+    while (in < size) {
+        const ssize_t n =
+            ReadSome(from, buffer.get(),
+                     static_cast<std::size_t>(std::min<off_t>(size - in, kWriteBuffer)), in);
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        if (!WriteFully(to, std::string_view(buffer.get(), static_cast<std::size_t>(n)), in))
+            return false;
+        in += n;
+    }
+    return true;
+}
+
+class TextTarget
+{
+public:
+    TextTarget(const std::string& path, std::size_t chunkSize)
+        : m_path(path), m_chunkSize(std::max<std::size_t>(chunkSize, 1)),
+          m_chunk(new char[m_chunkSize])
+    {
+    }
+
+    std::string Open()
+    {
+        // Non-blocking so that a pipe in place of the file is refused instead of waited on.
+        m_fd = FileDescriptor(::open(m_path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!m_fd.Valid())
+            return FileErrorMessage("Cannot open file", m_path, errno);
+        struct stat st
+        {
+        };
+        if (::fstat(m_fd.Get(), &st) != 0)
+            return FileErrorMessage("Cannot open file", m_path, errno);
+        if (!S_ISREG(st.st_mode))
+            return "Cannot open file \"" + m_path + "\". Not a regular file";
+        // A file that no one may write is read-only for root too.
+        if ((st.st_mode & 0222) == 0)
+            return FileErrorMessage("Cannot open file", m_path, EACCES);
+        return {};
+    }
+
+    // Reads from `offset` to the current end; `sink` gets each piece. The offset reached, or -1.
+    template <class Sink> off_t ReadFrom(off_t offset, Sink&& sink)
+    {
+        for (;;) {
+            const ssize_t n = ReadSome(m_fd.Get(), m_chunk.get(), m_chunkSize, offset);
+            if (n < 0) {
+                m_error = FileErrorMessage("Cannot read file", m_path, errno);
+                return -1;
+            }
+            if (n == 0)
+                return offset;
+            offset += n;
+            m_restEnd = offset;
+            if (!sink(std::string_view(m_chunk.get(), static_cast<std::size_t>(n))))
+                return -1;
+        }
+    }
+
+    std::string Append(std::size_t count, const std::function<std::string_view(std::size_t)>& urlAt)
+    {
+        TextShape shape;
+        const off_t end = ReadFrom(0, [&](std::string_view bytes) {
+            shape.Observe(bytes);
+            return true;
+        });
+        if (end < 0)
+            return m_error;
+        return shape.AlreadyWritten() ? AppendInPlace(shape, count, urlAt) : Rewrite(count, urlAt);
+    }
+
+private:
+    std::string AppendInPlace(TextShape& shape, std::size_t count,
+                              const std::function<std::string_view(std::size_t)>& urlAt)
+    {
+        // Room for the new lines first, so that a full disk is found before anything changes.
+        off_t added = static_cast<off_t>(shape.LineEndNeeded().size()) + 2;
+        for (std::size_t i = 0; i < count; ++i)
+            added += static_cast<off_t>(urlAt(i).size()) + 2;
+        if (::fallocate(m_fd.Get(), FALLOC_FL_KEEP_SIZE, shape.Size(), added) != 0 &&
+            errno != EOPNOTSUPP && errno != ENOSYS)
+            return WriteError(errno);
+        // Whatever another program wrote meanwhile is kept: the new lines go after it.
+        if (::fcntl(m_fd.Get(), F_SETFL, O_APPEND | O_NONBLOCK) != 0)
+            return WriteError(errno);
+        BufferedWriter out(m_fd.Get());
+        if (!out.Put(shape.LineEndNeeded()) || !PutUrls(out, count, urlAt) || !out.Flush()) {
+            // The file only gains whole new text: a part of it is taken back.
+            struct stat st
+            {
+            };
+            if (::fstat(m_fd.Get(), &st) == 0 && st.st_size > shape.Size())
+                (void)::ftruncate(m_fd.Get(), shape.Size());
+            return WriteError(out.Error());
+        }
+        if (::fdatasync(m_fd.Get()) != 0)
+            return WriteError(errno);
+        return {};
+    }
+
+    std::string Rewrite(std::size_t count,
+                        const std::function<std::string_view(std::size_t)>& urlAt)
+    {
+        NewText text;
+        if (const int error = text.Open(m_path); error != 0)
+            return FileErrorMessage("Cannot write file", m_path, error);
+        BufferedWriter out(text.Fd());
+        LineEndWriter lines(out);
+
+        // The reader stops at a NUL byte, but whatever follows it is still the user's data: it
+        // is carried over unchanged, NUL included, after the appended lines. Read back later,
+        // the text still ends at the same NUL and the lines before it are the old ones plus
+        // the new URLs.
+        std::string_view rest;
+        off_t offset = ReadFrom(0, [&](std::string_view bytes) {
+            const std::size_t nul = bytes.find('\0');
+            if (!lines.Put(bytes.substr(0, nul)))
+                return false;
+            if (nul == std::string_view::npos)
+                return true;
+            rest = bytes.substr(nul);
+            return false;
+        });
+        if (offset < 0 && rest.empty())
+            return m_error.empty() ? WriteError(out.Error()) : m_error;
+        if (!rest.empty())
+            offset = m_restEnd;
+        if (!lines.Finish() || !PutUrls(out, count, urlAt) || !out.Put(rest))
+            return WriteError(out.Error());
+        // The rest after a NUL, and whatever another program has added meanwhile, unchanged.
+        offset = ReadFrom(offset, [&](std::string_view bytes) { return out.Put(bytes); });
+        if (offset < 0)
+            return m_error.empty() ? WriteError(out.Error()) : m_error;
+        if (!out.Flush())
+            return WriteError(out.Error());
+        const off_t oldSize = offset;
+        const off_t newSize = out.Written();
+
+        // Room for the whole new text first, so that the copy cannot run out of space halfway.
+        if (::fallocate(m_fd.Get(), 0, 0, newSize) != 0 && errno != EOPNOTSUPP) {
+            const int error = errno;
+            struct stat st
+            {
+            };
+            if (::fstat(m_fd.Get(), &st) == 0 && st.st_size > oldSize)
+                (void)::ftruncate(m_fd.Get(), oldSize);
+            return WriteError(error);
+        }
+        {
+            const DeferTerminationSignals notNow;
+            if (!CopyInPlace(text.Fd(), m_fd.Get(), newSize)) {
+                const int error = errno;
+                const std::string kept = text.Keep(m_path);
+                std::string message = WriteError(error);
+                if (!kept.empty())
+                    message += ". The whole new text is in \"" + kept + "\"";
+                return message;
+            }
+        }
+        if (::fdatasync(m_fd.Get()) != 0)
+            return WriteError(errno);
+        return {};
+    }
+
+    std::string WriteError(int error) const
+    {
+        return FileErrorMessage("Cannot write file", m_path, error);
+    }
+
+    std::string m_path;
+    std::size_t m_chunkSize;
+    std::unique_ptr<char[]> m_chunk;
+    FileDescriptor m_fd;
+    std::string m_error;
+    off_t m_restEnd = 0; // where the last piece read ends
 };
 
 } // namespace
@@ -108,65 +439,10 @@ std::string AppendUrlsToTextFile(const std::string& path, std::size_t count,
                                  const std::function<std::string_view(std::size_t)>& urlAt,
                                  std::size_t chunkSize)
 {
-    InputFile in;
-    if (std::string error = in.Open(path); !error.empty())
+    TextTarget target(path, chunkSize);
+    if (std::string error = target.Open(); !error.empty())
         return error;
-
-    AtomicFile out;
-    if (!out.Open(path))
-        return out.Error();
-
-    chunkSize = std::max<std::size_t>(chunkSize, 1);
-    const std::unique_ptr<char[]> chunk(new char[chunkSize]);
-    LineEndWriter lines(out);
-
-    // The reader stops at a NUL byte, but whatever follows it is still the user's data: it is
-    // carried over unchanged, NUL included, after the appended lines. Read back later, the text
-    // still ends at the same NUL and the lines before it are the old ones plus the new URLs.
-    std::string_view rest;
-    bool nulSeen = false;
-    for (;;) {
-        const ssize_t n = in.Read(chunk.get(), chunkSize);
-        if (n < 0)
-            return FileErrorMessage("Cannot read file", path, errno);
-        if (n == 0)
-            break;
-        const std::string_view bytes(chunk.get(), static_cast<std::size_t>(n));
-        const std::size_t nul = bytes.find('\0');
-        if (!lines.Put(bytes.substr(0, nul)))
-            return out.Error();
-        if (nul != std::string_view::npos) {
-            rest = bytes.substr(nul);
-            nulSeen = true;
-            break;
-        }
-    }
-
-    if (!lines.Finish() || !out.Write("\r\n", 2))
-        return out.Error();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view url = urlAt(i);
-        if (!out.Write(url) || !out.Write("\r\n", 2))
-            return out.Error();
-    }
-
-    if (nulSeen) {
-        if (!out.Write(rest))
-            return out.Error();
-        for (;;) {
-            const ssize_t n = in.Read(chunk.get(), chunkSize);
-            if (n < 0)
-                return FileErrorMessage("Cannot read file", path, errno);
-            if (n == 0)
-                break;
-            if (!out.Write(chunk.get(), static_cast<std::size_t>(n)))
-                return out.Error();
-        }
-    }
-
-    if (!out.Commit())
-        return out.Error();
-    return {};
+    return target.Append(count, urlAt);
 }
 
 std::string AppendUrlsToTextFile(const std::string& path, const std::vector<std::string_view>& urls,

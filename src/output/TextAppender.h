@@ -2,6 +2,13 @@
 
 // Appends URLs to an existing text file: its lines are read by the reading rule and written back
 // each followed by CR LF, then one empty line, then one line per URL.
+//
+// The target stays the same file (same inode: hard links, owner, group, mode and what other
+// programs write to it are kept). When its lines already end with CR LF and it holds no NUL,
+// only the new bytes are appended. Otherwise its new text is first written whole to a file of
+// its own, then copied into the target in place, with termination signals held back meanwhile;
+// a failure before that copy leaves the target as it was, and one during it says where the
+// whole new text is.
 
 #include <cstddef>
 #include <functional>
@@ -14,10 +21,11 @@ namespace harvix {
 // How much of the target is read at a time; the target is never held in memory whole.
 inline constexpr std::size_t kTextAppendChunkSize = std::size_t(1) << 20;
 
-// Rewrites the existing file `path` with `count` URLs (from `urlAt`) appended. "" on success,
-// else the message, e.g. `Cannot open file "/x.txt". No such file or directory`. The file must
-// exist; on any failure it is left exactly as it was. A symbolic link is followed and stays a
-// link; the file keeps its permissions. `chunkSize` only changes how the target is read.
+// Appends `count` URLs (from `urlAt`) to the existing file `path`. "" on success, else the
+// message, e.g. `Cannot open file "/x.txt". No such file or directory`. A file the user may not
+// write, or whose mode lets no one write it (even when running as root), is refused as
+// `Cannot open file "/x.txt". Permission denied`. A symbolic link is followed. `chunkSize` only
+// changes how the target is read.
 std::string AppendUrlsToTextFile(const std::string& path, std::size_t count,
                                  const std::function<std::string_view(std::size_t)>& urlAt,
                                  std::size_t chunkSize = kTextAppendChunkSize);

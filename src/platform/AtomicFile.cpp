@@ -1,10 +1,11 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/SystemError.h"
+#include "platform/UnnamedFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +42,19 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name for the new file that no other writer in this process or another one picks.
+std::string TempName()
+{
+    static std::atomic<unsigned> counter{0};
+    return ".harvix-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
 } // namespace
 
 AtomicFile::~AtomicFile()
@@ -48,9 +62,9 @@ AtomicFile::~AtomicFile()
     Discard();
 }
 
-bool AtomicFile::Fail(const char* what, const std::string& path, int errorNumber)
+bool AtomicFile::Fail(const char* what, int errorNumber)
 {
-    m_error = FileErrorMessage(what, path, errorNumber);
+    m_error = FileErrorMessage(what, m_path, errorNumber);
     Discard();
     return false;
 }
@@ -61,100 +75,119 @@ bool AtomicFile::Open(const std::string& path)
     m_error.clear();
     m_path = path;
     m_target = ResolveTarget(path);
+    m_targetName = NameOf(m_target);
 
     struct stat st
     {
     };
     const bool exists = ::stat(m_target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
-        return Fail("Cannot create file", m_path, EISDIR);
+        return Fail("Cannot create file", EISDIR);
     if (exists && !S_ISREG(st.st_mode)) {
         // Renaming over a device or a pipe would replace the node itself.
         m_error = "Cannot create file \"" + m_path + "\". Not a regular file";
         return false;
     }
+    // A read-only file is the user's word that it must not change, whoever runs the program.
+    if (exists && ((st.st_mode & 0222) == 0 ||
+                   ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0))
+        return Fail("Cannot open file", EACCES);
 
-    m_temp = FolderOf(m_target) + "/.harvix-XXXXXX";
-    m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
-    if (m_fd < 0) {
-        const int err = errno;
-        m_temp.clear();
-        return Fail("Cannot create file", m_path, err);
+    m_dir = FileDescriptor(::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_dir.Valid())
+        return Fail("Cannot create file", errno);
+    m_file = FileDescriptor(OpenUnnamedFile(m_dir.Get()));
+    if (!m_file.Valid()) {
+        if (!UnnamedFilesUnsupported(errno))
+            return Fail("Cannot create file", errno);
+        for (int tries = 0; !m_file.Valid() && tries < 100; ++tries) {
+            const std::string name = TempName();
+            m_file =
+                FileDescriptor(::openat(m_dir.Get(), name.c_str(),
+                                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (m_file.Valid()) {
+                m_tempName = name;
+                m_pending.Set(FolderOf(m_target) + "/" + name);
+            } else if (errno != EEXIST) {
+                return Fail("Cannot create file", errno);
+            }
+        }
+        if (!m_file.Valid())
+            return Fail("Cannot create file", EEXIST);
     }
+
     mode_t mode = 0;
     if (exists) {
         mode = st.st_mode & 07777;
+        if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+            ::fchown(m_file.Get(), st.st_uid, st.st_gid) != 0)
+            return Fail("Cannot create file", errno);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::fchmod(m_fd, mode) != 0)
-        return Fail("Cannot create file", m_path, errno);
+    if (::fchmod(m_file.Get(), mode) != 0)
+        return Fail("Cannot create file", errno);
     return true;
 }
 
 bool AtomicFile::Write(std::string_view bytes)
 {
-    if (m_fd < 0)
+    if (!m_file.Valid())
         return false;
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(m_fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return Fail("Cannot write file", m_path, errno);
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    if (!WriteFully(m_file.Get(), bytes))
+        return Fail("Cannot write file", errno);
     return true;
+}
+
+bool AtomicFile::NameNewFile()
+{
+    if (!m_tempName.empty())
+        return true;
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string name = TempName();
+        m_pending.Set(FolderOf(m_target) + "/" + name);
+        const int error = LinkUnnamedFile(m_file.Get(), m_dir.Get(), name.c_str());
+        if (error == 0) {
+            m_tempName = name;
+            return true;
+        }
+        m_pending.Release();
+        if (error != EEXIST)
+            return Fail("Cannot write file", error);
+    }
+    return Fail("Cannot write file", EEXIST);
 }
 
 bool AtomicFile::Commit()
 {
-    if (m_fd < 0)
+    if (!m_file.Valid())
         return false;
-    if (::fsync(m_fd) != 0)
-        return Fail("Cannot write file", m_path, errno);
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(m_temp.c_str());
-        m_temp.clear();
-        m_error = FileErrorMessage("Cannot write file", m_path, err);
+    if (::fsync(m_file.Get()) != 0)
+        return Fail("Cannot write file", errno);
+    if (!NameNewFile())
         return false;
-    }
-    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(m_temp.c_str());
-        m_temp.clear();
-        m_error = FileErrorMessage("Cannot write file", m_path, err);
-        return false;
-    }
-    m_temp.clear();
+    if (const int error = m_file.Close(); error != 0)
+        return Fail("Cannot write file", error);
+    if (::renameat(m_dir.Get(), m_tempName.c_str(), m_dir.Get(), m_targetName.c_str()) != 0)
+        return Fail("Cannot write file", errno);
+    m_tempName.clear();
+    m_pending.Release();
     // The rename itself must reach the disk before the old content is gone for good.
-    const int dir = ::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    ::fsync(m_dir.Get());
+    m_dir.Close();
     return true;
 }
 
 void AtomicFile::Discard()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    if (!m_temp.empty()) {
-        ::unlink(m_temp.c_str());
-        m_temp.clear();
-    }
+    m_file.Close();
+    if (!m_tempName.empty() && m_dir.Valid())
+        ::unlinkat(m_dir.Get(), m_tempName.c_str(), 0);
+    m_tempName.clear();
+    m_pending.Release();
+    m_dir.Close();
 }
 
 std::string WriteFileAtomically(const std::string& path, std::string_view bytes)

@@ -1,8 +1,13 @@
 #pragma once
 
-// Replaces a file all at once: the bytes go to a temporary file beside the target, which is
-// synced and renamed over the target only on Commit. A failure at any point, or a writer that
-// is destroyed without Commit, leaves the old file exactly as it was.
+// Replaces a file all at once: the bytes go to a new file beside the target (unnamed while it is
+// written, where the file system allows), which is synced and renamed over the target only on
+// Commit. A failure at any point, a writer destroyed without Commit, or (in a program that
+// removes pending files on signals) an interruption leaves the old file exactly as it was and no
+// new file behind.
+
+#include "platform/FileDescriptor.h"
+#include "platform/PendingFiles.h"
 
 #include <cstddef>
 #include <string>
@@ -19,8 +24,10 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     // Starts the replacement of `path`. A symbolic link is followed, so the file it points to
-    // is replaced and the link stays a link. An existing file's permissions are kept; a new file
-    // gets 0666 less the umask. False on failure, with Error() set.
+    // is replaced and the link stays a link. An existing file keeps its owner, group and
+    // permissions; one the user may not write, or whose mode lets no one write it (even when
+    // running as root), is refused as `Cannot open file "…". Permission denied`. A new file gets
+    // 0666 less the umask. False on failure, with Error() set.
     bool Open(const std::string& path);
 
     bool Write(std::string_view bytes);
@@ -39,12 +46,16 @@ public:
     const std::string& TargetPath() const { return m_target; }
 
 private:
-    bool Fail(const char* what, const std::string& path, int errorNumber);
+    bool Fail(const char* what, int errorNumber);
+    bool NameNewFile();
 
     std::string m_path;   // as the caller named it, for messages
     std::string m_target; // the file that is really replaced
-    std::string m_temp;
-    int m_fd = -1;
+    std::string m_targetName;
+    FileDescriptor m_dir;
+    FileDescriptor m_file;
+    std::string m_tempName; // the new file's name in the folder, once it has one
+    PendingFile m_pending;
     std::string m_error;
 };
 

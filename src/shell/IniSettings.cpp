@@ -92,60 +92,162 @@ bool IsSpaceOrTab(char c)
     return c == ' ' || c == '\t';
 }
 
-// SimpleIni ties a comment to the section or key after it, so comments after the last entry
-// have nothing to belong to and are not written back. This finds that closing text the way
-// SimpleIni's parser sees the file (up to a NUL, after a UTF-8 signature) and returns it with
-// LF line ends, or nothing when it holds no comment.
-std::string TrailingComments(std::string_view data)
+char LowerAscii(char c)
 {
-    data = data.substr(0, data.find('\0'));
-    if (data.substr(0, 3) == "\xEF\xBB\xBF")
-        data.remove_prefix(3);
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-    std::size_t pos = 0;
-    auto nextLine = [&data](std::size_t at) {
-        while (at < data.size() && data[at] != '\r' && data[at] != '\n')
-            ++at;
-        if (at < data.size())
-            at += (data[at] == '\r' && at + 1 < data.size() && data[at + 1] == '\n') ? 2 : 1;
-        return at;
-    };
-    // The file comment: lines starting with a comment character in the first column.
-    while (pos < data.size() && IsCommentStart(data[pos]))
-        pos = nextLine(pos);
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return LowerAscii(x) == LowerAscii(y);
+           });
+}
 
-    std::size_t tailStart = pos;
-    bool hasComment = false;
-    while (pos < data.size()) {
-        std::size_t first = pos;
-        while (first < data.size() && IsSpaceOrTab(data[first]))
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && IsSpaceOrTab(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsSpaceOrTab(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Where the reader finds a key's value, and where a new key or section would go, as offsets
+// into the file's bytes. Lines are found the way the reader finds them: they end at CR, LF or
+// CR LF, the text ends at a NUL, a UTF-8 signature is skipped; a line is a section when its
+// first non-blank is "[" and it has a "]", a comment when it is ";" or "#", a key when it has
+// an "=" after at least one other byte, and nothing otherwise (kept, but not read).
+struct IniPlace
+{
+    bool keyFound = false;
+    std::size_t valueBegin = 0; // the value as read, blanks around it excluded
+    std::size_t valueEnd = 0;
+
+    bool sectionFound = false;
+    std::size_t insertAt = 0;     // just after the section's last key line (or its header)
+    bool insertAfterBreak = true; // false when that line ends the text without a line break
+    std::string_view lineBreak;   // the break of that line, or the file's first one
+
+    std::size_t textBegin = 0;
+    std::size_t textEnd = 0;
+};
+
+IniPlace FindPlace(std::string_view bytes, std::string_view section, std::string_view key)
+{
+    IniPlace place;
+    place.textEnd = std::min(bytes.find('\0'), bytes.size());
+    place.textBegin = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    const std::string_view text = bytes.substr(0, place.textEnd);
+
+    // Keys before the first section line belong to the section without a name.
+    bool inSection = section.empty();
+    bool inFirstBlock = inSection;
+    place.sectionFound = inSection;
+    place.insertAt = place.textBegin;
+    for (std::size_t pos = place.textBegin; pos < text.size();) {
+        std::size_t lineEnd = pos;
+        while (lineEnd < text.size() && text[lineEnd] != '\r' && text[lineEnd] != '\n')
+            ++lineEnd;
+        std::size_t next = lineEnd;
+        if (next < text.size())
+            next +=
+                (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
+        const std::string_view lineBreak = text.substr(lineEnd, next - lineEnd);
+        if (place.lineBreak.empty())
+            place.lineBreak = lineBreak;
+
+        const std::string_view line = text.substr(pos, lineEnd - pos);
+        std::size_t first = 0;
+        while (first < line.size() && IsSpaceOrTab(line[first]))
             ++first;
-        const std::size_t end = nextLine(pos);
-        if (first < data.size() && data[first] != '\r' && data[first] != '\n') {
-            if (IsCommentStart(data[first])) {
-                hasComment = true;
-            } else {
-                tailStart = end;
-                hasComment = false;
+        const auto markLine = [&] {
+            place.insertAt = next;
+            place.insertAfterBreak = !lineBreak.empty();
+            if (!lineBreak.empty())
+                place.lineBreak = lineBreak;
+        };
+        if (first < line.size() && line[first] == '[') {
+            const std::size_t close = line.find(']', first + 1);
+            if (close != std::string_view::npos) {
+                const std::string_view name = TrimBlanks(line.substr(first + 1, close - first - 1));
+                inSection = SameName(name, section);
+                // New keys go into the first block of the section.
+                inFirstBlock = inSection && !place.sectionFound;
+                if (inFirstBlock) {
+                    place.sectionFound = true;
+                    markLine();
+                }
+            }
+        } else if (first < line.size() && !IsCommentStart(line[first])) {
+            const std::size_t equals = line.find('=', first);
+            if (equals != std::string_view::npos && equals > first) {
+                if (inSection && !place.keyFound &&
+                    SameName(TrimBlanks(line.substr(first, equals - first)), key)) {
+                    std::size_t begin = equals + 1;
+                    while (begin < line.size() && IsSpaceOrTab(line[begin]))
+                        ++begin;
+                    std::size_t end = line.size();
+                    while (end > begin && IsSpaceOrTab(line[end - 1]))
+                        --end;
+                    place.keyFound = true;
+                    place.valueBegin = pos + begin;
+                    place.valueEnd = pos + end;
+                }
+                if (inFirstBlock)
+                    markLine();
             }
         }
-        pos = end;
+        pos = next;
     }
-    if (!hasComment)
-        return {};
+    return place;
+}
 
-    std::string tail;
-    const std::string_view rest = data.substr(tailStart);
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '\r') {
-            tail += '\n';
-            if (i + 1 < rest.size() && rest[i + 1] == '\n')
-                ++i;
-        } else {
-            tail += rest[i];
-        }
+// The file with the key set: only the value's own line changes, or one line (or a section of
+// two lines) is added; every other byte stays where and as it was.
+std::string EditedBytes(const std::string& bytes, std::string_view section, std::string_view key,
+                        std::string_view value)
+{
+    const IniPlace place = FindPlace(bytes, section, key);
+    if (place.keyFound) {
+        std::string out = bytes.substr(0, place.valueBegin);
+        out.append(value);
+        out.append(bytes, place.valueEnd);
+        return out;
     }
-    return tail;
+    const std::string lineBreak(place.lineBreak.empty() ? "\n" : place.lineBreak);
+    std::string keyLine(key);
+    keyLine += '=';
+    keyLine.append(value);
+
+    std::size_t at = 0;
+    std::string added;
+    if (place.sectionFound) {
+        at = place.insertAt;
+        if (!place.insertAfterBreak)
+            added = lineBreak;
+        added += keyLine;
+        if (place.insertAfterBreak)
+            added += lineBreak;
+    } else {
+        at = place.textEnd;
+        const std::string_view text =
+            std::string_view(bytes).substr(place.textBegin, at - place.textBegin);
+        if (!text.empty()) {
+            if (text.back() != '\r' && text.back() != '\n')
+                added = lineBreak;
+            added += lineBreak;
+        }
+        added += "[" + std::string(section) + "]" + lineBreak + keyLine + lineBreak;
+    }
+    // At the very start of a file without a signature, a line must not begin with the
+    // signature's bytes: the reader would strip them off.
+    if (at == 0 && added.starts_with("\xEF\xBB\xBF"))
+        added.insert(0, lineBreak);
+    std::string out = bytes.substr(0, at);
+    out += added;
+    out.append(bytes, at);
+    return out;
 }
 
 // SimpleIni skips a section line that has no "]", but keeps pointing at it as the section of
@@ -241,34 +343,10 @@ std::string IniSettings::WriteText(std::string_view section, std::string_view ke
     // An existing file that cannot be read must not be replaced by one that lacks its content.
     if (LoadBytes(m_path, bytes, error) == LoadResult::Failed)
         return error;
-    BlankBrokenSectionLines(bytes);
-
-    CSimpleIniA ini;
-    Configure(ini);
-    if (ini.LoadData(bytes.data(), bytes.size()) < 0)
-        return FileErrorMessage("Cannot read file", m_path, ENOMEM);
-
-    const std::string sectionName(section);
-    std::string keyName(key);
-    if (const CSimpleIniA::TKeyVal* keys = ini.GetSection(sectionName.c_str())) {
-        const auto found = keys->find(CSimpleIniA::Entry(keyName.c_str()));
-        if (found != keys->end())
-            keyName = found->first.pItem;
-    }
-    if (ini.SetValue(sectionName.c_str(), keyName.c_str(), std::string(value).c_str(), nullptr,
-                     true) < 0)
-        return FileErrorMessage("Cannot write file", m_path, ENOMEM);
-
-    std::string out;
-    // A UTF-8 signature the file had is written back.
-    if (ini.Save(out, ini.IsUnicode()) < 0)
-        return FileErrorMessage("Cannot write file", m_path, ENOMEM);
-    // Nor may a file without one begin with those bytes as part of its first key: the reader
-    // would take them for a signature and strip them off.
-    if (!ini.IsUnicode() && out.starts_with("\xEF\xBB\xBF"))
-        out.insert(0, "\n");
-    out += TrailingComments(bytes);
-    return WriteFileAtomically(m_path, out);
+    const std::string edited = EditedBytes(bytes, section, key, value);
+    if (edited == bytes)
+        return {};
+    return WriteFileAtomically(m_path, edited);
 }
 
 std::string IniSettings::WriteInteger(std::string_view section, std::string_view key, int value)

@@ -27,13 +27,14 @@ public:
     // The value converted by ParseIniInteger, `def` when it is missing or does not convert.
     int ReadInteger(std::string_view section, std::string_view key, int def) const;
 
-    // Sets the key, creating the file, the section or the key as needed; an existing key keeps
-    // its place, its comment and the file's spelling of its name. The rest of the file (other
-    // sections and keys, comments, a trailing comment block) is written back, laid out the way
-    // SimpleIni writes: "key=value" lines, LF line ends, a blank line pair between sections.
-    // Lines that are neither a section, a key nor a comment are dropped. The file is replaced
-    // atomically, so a failure leaves the old one whole. Empty on success, else the message,
-    // naming the settings file and the reason.
+    // Sets the key, creating the file, the section or the key as needed. Only the value's own
+    // line changes: an existing key keeps its place, its spelling and the blanks around its
+    // value; a new key goes after the last key of the section's first block, a new section at
+    // the end of the text; either uses the file's own line breaks. Every other byte of the file
+    // stays as it was, lines the reader skips and whatever follows a NUL included. A write that
+    // changes nothing does not touch the file. The file is replaced atomically, keeping its
+    // owner and mode; a read-only one is refused. Empty on success, else the message, naming
+    // the settings file and the reason.
     std::string WriteText(std::string_view section, std::string_view key, std::string_view value);
 
     // Writes the value in decimal.

@@ -3,13 +3,17 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <grp.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -55,6 +59,88 @@ std::string Std(const QString& text)
     return text.toStdString();
 }
 
+// Every entry below `root` as it is on the disk, links not followed: a file as its bytes (with
+// "ro:" before them when no one may write it), a folder as "<folder>", a link as "-> target".
+QMap<QString, QByteArray> Snapshot(const QString& root)
+{
+    QMap<QString, QByteArray> entries;
+    for (const QString& name : Tree(root)) {
+        const QString path = root + "/" + name;
+        struct stat st
+        {
+        };
+        if (::lstat(qPrintable(path), &st) != 0)
+            entries[name] = "<gone>";
+        else if (S_ISLNK(st.st_mode))
+            entries[name] = "-> " + QFile::symLinkTarget(path).mid(root.size() + 1).toLocal8Bit();
+        else if (S_ISDIR(st.st_mode))
+            entries[name] = "<folder>";
+        else
+            entries[name] = ((st.st_mode & 0222) == 0 ? "ro:" : "") + ReadAll(path);
+    }
+    return entries;
+}
+
+// Lays out entries described as for Snapshot: "name" -> bytes, "<folder>" or "-> target".
+bool Build(const QString& root, const QMap<QString, QByteArray>& entries)
+{
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        const QString path = root + "/" + it.key();
+        QDir().mkpath(QFileInfo(path).path());
+        if (it.value() == "<folder>") {
+            if (!QDir().mkpath(path))
+                return false;
+        } else if (it.value().startsWith("-> ")) {
+            if (::symlink(qPrintable(root + "/" + QString::fromLocal8Bit(it.value().mid(3))),
+                          qPrintable(path)) != 0)
+                return false;
+        } else {
+            const bool readOnly = it.value().startsWith("ro:");
+            if (!WriteAll(path, readOnly ? it.value().mid(3) : it.value()) ||
+                (readOnly && ::chmod(qPrintable(path), 0444) != 0))
+                return false;
+        }
+    }
+    return true;
+}
+
+QByteArray Shortcut(const QByteArray& url)
+{
+    return "[InternetShortcut]\r\nURL=" + url + "\r\n";
+}
+
+// Runs `job` as an unprivileged user (nobody, in a child process) when the tests run as root,
+// else directly; gives back what `job` returned.
+std::string AsPlainUser(const std::function<std::string()>& job)
+{
+    if (::geteuid() != 0)
+        return job();
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "<no pipe>";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        const std::string result = job();
+        const bool sent = ::write(fds[1], result.data(), result.size()) == ssize_t(result.size());
+        ::_exit(sent ? 0 : 4);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buf[512];
+    ssize_t n = 0;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+        result.append(buf, std::size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "<child failed: " + std::to_string(status) + ">";
+    return result;
+}
+
 // A tiny file system of its own, so that a disk can really fill up.
 class SmallDisk
 {
@@ -97,7 +183,9 @@ class TestWriters : public QObject
 
 private slots:
     void shortcutFileBytes();
-    void shortcutReplacesExisting();
+    void saveKeepsWhatTheFolderHolds_data();
+    void saveKeepsWhatTheFolderHolds();
+    void saveShortcutsCancel();
     void shortcutPath_data();
     void shortcutPath();
     void refusedCaption_data();
@@ -115,7 +203,14 @@ private slots:
     void appendAcrossDefaultChunks();
     void appendRefusedTarget_data();
     void appendRefusedTarget();
-    void appendKeepsPermissions();
+    void appendKeepsTheSameFile_data();
+    void appendKeepsTheSameFile();
+    void appendRefusesReadOnly_data();
+    void appendRefusesReadOnly();
+    void appendInUnwritableFolder_data();
+    void appendInUnwritableFolder();
+    void appendKeepsAnotherWritersLines_data();
+    void appendKeepsAnotherWritersLines();
     void appendThroughSymlink();
     void appendFullDisk();
 };
@@ -131,15 +226,99 @@ void TestWriters::shortcutFileBytes()
     QCOMPARE(Tree(dir.path()), QStringList{"URL 1.url"});
 }
 
-void TestWriters::shortcutReplacesExisting()
+using Entries = QMap<QString, QByteArray>;
+
+// Saving into "in", a folder that already holds things: everything that was there (and the
+// file outside it) stays byte for byte; the new files are exactly `added`.
+void TestWriters::saveKeepsWhatTheFolderHolds_data()
+{
+    QTest::addColumn<Entries>("before");
+    QTest::addColumn<QByteArrayList>("items"); // caption, address, caption, address, ...
+    QTest::addColumn<Entries>("added");
+
+    const Entries earlier = {{"in/URL 1.url", Shortcut("http://a/")},
+                             {"in/URL 2.url", Shortcut("http://b/")}};
+    QTest::newRow("a second save keeps the first")
+        << earlier << QByteArrayList{"URL 1", "http://c/", "URL 2", "http://b/"}
+        << Entries{{"in/URL 1 (2).url", Shortcut("http://c/")}};
+    QTest::newRow("the same save twice adds nothing")
+        << earlier << QByteArrayList{"URL 1", "http://a/", "URL 2", "http://b/"} << Entries{};
+    QTest::newRow("same caption twice")
+        << Entries{{"in/", "<folder>"}}
+        << QByteArrayList{"same", "http://b/", "same", "http://c/", "same", "http://b/"}
+        << Entries{{"in/same.url", Shortcut("http://b/")},
+                   {"in/same (2).url", Shortcut("http://c/")}};
+    QTest::newRow("first free number")
+        << Entries{{"in/x.url", "mine"}, {"in/x (2).url", Shortcut("http://other/")}}
+        << QByteArrayList{"x", "http://new/"} << Entries{{"in/x (3).url", Shortcut("http://new/")}};
+    QTest::newRow("name taken by a folder")
+        << Entries{{"in/x.url", "<folder>"}} << QByteArrayList{"x", "http://new/"}
+        << Entries{{"in/x (2).url", Shortcut("http://new/")}};
+    QTest::newRow("link to a file outside")
+        << Entries{{"outside.txt", "precious"}, {"in/URL 1.url", "-> outside.txt"}}
+        << QByteArrayList{"URL 1", "http://new/"}
+        << Entries{{"in/URL 1 (2).url", Shortcut("http://new/")}};
+    QTest::newRow("link to an outside file with the same bytes")
+        << Entries{{"outside.url", Shortcut("http://new/")}, {"in/URL 1.url", "-> outside.url"}}
+        << QByteArrayList{"URL 1", "http://new/"}
+        << Entries{{"in/URL 1 (2).url", Shortcut("http://new/")}};
+    QTest::newRow("dangling link") << Entries{{"in/URL 1.url", "-> made-outside.url"}}
+                                   << QByteArrayList{"URL 1", "http://new/"}
+                                   << Entries{{"in/URL 1 (2).url", Shortcut("http://new/")}};
+    QTest::newRow("read-only file with the same bytes")
+        << Entries{{"in/URL 1.url", "ro:" + Shortcut("http://a/")}}
+        << QByteArrayList{"URL 1", "http://a/"} << Entries{};
+    QTest::newRow("read-only file with other bytes")
+        << Entries{{"in/URL 1.url", "ro:" + Shortcut("http://a/")}}
+        << QByteArrayList{"URL 1", "http://b/"}
+        << Entries{{"in/URL 1 (2).url", Shortcut("http://b/")}};
+}
+
+void TestWriters::saveKeepsWhatTheFolderHolds()
+{
+    QFETCH(Entries, before);
+    QFETCH(QByteArrayList, items);
+    QFETCH(Entries, added);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    before.insert("in", "<folder>");
+    before.remove("in/");
+    QVERIFY(Build(dir.path(), before));
+    const Entries start = Snapshot(dir.path());
+
+    std::vector<ShortcutItem> list;
+    for (qsizetype i = 0; i + 1 < items.size(); i += 2)
+        list.push_back({items[i].toStdString(), items[i + 1].toStdString()});
+    const SaveShortcutsResult result = SaveShortcuts(Std(dir.filePath("in")), list);
+    QCOMPARE(result.error, std::string());
+    QCOMPARE(result.written, list.size());
+
+    Entries expected = start;
+    expected.insert(added);
+    QCOMPARE(Snapshot(dir.path()), expected);
+}
+
+// Cancel stops between files; what was saved stays and is counted.
+void TestWriters::saveShortcutsCancel()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(WriteAll(dir.filePath("x.url"), QByteArray(5000, 'o')));
-    QCOMPARE(WriteShortcutFile(Std(dir.filePath("x.url")), "http://new/"), std::string());
-    QCOMPARE(ReadAll(dir.filePath("x.url")),
-             QByteArray("[InternetShortcut]\r\nURL=http://new/\r\n"));
-    QCOMPARE(Tree(dir.path()), QStringList{"x.url"});
+    std::vector<std::size_t> seen;
+    const SaveShortcutsResult result = SaveShortcuts(
+        Std(dir.path()), 4,
+        [](std::size_t i) {
+            static const std::string names[] = {"a", "b", "c", "d"};
+            return ShortcutItemView{names[i], "http://x/"};
+        },
+        [&](std::size_t saved) {
+            seen.push_back(saved);
+            return saved < 2;
+        });
+    QVERIFY(result.cancelled);
+    QCOMPARE(result.error, std::string());
+    QCOMPARE(result.written, std::size_t(2));
+    QCOMPARE(seen, (std::vector<std::size_t>{0, 1, 2}));
+    QCOMPARE(Tree(dir.path()), (QStringList{"a.url", "b.url"}));
 }
 
 void TestWriters::shortcutPath_data()
@@ -252,27 +431,37 @@ void TestWriters::saveShortcutsWritesAll()
         Std(dir.path()), {{"URL 1", "http://a/"}, {"same", "http://b/"}, {"same", "http://c/"}});
     QVERIFY(result.Ok());
     QCOMPARE(result.written, std::size_t(3));
-    QCOMPARE(Tree(dir.path()), (QStringList{"URL 1.url", "same.url"}));
-    QCOMPARE(ReadAll(dir.filePath("URL 1.url")),
-             QByteArray("[InternetShortcut]\r\nURL=http://a/\r\n"));
-    QCOMPARE(ReadAll(dir.filePath("same.url")),
-             QByteArray("[InternetShortcut]\r\nURL=http://c/\r\n"));
+    QCOMPARE(Tree(dir.path()), (QStringList{"URL 1.url", "same (2).url", "same.url"}));
+    QCOMPARE(ReadAll(dir.filePath("URL 1.url")), Shortcut("http://a/"));
+    QCOMPARE(ReadAll(dir.filePath("same.url")), Shortcut("http://b/"));
+    QCOMPARE(ReadAll(dir.filePath("same (2).url")), Shortcut("http://c/"));
 }
 
 void TestWriters::saveShortcutsStopsAtFailure_data()
 {
     QTest::addColumn<QByteArray>("badCaption");
+    QTest::addColumn<QByteArray>("badUrl");
     QTest::addColumn<QByteArray>("reason");
 
-    QTest::newRow("refused name") << QByteArray("URL/3") << QByteArray("Invalid file name");
+    const QByteArray url = "http://three/";
+    const QByteArray invalidUrl = "Invalid URL: it holds a line break or a NUL byte";
+    QTest::newRow("refused name") << QByteArray("URL/3") << url << QByteArray("Invalid file name");
     QTest::newRow("name too long")
-        << QByteArray(300, 'x') << QByteArray(std::strerror(ENAMETOOLONG));
-    QTest::newRow("folder in the way") << QByteArray("dir") << QByteArray(std::strerror(EISDIR));
+        << QByteArray(300, 'x') << url << QByteArray(std::strerror(ENAMETOOLONG));
+    // Each would add lines of its own to the file.
+    QTest::newRow("address with CR LF")
+        << QByteArray("URL 3") << QByteArray("http://x/\r\nIconFile=C:\\evil.ico") << invalidUrl;
+    QTest::newRow("address with LF")
+        << QByteArray("URL 3") << QByteArray("http://x/\n[x]") << invalidUrl;
+    QTest::newRow("address with CR")
+        << QByteArray("URL 3") << QByteArray("http://x/\r") << invalidUrl;
+    QTest::newRow("address with NUL") << QByteArray("URL 3") << Bytes("http://x/\0y") << invalidUrl;
 }
 
 void TestWriters::saveShortcutsStopsAtFailure()
 {
     QFETCH(QByteArray, badCaption);
+    QFETCH(QByteArray, badUrl);
     QFETCH(QByteArray, reason);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -280,7 +469,7 @@ void TestWriters::saveShortcutsStopsAtFailure()
 
     const std::vector<ShortcutItem> items = {{"URL 1", "http://one/"},
                                              {"URL 2", "http://two/"},
-                                             {badCaption.toStdString(), "http://three/"},
+                                             {badCaption.toStdString(), badUrl.toStdString()},
                                              {"URL 4", "http://four/"}};
     std::size_t fetched = 0;
     const SaveShortcutsResult result =
@@ -325,9 +514,9 @@ void TestWriters::shortcutFullDisk()
     QVERIFY(WriteAll(dir.filePath("URL 1.url"), old));
     FillDisk(dir.filePath("filler"));
 
-    const std::string path = Std(dir.filePath("URL 1.url"));
-    const std::string error = WriteShortcutFile(path, "http://new/");
-    QCOMPARE(error, "Cannot write file \"" + path + "\". " + std::strerror(ENOSPC));
+    const std::string error = WriteShortcutFile(Std(dir.filePath("URL 1.url")), "http://new/");
+    QCOMPARE(error, "Cannot write file \"" + Std(dir.filePath("URL 1 (2).url")) + "\". " +
+                        std::strerror(ENOSPC));
     QCOMPARE(ReadAll(dir.filePath("URL 1.url")), old);
     QCOMPARE(Tree(dir.path()), (QStringList{"URL 1.url", "filler"}));
 }
@@ -445,21 +634,143 @@ void TestWriters::appendRefusedTarget()
     QCOMPARE(ReadAll(dir.filePath("plain.txt")), QByteArray("keep\n"));
 }
 
-void TestWriters::appendKeepsPermissions()
+// The target stays the same file: a hard link sees the new text, owner, group and mode stay,
+// and no other file is left in the folder.
+void TestWriters::appendKeepsTheSameFile_data()
 {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("CR LF text, appended")
+        << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n\r\nhttp://u/\r\n");
+    QTest::newRow("last line open, appended")
+        << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n\r\nhttp://u/\r\n");
+    QTest::newRow("LF text, rewritten")
+        << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n\r\nhttp://u/\r\n");
+    QTest::newRow("NUL, rewritten") << Bytes("a\r\n\0b") << Bytes("a\r\n\r\nhttp://u/\r\n\0b");
+}
+
+void TestWriters::appendKeepsTheSameFile()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const std::string path = Std(dir.filePath("out.txt"));
-    QVERIFY(WriteAll(dir.filePath("out.txt"), "a\n"));
+    QVERIFY(WriteAll(dir.filePath("out.txt"), before));
+    QCOMPARE(::link(path.c_str(), Std(dir.filePath("link.txt")).c_str()), 0);
     QCOMPARE(::chmod(path.c_str(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        QCOMPARE(::chown(path.c_str(), 1234, 5678), 0);
+    struct stat old
+    {
+    };
+    QCOMPARE(::stat(path.c_str(), &old), 0);
 
     QCOMPARE(AppendUrlsToTextFile(path, {"http://u/"}), std::string());
     struct stat st
     {
     };
     QCOMPARE(::stat(path.c_str(), &st), 0);
+    QCOMPARE(st.st_ino, old.st_ino);
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
-    QCOMPARE(ReadAll(dir.filePath("out.txt")), QByteArray("a\r\n\r\nhttp://u/\r\n"));
+    QCOMPARE(st.st_uid, old.st_uid);
+    QCOMPARE(st.st_gid, old.st_gid);
+    QCOMPARE(ReadAll(dir.filePath("out.txt")), after);
+    QCOMPARE(ReadAll(dir.filePath("link.txt")), after);
+    QCOMPARE(Tree(dir.path()), (QStringList{"link.txt", "out.txt"}));
+}
+
+// A file no one may write is read-only, even for root; it stays as it was.
+void TestWriters::appendRefusesReadOnly_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("mode");
+
+    for (const int mode : {0444, 0400, 0}) {
+        QTest::addRow("CR LF, mode %o", mode) << QByteArray("a\r\n") << mode;
+        QTest::addRow("LF, mode %o", mode) << QByteArray("a\n") << mode;
+    }
+}
+
+void TestWriters::appendRefusesReadOnly()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = Std(dir.filePath("out.txt"));
+    QVERIFY(WriteAll(dir.filePath("out.txt"), before));
+    QCOMPARE(::chmod(path.c_str(), mode_t(mode)), 0);
+
+    QCOMPARE(AppendUrlsToTextFile(path, {"http://u/"}),
+             "Cannot open file \"" + path + "\". " + std::strerror(EACCES));
+    QCOMPARE(::chmod(path.c_str(), 0600), 0);
+    QCOMPARE(ReadAll(dir.filePath("out.txt")), before);
+    QCOMPARE(Tree(dir.path()), QStringList{"out.txt"});
+}
+
+// A writable file in a folder the user may not write to is appended to all the same.
+void TestWriters::appendInUnwritableFolder_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("CR LF, appended") << QByteArray("a\r\n");
+    QTest::newRow("LF, rewritten") << QByteArray("a\n");
+}
+
+void TestWriters::appendInUnwritableFolder()
+{
+    QFETCH(QByteArray, before);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(::chmod(qPrintable(dir.path()), 0755), 0);
+    QVERIFY(QDir(dir.path()).mkdir("shut"));
+    const std::string path = Std(dir.filePath("shut/urls.txt"));
+    QVERIFY(WriteAll(dir.filePath("shut/urls.txt"), before));
+    QCOMPARE(::chmod(path.c_str(), 0666), 0);
+    QCOMPARE(::chmod(qPrintable(dir.filePath("shut")), 0555), 0);
+
+    const std::string error =
+        AsPlainUser([&] { return AppendUrlsToTextFile(path, {"http://u/"}); });
+    QCOMPARE(::chmod(qPrintable(dir.filePath("shut")), 0755), 0);
+    QCOMPARE(error, std::string());
+    QCOMPARE(ReadAll(dir.filePath("shut/urls.txt")), QByteArray("a\r\n\r\nhttp://u/\r\n"));
+    QCOMPARE(Tree(dir.path()), (QStringList{"shut", "shut/urls.txt"}));
+}
+
+// Lines another program adds to the file while the URLs are appended are kept.
+void TestWriters::appendKeepsAnotherWritersLines_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("CR LF, appended")
+        << QByteArray("a\r\n") << QByteArray("a\r\nlogger line\n\r\nhttp://u/\r\nhttp://v/\r\n");
+    QTest::newRow("LF, rewritten")
+        << QByteArray("a\n") << QByteArray("a\r\n\r\nhttp://u/\r\nhttp://v/\r\nlogger line\n");
+}
+
+void TestWriters::appendKeepsAnotherWritersLines()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("app.log");
+    QVERIFY(WriteAll(path, before));
+    QFile logger(path);
+    QVERIFY(logger.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
+
+    const std::vector<std::string_view> urls = {"http://u/", "http://v/"};
+    bool logged = false;
+    const std::string error = AppendUrlsToTextFile(Std(path), urls.size(), [&](std::size_t i) {
+        if (!logged)
+            logged = logger.write("logger line\n") == 12;
+        return urls[i];
+    });
+    QCOMPARE(error, std::string());
+    QVERIFY(logged);
+    QCOMPARE(ReadAll(path), after);
 }
 
 void TestWriters::appendThroughSymlink()

@@ -261,8 +261,10 @@ private slots:
                 Child<QPushButton>(box, "OkBtn")->click();
             }));
         QVERIFY(f.log.errors.isEmpty());
-        QCOMPARE(DesktopEntries(f), QStringList{"Site.url"});
-        QCOMPARE(ReadAll(file),
+        // The file already there is the user's: the new shortcut takes the next free name.
+        QCOMPARE(DesktopEntries(f), (QStringList{"Site (2).url", "Site.url"}));
+        QCOMPARE(ReadAll(file), QByteArray("old content"));
+        QCOMPARE(ReadAll(f.Path("Desktop/Site (2).url")),
                  QByteArray("[InternetShortcut]\r\nURL=http://example.com/x?q=1\r\n"));
         QCOMPARE(form.Lists().ItemCounter(), counter);
         QCOMPARE(MainFixture::Captions(form.Lists().Found()), (QStringList{"URL 1", "URL 2"}));

@@ -252,15 +252,15 @@ private slots:
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
         QTest::addColumn<QByteArrayList>("reads"); // section, key, value, in turn
-        // Its keys belong to the section before it, and it is not written back.
+        // Its keys belong to the section before it, and the line itself stays.
         QTest::newRow("section head without bracket")
             << QByteArray("[Form]\nWidth=1\n[Fo\nHeight=2\n; note\n[Font]\nName=X\n")
-            << QByteArray("[Form]\nWidth=1\nHeight=2\nLeft=3\n\n\n; note\n[Font]\nName=X\n")
+            << QByteArray("[Form]\nWidth=1\n[Fo\nHeight=2\nLeft=3\n; note\n[Font]\nName=X\n")
             << QByteArrayList{"Form", "Height", "2", "Font", "Name", "X"};
         // Moved to the start of the file, the key would lose those bytes as a signature.
         QTest::newRow("first key starts with signature bytes")
             << QByteArray("\n\xEF\xBB\xBFkey=v\n[Form]\nWidth=1\n")
-            << QByteArray("\n\xEF\xBB\xBFkey=v\n\n\n[Form]\nWidth=1\nLeft=3\n")
+            << QByteArray("\n\xEF\xBB\xBFkey=v\n[Form]\nWidth=1\nLeft=3\n")
             << QByteArrayList{"", "\xEF\xBB\xBFkey", "v"};
     }
 

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <climits>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace harvix;
 
@@ -186,108 +188,105 @@ private slots:
         QCOMPARE(ini.WriteText("Font", "Name", raw), std::string());
         QCOMPARE(ini.ReadText("Output", "Path", ""), sjis);
         QCOMPARE(ini.ReadText("Font", "Name", ""), raw);
-        QCOMPARE(Bytes(m_ini), "[Output]\nPath=" + sjis + "\n\n\n[Font]\nName=" + raw + "\n");
+        QCOMPARE(Bytes(m_ini), "[Output]\nPath=" + sjis + "\n\n[Font]\nName=" + raw + "\n");
     }
 
-    void handEditedFileSurvivesWrite()
-    {
-        Put(m_ini, "; Harvix settings\n"
-                   "; kept by hand - keep these lines\n"
-                   "\n"
-                   "[Form]\n"
-                   "Width=600\n"
-                   "Height=400\n"
-                   "; where the window opens\n"
-                   "Left=50\n"
-                   "Top=50\n"
-                   "\n"
-                   "[Font]\n"
-                   "Name=MS Gothic\n"
-                   "Size=11\n"
-                   "Charset=128\n"
-                   "Style=Bold\n"
-                   "\n"
-                   "; my own notes\n"
-                   "[Notes]\n"
-                   "todo = look at the proxy logs\n"
-                   "Width=1\n"
-                   "\n"
-                   "[Output]\n"
-                   "Path=/home/user/urls\n"
-                   "\n"
-                   "; last comment\n"
-                   "# and one more\n");
-        IniSettings ini(Std(m_ini));
-        QCOMPARE(ini.WriteInteger("form", "width", 800), std::string());
-        const std::string expected = "; Harvix settings\n"
-                                     "; kept by hand - keep these lines\n"
-                                     "\n"
-                                     "\n"
-                                     "[Form]\n"
-                                     "Width=800\n"
-                                     "Height=400\n"
-                                     "\n"
-                                     "; where the window opens\n"
-                                     "Left=50\n"
-                                     "Top=50\n"
-                                     "\n"
-                                     "\n"
-                                     "[Font]\n"
-                                     "Name=MS Gothic\n"
-                                     "Size=11\n"
-                                     "Charset=128\n"
-                                     "Style=Bold\n"
-                                     "\n"
-                                     "\n"
-                                     "; my own notes\n"
-                                     "[Notes]\n"
-                                     "todo=look at the proxy logs\n"
-                                     "Width=1\n"
-                                     "\n"
-                                     "\n"
-                                     "[Output]\n"
-                                     "Path=/home/user/urls\n"
-                                     "\n"
-                                     "; last comment\n"
-                                     "# and one more\n";
-        QCOMPARE(Bytes(m_ini), expected);
-        QCOMPARE(ini.ReadInteger("Notes", "Width", 0), 1);
-
-        // The layout settles after the first write: writing again changes nothing else.
-        QCOMPARE(ini.WriteInteger("Form", "Width", 800), std::string());
-        QCOMPARE(Bytes(m_ini), expected);
-    }
-
-    void newEntriesGoBeforeTrailingComments()
-    {
-        Put(m_ini, "[Form]\nWidth=600\n\n; closing words\n");
-        IniSettings ini(Std(m_ini));
-        QCOMPARE(ini.WriteInteger("Form", "Top", -20), std::string());
-        QCOMPARE(ini.WriteText("FolderBox", "Width", "300"), std::string());
-        QCOMPARE(Bytes(m_ini),
-                 std::string("[Form]\nWidth=600\nTop=-20\n\n\n[FolderBox]\nWidth=300\n"
-                             "\n; closing words\n"));
-    }
-
-    void commentsOnlyFile_data()
+    // A write changes the value's own line or adds the key's line (or a new section at the end
+    // of the text), and leaves every other byte as it was: comments, blank lines, lines that
+    // are neither sections, keys nor comments, line breaks of any kind, bytes after a NUL.
+    // Written three times, the file does not change again.
+    void writeChangesOnlyThatLine_data()
     {
         QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QByteArray>("after");
-        QTest::newRow("file comment")
-            << QByteArray("; one\n; two\n") << QByteArray("; one\n; two\n\n\n[Form]\nWidth=1\n");
-        QTest::newRow("comment after a blank")
-            << QByteArray("\n; one\n") << QByteArray("[Form]\nWidth=1\n\n; one\n");
-        QTest::newRow("two blocks")
-            << QByteArray("; one\n\n# two") << QByteArray("; one\n\n\n[Form]\nWidth=1\n\n# two");
+        const QByteArray hand = "; Harvix settings\n"
+                                "; kept by hand - keep these lines\n"
+                                "\n"
+                                "[Form]\n"
+                                "Width = 600  \n"
+                                "Height=400\n"
+                                "; where the window opens\n"
+                                "Left=50\n"
+                                "this line is neither\n"
+                                "[broken section\n"
+                                "Top=50\n"
+                                "\n"
+                                "; my own notes\n"
+                                "[Notes]\n"
+                                "todo = look at the proxy logs\n"
+                                "Width=1\n"
+                                "\n"
+                                "; last comment\n"
+                                "# and one more\n";
+        QByteArray handAfter = hand;
+        handAfter.replace("Width = 600  ", "Width = 800  ");
+        QTest::newRow("hand-edited file")
+            << hand << QByteArray("form") << QByteArray("WIDTH") << QByteArray("800") << handAfter;
+        QByteArray handNewKey = hand;
+        handNewKey.replace("Top=50\n", "Top=50\nStyle=Bold\n");
+        QTest::newRow("new key after the section's last key")
+            << hand << QByteArray("Form") << QByteArray("Style") << QByteArray("Bold")
+            << handNewKey;
+        QTest::newRow("new section at the end of the text")
+            << QByteArray("[Form]\nWidth=600\n\n; closing words\n") << QByteArray("FolderBox")
+            << QByteArray("Width") << QByteArray("300")
+            << QByteArray("[Form]\nWidth=600\n\n; closing words\n\n[FolderBox]\nWidth=300\n");
+        QTest::newRow("comments only")
+            << QByteArray("; one\n; two\n") << QByteArray("Form") << QByteArray("Width")
+            << QByteArray("1") << QByteArray("; one\n; two\n\n[Form]\nWidth=1\n");
+        QTest::newRow("last line without a break")
+            << QByteArray("; one\n\n# two") << QByteArray("Form") << QByteArray("Width")
+            << QByteArray("1") << QByteArray("; one\n\n# two\n\n[Form]\nWidth=1\n");
+        QTest::newRow("key in a last line without a break")
+            << QByteArray("[Form]\nWidth=1") << QByteArray("Form") << QByteArray("Top")
+            << QByteArray("2") << QByteArray("[Form]\nWidth=1\nTop=2");
+        QTest::newRow("CR LF file keeps CR LF")
+            << QByteArray("; note\r\n[Form]\r\nWidth=600\r\n\r\n; end\r\n") << QByteArray("Form")
+            << QByteArray("Height") << QByteArray("400")
+            << QByteArray("; note\r\n[Form]\r\nWidth=600\r\nHeight=400\r\n\r\n; end\r\n");
+        QTest::newRow("CR-only comments ending in a backslash")
+            << QByteArray("; a \\\r; b \\\r[Form]\rWidth=1\r; c \\\r") << QByteArray("Form")
+            << QByteArray("Width") << QByteArray("2")
+            << QByteArray("; a \\\r; b \\\r[Form]\rWidth=2\r; c \\\r");
+        QTest::newRow("repeated key: the first one, which is read")
+            << QByteArray("[Form]\nWidth=1\nHeight=5\nwidth=2\n") << QByteArray("Form")
+            << QByteArray("Width") << QByteArray("3")
+            << QByteArray("[Form]\nWidth=3\nHeight=5\nwidth=2\n");
+        QTest::newRow("repeated section: into its first block")
+            << QByteArray("[Form]\nWidth=1\n[Font]\nSize=2\n[form]\nTop=3\n") << QByteArray("Form")
+            << QByteArray("Left") << QByteArray("4")
+            << QByteArray("[Form]\nWidth=1\nLeft=4\n[Font]\nSize=2\n[form]\nTop=3\n");
+        QTest::newRow("bytes after a NUL stay after it")
+            << QByteArray("[Form]\nWidth=1\n\0[Output]\nPath=/x\n", 33) << QByteArray("Output")
+            << QByteArray("Path") << QByteArray("/y")
+            << QByteArray("[Form]\nWidth=1\n\n[Output]\nPath=/y\n\0[Output]\nPath=/x\n", 51);
+        QTest::newRow("signature kept")
+            << QByteArray("\xEF\xBB\xBF[Form]\nWidth=600\n") << QByteArray("Form")
+            << QByteArray("Width") << QByteArray("700")
+            << QByteArray("\xEF\xBB\xBF[Form]\nWidth=700\n");
+        QTest::newRow("empty value")
+            << QByteArray("[Output]\nPath=\nFile=a\n") << QByteArray("Output") << QByteArray("Path")
+            << QByteArray("/p") << QByteArray("[Output]\nPath=/p\nFile=a\n");
     }
 
-    void commentsOnlyFile()
+    void writeChangesOnlyThatLine()
     {
         QFETCH(QByteArray, before);
+        QFETCH(QByteArray, section);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, value);
         QFETCH(QByteArray, after);
         Put(m_ini, before.toStdString());
-        QCOMPARE(IniSettings(Std(m_ini)).WriteInteger("Form", "Width", 1), std::string());
-        QCOMPARE(Bytes(m_ini), after.toStdString());
+        IniSettings ini(Std(m_ini));
+        for (int round = 1; round <= 3; ++round) {
+            QCOMPARE(ini.WriteText(section.toStdString(), key.toStdString(), value.toStdString()),
+                     std::string());
+            QCOMPARE(QByteArray::fromStdString(Bytes(m_ini)), after);
+        }
+        QCOMPARE(ini.ReadText(section.toStdString(), key.toStdString(), "?"), value.toStdString());
     }
 
     void writeCreatesFileSectionAndKey()
@@ -299,7 +298,7 @@ private slots:
         QCOMPARE(ini.WriteText("Output", "Path", "/tmp/out dir"), std::string());
         QCOMPARE(ini.WriteText("Form", "Width", "0x10"), std::string());
         QCOMPARE(Bytes(m_ini),
-                 std::string("[Form]\nWidth=0x10\nHeight=-480\n\n\n[Output]\nPath=/tmp/out dir\n"));
+                 std::string("[Form]\nWidth=0x10\nHeight=-480\n\n[Output]\nPath=/tmp/out dir\n"));
         QCOMPARE(ini.ReadInteger("Form", "Width", 0), 16);
     }
 
@@ -310,34 +309,6 @@ private slots:
         QCOMPARE(ini.WriteText("font", "name", "Liberation Mono"), std::string());
         QCOMPARE(ini.WriteInteger("Font", "Size", 12), std::string());
         QCOMPARE(Bytes(m_ini), std::string("[FONT]\nNAME=Liberation Mono\nSize=12\n"));
-    }
-
-    void repeatedKeyFirstCounts()
-    {
-        Put(m_ini, "[Form]\nWidth=1\nHeight=5\nwidth=2\n");
-        IniSettings ini(Std(m_ini));
-        QCOMPARE(ini.ReadInteger("Form", "Width", 0), 1);
-        QCOMPARE(ini.WriteInteger("Form", "Width", 3), std::string());
-        QCOMPARE(ini.ReadInteger("Form", "Width", 0), 3);
-        QCOMPARE(Bytes(m_ini), std::string("[Form]\nWidth=3\nHeight=5\n"));
-    }
-
-    void crLfFileIsReadAndWrittenWithLf()
-    {
-        Put(m_ini, "; note\r\n[Form]\r\nWidth=600\r\n\r\n; end\r\n");
-        IniSettings ini(Std(m_ini));
-        QCOMPARE(ini.ReadInteger("Form", "Width", 0), 600);
-        QCOMPARE(ini.WriteInteger("Form", "Height", 400), std::string());
-        QCOMPARE(Bytes(m_ini), std::string("; note\n\n\n[Form]\nWidth=600\nHeight=400\n\n; end\n"));
-    }
-
-    void utf8SignatureIsKept()
-    {
-        Put(m_ini, "\xEF\xBB\xBF[Form]\nWidth=600\n");
-        IniSettings ini(Std(m_ini));
-        QCOMPARE(ini.ReadInteger("Form", "Width", 0), 600);
-        QCOMPARE(ini.WriteInteger("Form", "Width", 700), std::string());
-        QCOMPARE(Bytes(m_ini), std::string("\xEF\xBB\xBF[Form]\nWidth=700\n"));
     }
 
     void lineBreakInValueIsRefused_data()
@@ -358,6 +329,39 @@ private slots:
             ini.WriteText("Output", "Path", std::string(value.constData(), value.size()));
         QVERIFY(error.starts_with("Cannot write file \"" + Std(m_ini) + "\". "));
         QCOMPARE(Bytes(m_ini), old);
+    }
+
+    // A read-only settings file stays as it is, for root too; a writable one keeps its owner,
+    // group and mode.
+    void readOnlyFileIsRefusedOthersKeepOwner()
+    {
+        const std::string old = "[Form]\nWidth=600\n";
+        Put(m_ini, old);
+        const std::string path = Std(m_ini);
+        IniSettings ini(path);
+        QCOMPARE(::chmod(path.c_str(), 0444), 0);
+        QCOMPARE(ini.WriteInteger("Form", "Width", 800),
+                 "Cannot open file \"" + path + "\". Permission denied");
+        QCOMPARE(Bytes(m_ini), old);
+
+        QCOMPARE(::chmod(path.c_str(), 0640), 0);
+        const bool root = ::geteuid() == 0;
+        if (root)
+            QCOMPARE(::chown(path.c_str(), 1234, 5678), 0);
+        QCOMPARE(ini.WriteInteger("Form", "Width", 800), std::string());
+        QCOMPARE(Bytes(m_ini), std::string("[Form]\nWidth=800\n"));
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(path.c_str(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        if (root) {
+            QCOMPARE(st.st_uid, uid_t(1234));
+            QCOMPARE(st.st_gid, gid_t(5678));
+        }
+        QCOMPARE(QDir(QFileInfo(m_ini).path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"HX.ini"});
     }
 
     void writeUnderRegularFileFails()
