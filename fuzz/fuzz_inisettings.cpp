@@ -1,5 +1,6 @@
-// The settings file: any bytes can be read without harm, a value read and written back
-// changes nothing, and a value written reads back as written while every other one stays.
+// The settings file: any bytes can be read without harm, a value read and written back leaves
+// the file byte for byte as it was, and a value written reads back as written while every
+// other one stays, and every line of the file but the value's own stays as it was.
 
 #include "ScratchFolder.h"
 #include "shell/IniSettings.h"
@@ -146,6 +147,23 @@ std::string Shown(std::string_view bytes)
     std::abort();
 }
 
+// The bytes that changed lie within one line of the old file (the value's), or nothing of the
+// old file changed and only bytes were added (a new key or section).
+void CheckOneLineChanged(const std::string& before, const std::string& after, const Name& name)
+{
+    std::size_t prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    const std::string_view removed =
+        std::string_view(before).substr(prefix, before.size() - prefix - suffix);
+    if (removed.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+        Fail("a write changed more than the value's line", name, after, before);
+}
+
 // After a write of `written`, every value is as before except the written one.
 void CheckOthers(const char* what, const std::vector<Name>& names,
                  const std::vector<std::string>& before, const std::vector<std::string>& after,
@@ -217,18 +235,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         }
         CheckOthers("write-back", names, before, ReadAll(ini, names), {"", "\x01none"});
-        // Repeated, it settles: a comment may move once (the first one in the file becomes the
-        // file's own), but the file must not keep changing, let alone grow, with every write.
-        std::string previous;
-        for (int round = 2; round <= 3; ++round) {
-            previous = FileBytes(path);
-            if (!ini.WriteText(target.first, target.second, current).empty())
-                Fail("repeated write-back failed", target, "", "");
-            CheckOthers("repeated write-back", names, before, ReadAll(ini, names),
-                        {"", "\x01none"});
-        }
-        if (FileBytes(path) != previous)
-            Fail("file keeps changing", target, FileBytes(path), previous);
+        // A value shorter than the reader's limit is the whole value: the file stays as it was.
+        if (current.size() < 1023 && FileBytes(path) != fileBytes)
+            Fail("write-back changed the file", target, FileBytes(path), fileBytes);
+        CheckOneLineChanged(fileBytes, FileBytes(path), target);
         return 0;
     }
 
@@ -244,5 +254,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (got != AsReadBack(value))
         Fail("written value", target, got, AsReadBack(value));
     CheckOthers("write", names, before, ReadAll(ini, names), target);
+    CheckOneLineChanged(fileBytes, FileBytes(path), target);
     return 0;
 }

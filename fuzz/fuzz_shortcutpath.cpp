@@ -1,5 +1,7 @@
-// The shortcut path builder: whatever the caption, a path it gives names an entry directly
-// inside the chosen folder, and writing it creates nothing anywhere else.
+// The shortcut path builder and writer: whatever the caption, a path it gives names an entry
+// directly inside the chosen folder, and writing it creates nothing anywhere else; whatever the
+// address, a written file holds exactly its two lines, and an address that would add lines of
+// its own is refused. A second write of other bytes under the same name keeps the first file.
 
 #include "ScratchFolder.h"
 #include "output/ShortcutWriter.h"
@@ -76,6 +78,28 @@ const std::string& Root()
     return root;
 }
 
+std::string FileBytes(const std::string& path)
+{
+    std::string bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return "<missing>";
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0)
+        bytes.append(buf, n);
+    std::fclose(file);
+    return bytes;
+}
+
+void RemoveAll(const std::string& folder)
+{
+    for (const std::string& name : Entries(folder)) {
+        if (::unlink((folder + "/" + name).c_str()) != 0)
+            std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -83,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider in(data, size);
     const std::string folder = in.ConsumeRandomLengthString(40);
     const bool write = in.ConsumeBool();
+    const std::string url = in.ConsumeRandomLengthString(80);
     const std::string caption = in.ConsumeRemainingBytesAsString();
 
     // Any folder text, checked by the text of the path alone.
@@ -95,21 +120,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckPath(write ? inside : inside + "/", caption, path, error);
     if (path.empty() || !write)
         return 0;
-    const std::string result = WriteShortcutFile(path, "http://fuzz/");
+    const std::string result = WriteShortcutFile(path, url);
     const std::vector<std::string> outside = Entries(Root());
     if (outside.size() != 1 || outside[0] != "in")
         Fail("something was written beside the folder", inside, caption, path);
     const std::vector<std::string> entries = Entries(inside);
+    const bool lineBreaking = url.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
     if (result.empty()) {
+        if (lineBreaking)
+            Fail("an address with a line break was written", inside, caption, url);
         if (entries.size() != 1 || entries[0] != caption + ".url")
             Fail("the written file is not the caption's", inside, caption, path);
-        if (::unlink(path.c_str()) != 0)
-            std::abort();
+        if (FileBytes(path) != "[InternetShortcut]\r\nURL=" + url + "\r\n")
+            Fail("the file does not hold exactly the address", inside, caption, FileBytes(path));
+        // Other bytes under the same name go beside it; the same bytes count as saved.
+        if (!WriteShortcutFile(path, url).empty() || Entries(inside).size() != 1)
+            Fail("the same shortcut again was not taken as saved", inside, caption, path);
+        const std::string second = WriteShortcutFile(path, url + "x");
+        const std::string secondPath = inside + "/" + caption + " (2).url";
+        if (second.empty() &&
+            (FileBytes(path) != "[InternetShortcut]\r\nURL=" + url + "\r\n" ||
+             FileBytes(secondPath) != "[InternetShortcut]\r\nURL=" + url + "x\r\n"))
+            Fail("a second address replaced the first", inside, caption, secondPath);
+        if (!second.empty() && Entries(inside).size() != 1)
+            Fail("a failed second write left a file", inside, caption, second);
+        RemoveAll(inside);
     } else {
         if (!entries.empty())
             Fail("a failed write left a file", inside, caption, result);
         if (result.find(path) == std::string::npos)
             Fail("message does not name the file", inside, caption, result);
+        if (lineBreaking && result.find("Invalid URL") == std::string::npos)
+            Fail("an address with a line break was not refused as invalid", inside, caption,
+                 result);
     }
     return 0;
 }
