@@ -44,3 +44,10 @@ install(FILES ${HARVIX_DATA}/${HARVIX_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${HARVIX_DATA}/help.html DESTINATION ${CMAKE_INSTALL_DATADIR}/harvix)
 install(FILES ${HARVIX_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# `cmake --build <build> --target uninstall` removes what `cmake --install <build>` installed.
+add_custom_target(uninstall
+    COMMAND ${CMAKE_COMMAND} -D MANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+            -P ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake
+    COMMENT "Removing the files listed in install_manifest.txt"
+    VERBATIM)

@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
-exec build/harvix "${1:-data/sample.log}"
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHARVIX_BUILD_TESTS=OFF
+cmake --build build-run
+exec build-run/harvix "${1:-data/sample.log}"

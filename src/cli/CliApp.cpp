@@ -208,21 +208,6 @@ int Print(const CliOptions& options)
     return printed > 0 ? 0 : 1;
 }
 
-// --help and --version: the text, and exit 2 if it could not all be written (a full disk).
-int Answer(const std::string& text)
-{
-    std::fputs(text.c_str(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        const int error = errno;
-        // A reader that went away (| head -1) is no failure, as for the addresses.
-        if (error == EPIPE)
-            return 0;
-        std::fprintf(stderr, "harvix-cli: write error: %s\n", std::strerror(error));
-        return 2;
-    }
-    return 0;
-}
-
 } // namespace
 
 int RunCli(int argc, char** argv)
@@ -235,9 +220,9 @@ int RunCli(int argc, char** argv)
     case CommandLine::Action::Fail:
         return 2;
     case CommandLine::Action::Help:
-        return Answer(UsageText());
+        return AnswerOnStandardOutput(UsageText(), "harvix-cli");
     case CommandLine::Action::Version:
-        return Answer(VersionText("harvix-cli"));
+        return AnswerOnStandardOutput(VersionText("harvix-cli"), "harvix-cli");
     case CommandLine::Action::Run:
         break;
     }

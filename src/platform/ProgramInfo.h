@@ -13,4 +13,9 @@ inline constexpr std::string_view kCopyrightLine = "Copyright (C) 2026 The Harvi
 // the licence and the warranty lines.
 std::string VersionText(std::string_view program);
 
+// Writes the answer to --help or --version on standard output. Returns the exit status: 0, or
+// 2 with "PROGRAM: write error: reason" on standard error when it could not all be written
+// (a full disk). A reader that went away early (| head -1) is no failure.
+int AnswerOnStandardOutput(std::string_view text, std::string_view program);
+
 } // namespace harvix

@@ -1,6 +1,7 @@
 #include "shell/AppMain.h"
 
 #include "platform/ProgramInfo.h"
+#include "shell/AppOptions.h"
 #include "shell/MainWindow.h"
 #include "shell/Paths.h"
 #include "shell/SettingsPath.h"
@@ -8,42 +9,18 @@
 #include "uicommon/DisplayText.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QStandardPaths>
 #include <cstdio>
 
 namespace harvix {
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: harvix [OPTION]... [FILE]\n"
-    "Open a window that lists every web address beginning with \"http://\" found in FILE,\n"
-    "typically a log file. More files can be opened from the window or dropped onto it;\n"
-    "further FILE arguments are ignored.\n"
-    "\n"
-    "  -h, --help     display this help and exit\n"
-    "  -V, --version  output version information and exit\n"
-    "\n"
-    "Qt's standard options, such as -platform NAME and -style NAME, are accepted too.\n"
-    "harvix-cli prints the addresses without a window.\n";
-
-const QString kHelp = QStringLiteral("help");
-const QString kVersion = QStringLiteral("version");
-
-void AddOptions(QCommandLineParser& parser)
-{
-    // Qt's own options are single-dash words ("-stylesheet"); read as bundles of letters they
-    // would turn into -h or -V.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), kHelp}));
-    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("V"), kVersion}));
-}
-
-QStringList RawArguments(int argc, char** argv)
+// The files as the window takes them: bytes of the command line, shown in the local encoding.
+QStringList FileArguments(const std::vector<std::string>& files)
 {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    for (const std::string& file : files)
+        arguments << QString::fromLocal8Bit(file);
     return arguments;
 }
 
@@ -57,20 +34,17 @@ QIcon AppIcon()
 
 int RunApp(int argc, char** argv)
 {
-    // --help and --version answer before there is an application object, which would need a
-    // display. Anything else is judged once QApplication has taken the options that are Qt's.
-    {
-        QCommandLineParser early;
-        AddOptions(early);
-        early.parse(RawArguments(argc, argv));
-        if (early.isSet(kHelp)) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (early.isSet(kVersion)) {
-            std::fputs(VersionText("harvix").c_str(), stdout);
-            return 0;
-        }
+    // Options are judged before there is an application object, which needs a display.
+    const AppCommandLine line = ParseAppCommandLine(argc, argv);
+    switch (line.action) {
+    case AppCommandLine::Action::Fail:
+        return 2;
+    case AppCommandLine::Action::Help:
+        return AnswerOnStandardOutput(AppUsageText(), "harvix");
+    case AppCommandLine::Action::Version:
+        return AnswerOnStandardOutput(VersionText("harvix"), "harvix");
+    case AppCommandLine::Action::Run:
+        break;
     }
 
     QApplication app(argc, argv);
@@ -81,22 +55,14 @@ int RunApp(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral(HARVIX_APP_ID));
     QApplication::setWindowIcon(AppIcon());
 
-    QCommandLineParser parser;
-    AddOptions(parser);
-    if (!parser.parse(QApplication::arguments())) {
-        std::fprintf(stderr, "harvix: %s\nTry 'harvix --help' for more information.\n",
-                     qPrintable(parser.errorText()));
-        return 2;
-    }
-
-    // HX.ini sits beside the executable; an installed copy, whose folder is not writable,
-    // keeps it in the user's configuration folder instead.
+    // HX.ini sits beside the executable; an installed copy keeps it in the user's
+    // configuration folder (~/.config/Harvix) instead.
     const QString configFolder =
         QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     const std::string settingsPath =
         ChooseSettingsPath(ToBytes(ProgramFolder()), ToBytes(configFolder));
 
-    MainWindow form(settingsPath, parser.positionalArguments());
+    MainWindow form(settingsPath, FileArguments(line.files));
     form.show();
     return QApplication::exec();
 }

@@ -23,9 +23,22 @@ bool IsWritableFolder(const std::string& folder)
 
 } // namespace
 
+bool IsInstalledProgramFolder(const std::string& exeFolder)
+{
+    std::string folder = exeFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::size_t slash = folder.rfind('/');
+    if (slash == std::string::npos || folder.substr(slash + 1) != "bin")
+        return false;
+    std::error_code ec;
+    return std::filesystem::is_directory(folder.substr(0, slash + 1) + "share/harvix", ec);
+}
+
 std::string ChooseSettingsPath(const std::string& exeFolder, const std::string& userConfigFolder)
 {
-    if (IsWritableFolder(exeFolder) || userConfigFolder.empty())
+    if ((IsWritableFolder(exeFolder) && !IsInstalledProgramFolder(exeFolder)) ||
+        userConfigFolder.empty())
         return InFolder(exeFolder, "HX.ini");
     // A folder that cannot be made shows up later as a failed write naming the file.
     std::error_code ec;

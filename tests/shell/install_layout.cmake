@@ -1,7 +1,8 @@
 # Installs the build into a fresh prefix, then checks that each file is where a Linux desktop
 # looks for it and that the desktop entry, the AppStream data and the icon name each other.
+# Last, the uninstall script removes it all again (the prefix holds a blank, as paths may).
 # Run by CTest: cmake -D BUILD_DIR=... -D PREFIX=... -D APP_ID=... -D BINDIR=... -D DATADIR=...
-#               -D MANDIR=... -P install_layout.cmake
+#               -D MANDIR=... -D SOURCE_DIR=... -P install_layout.cmake
 
 function(fail)
     string(JOIN "" message ${ARGN})
@@ -9,7 +10,12 @@ function(fail)
 endfunction()
 
 file(REMOVE_RECURSE "${PREFIX}")
+# Installed as the one component that a plain install holds: its manifest is a file of its own,
+# so the test never rewrites install_manifest.txt, the record of the user's real install.
+set(manifest "${BUILD_DIR}/install_manifest_Unspecified.txt")
+file(REMOVE "${manifest}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                        --component Unspecified
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT status EQUAL 0)
     fail("cmake --install failed (${status}):\n${output}")
@@ -73,3 +79,19 @@ if(MAN)
         endif()
     endforeach()
 endif()
+
+# Uninstalling removes every installed file, and Harvix's own data folder with them.
+execute_process(COMMAND "${CMAKE_COMMAND}" -D "MANIFEST=${manifest}"
+                        -P "${SOURCE_DIR}/cmake/Uninstall.cmake"
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+    fail("uninstall failed (${status}):\n${output}")
+endif()
+file(GLOB_RECURSE left "${PREFIX}/*")
+if(left)
+    fail("left after uninstalling: ${left}")
+endif()
+if(EXISTS "${PREFIX}/${DATADIR}/harvix")
+    fail("uninstalling left ${PREFIX}/${DATADIR}/harvix")
+endif()
+file(REMOVE_RECURSE "${PREFIX}")

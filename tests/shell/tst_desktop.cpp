@@ -246,9 +246,13 @@ private slots:
             << QStringList{"x.log", "-h"} << QByteArray("Usage: harvix");
         QTest::newRow("--version") << QStringList{"--version"} << version;
         QTest::newRow("-V") << QStringList{"-V"} << version;
+        QTest::newRow("bundled, help first") << QStringList{"-hV"} << QByteArray("Usage: harvix");
+        QTest::newRow("bundled, version first") << QStringList{"-Vh"} << version;
         // A Qt option word is not read as a bundle of letters (-stylesheet holds an h).
         QTest::newRow("after a Qt option")
             << QStringList{"-stylesheet", "my.qss", "--version"} << version;
+        QTest::newRow("after a Qt option with =")
+            << QStringList{"--style=fusion", "-reverse", "-V"} << version;
     }
 
     void helpAndVersionNeedNoDisplay()
@@ -268,27 +272,42 @@ private slots:
     void unknownOptionIsRefusedWithAHint_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QString>("option");
-        QTest::newRow("long") << QStringList{"--bogus"} << "bogus";
-        QTest::newRow("short before a file") << QStringList{"-x", "a.log"} << "x";
-        QTest::newRow("after Qt's own option")
-            << QStringList{"-platform", "offscreen", "--bogus"} << "bogus";
+        QTest::addColumn<QString>("message");
+        QTest::newRow("long") << QStringList{"--bogus"} << "harvix: unrecognized option '--bogus'";
+        QTest::newRow("short before a file")
+            << QStringList{"-x", "a.log"} << "harvix: invalid option -- 'x'";
+        QTest::newRow("after Qt's own option") << QStringList{"-platform", "offscreen", "--bogus"}
+                                               << "harvix: unrecognized option '--bogus'";
+        QTest::newRow("value to a switch")
+            << QStringList{"a.log", "--version=2"}
+            << "harvix: option '--version' doesn't allow an argument";
     }
 
+    // Checked before the toolkit starts: without a display, the answer is the message, never
+    // a platform plugin's failure.
     void unknownOptionIsRefusedWithAHint()
     {
         QFETCH(QStringList, args);
-        QFETCH(QString, option);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        const Run run = Harvix(args, environment);
+        QFETCH(QString, message);
+        const Run run = Harvix(args, NoDisplay());
         QCOMPARE(run.status, 2);
         QVERIFY(run.out.isEmpty());
-        const QString err = QString::fromLocal8Bit(run.err);
-        QVERIFY2(err.contains(QString("harvix: Unknown option '%1'.").arg(option)),
-                 qPrintable(err));
-        QVERIFY2(err.contains("Try 'harvix --help'"), qPrintable(err));
-        QVERIFY2(!err.contains("platform"), qPrintable(err));
+        QCOMPARE(QString::fromLocal8Bit(run.err),
+                 message + "\nTry 'harvix --help' for more information.\n");
+    }
+
+    void answersIntoAFullDiskFail()
+    {
+        for (const char* option : {"--help", "--version"}) {
+            QProcess process;
+            process.setProcessEnvironment(NoDisplay());
+            process.setStandardOutputFile("/dev/full");
+            process.start(HARVIX_APP_PATH, {option});
+            QVERIFY(process.waitForFinished(60000));
+            QCOMPARE(process.exitCode(), 2);
+            QCOMPARE(process.readAllStandardError(),
+                     QByteArray("harvix: write error: No space left on device\n"));
+        }
     }
 
     void desktopEntryValidates()

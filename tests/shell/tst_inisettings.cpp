@@ -427,7 +427,8 @@ private slots:
 
     void chooseSettingsPath_data()
     {
-        // "@" stands for a scratch folder holding "exe/" (a folder) and "file" (a regular file).
+        // "@" stands for a scratch folder holding "exe/" (a folder), "file" (a regular file), an
+        // installed prefix "usr/" (bin/ and share/harvix/) and "lone/bin/" without a share/.
         QTest::addColumn<QString>("exeFolder");
         QTest::addColumn<QString>("userFolder");
         QTest::addColumn<QString>("expected");
@@ -446,6 +447,16 @@ private slots:
         QTest::newRow("empty exe folder") << ""
                                           << "@/cfg/deep/er"
                                           << "@/cfg/deep/er/HX.ini";
+        // --prefix ~/.local: the bin folder is the user's own, yet no place for settings.
+        QTest::newRow("installed, writable") << "@/usr/bin/"
+                                             << "@/cfg"
+                                             << "@/cfg/HX.ini";
+        QTest::newRow("installed, no trailing slash") << "@/usr/bin"
+                                                      << "@/cfg"
+                                                      << "@/cfg/HX.ini";
+        QTest::newRow("a bin folder of no prefix") << "@/lone/bin/"
+                                                   << "@/cfg"
+                                                   << "@/lone/bin/HX.ini";
     }
 
     void chooseSettingsPath()
@@ -455,6 +466,9 @@ private slots:
         QFETCH(QString, expected);
         const QString root = QFileInfo(m_ini).path();
         QVERIFY(QDir().mkpath(root + "/exe"));
+        QVERIFY(QDir().mkpath(root + "/usr/bin"));
+        QVERIFY(QDir().mkpath(root + "/usr/share/harvix"));
+        QVERIFY(QDir().mkpath(root + "/lone/bin"));
         Put(root + "/file", "x");
         exeFolder.replace("@", root);
         userFolder.replace("@", root);
