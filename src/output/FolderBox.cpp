@@ -1,6 +1,7 @@
 #include "output/FolderBox.h"
 
 #include "shell/IniSettings.h"
+#include "shell/SettingsPath.h"
 #include "uicommon/DialogHost.h"
 #include "uicommon/DisplayText.h"
 
@@ -81,8 +82,12 @@ QSize FolderBox::OpeningSize(const std::string& settingsPath, QSize mainSize)
 
 void FolderBox::FormCreate(const QString& startFolder)
 {
+    // Without a target, a copy run from its folder starts there; an installed copy at home,
+    // as its program folder is no place for the user's files.
+    const QString programFolder = QCoreApplication::applicationDirPath();
     if (!SelectPath(startFolder))
-        SelectPath(QCoreApplication::applicationDirPath());
+        SelectPath(IsInstalledProgramFolder(ToBytes(programFolder)) ? QDir::homePath()
+                                                                    : programFolder);
     m_initialPath = SelectedPath();
 }
 

@@ -12,6 +12,8 @@
 #include "propertybox/PropertyBox.h"
 #include "shell/AboutBox.h"
 #include "shell/FileDrops.h"
+#include "shell/GrowingField.h"
+#include "shell/ListKeys.h"
 #include "shell/Paths.h"
 #include "shell/StatusBar.h"
 #include "shell/WindowSettings.h"
@@ -57,6 +59,8 @@ QWidget* MakePanel(QWidget* parent, const char* name, const char* labelName, con
     edit = Named(new QLineEdit(panel), editName);
     edit->setGeometry(80, 11, 300, 20);
     edit->setFixedHeight(20);
+    caption->setBuddy(edit);
+    edit->setAccessibleName(label);
     return panel;
 }
 
@@ -122,6 +126,25 @@ void MainWindow::CreateControls()
     ui.saveList = Named(new UrlListView(m_lists->Save()), "SaveListView");
     ui.savePage = MakePage("TabSL", ui.savePanel, ui.saveList);
     ui.pages->addTab(ui.savePage, QStringLiteral("Save List"));
+
+    // The fields take what the window has to spare; the buttons stay after them.
+    new GrowingField(ui.foundPanel, ui.inputFileEdit, {ui.openButton});
+    new GrowingField(ui.savePanel, ui.targetEdit, {ui.saveToButton, ui.saveButton});
+    ui.openButton->setAccessibleDescription(tr("Choose a log file to read"));
+    ui.saveToButton->setAccessibleDescription(tr("Choose where Save writes"));
+    ui.foundList->setAccessibleName(tr("Found List"));
+    ui.saveList->setAccessibleName(tr("Save List"));
+    const auto selectedAddress = [this](UrlListView* view) {
+        return [this, view] {
+            const int row = view->SelectedRow();
+            return row < 0 ? QString() : ToDisplay(m_lists->UrlOf(view->Model().Item(row)));
+        };
+    };
+    new ListKeys(ui.foundList, selectedAddress(ui.foundList));
+    new ListKeys(ui.saveList, selectedAddress(ui.saveList), [this] {
+        if (SavePageActive())
+            ItemSingleClick(); // "Delete" on this page
+    });
 
     for (UrlListView* view : {ui.foundList, ui.saveList}) {
         view->header()->resizeSection(0, kDesignNameWidth);
@@ -197,6 +220,7 @@ void MainWindow::CreateMenus()
     ui.exitAction =
         Named(ui.fileMenu->addAction(QStringLiteral("E&xit"), this, &MainWindow::FileExitClick),
               "FileExit");
+    ui.exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(ui.fileMenu, &QMenu::aboutToShow, this, &MainWindow::MenuFileClick);
 
     ui.itemMenu = Named(menuBar()->addMenu(QStringLiteral("&Item")), "MenuItem");
@@ -237,6 +261,7 @@ void MainWindow::CreateMenus()
     ui.contentsAction = Named(
         ui.helpMenu->addAction(QStringLiteral("&Contents"), this, &MainWindow::HelpContentsClick),
         "HelpContents");
+    ui.contentsAction->setShortcut(QKeySequence(Qt::Key_F1));
     Named(ui.helpMenu->addSeparator(), "N1");
     ui.aboutAction = Named(
         ui.helpMenu->addAction(QStringLiteral("&About..."), this, &MainWindow::HelpAboutClick),

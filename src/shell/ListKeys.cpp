@@ -1,0 +1,41 @@
+#include "shell/ListKeys.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+namespace harvix {
+
+ListKeys::ListKeys(QAbstractItemView* view, std::function<QString()> selectedAddress,
+                   std::function<void()> remove)
+    : QObject(view), m_selectedAddress(std::move(selectedAddress)), m_remove(std::move(remove))
+{
+    view->installEventFilter(this);
+}
+
+bool ListKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool copy = key->matches(QKeySequence::Copy);
+    const bool remove = m_remove && key->matches(QKeySequence::Delete);
+    if (!copy && !remove)
+        return QObject::eventFilter(watched, event);
+    // Claimed before any window shortcut, then handled here instead of by the view.
+    event->accept();
+    if (type == QEvent::ShortcutOverride)
+        return true;
+    if (copy) {
+        const QString address = m_selectedAddress();
+        if (!address.isNull())
+            QGuiApplication::clipboard()->setText(address);
+    } else {
+        m_remove();
+    }
+    return true;
+}
+
+} // namespace harvix
