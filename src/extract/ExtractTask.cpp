@@ -1,6 +1,7 @@
 #include "extract/ExtractTask.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <memory>
@@ -34,8 +35,10 @@ ScanResult CollectWithProgress(QWidget* parent, const std::string& path, UrlColl
             if (now < kShowAfterMs)
                 return true;
             progress = std::make_unique<QProgressDialog>(
-                QStringLiteral("Reading \"%1\"...").arg(QString::fromLocal8Bit(path.c_str())),
-                QStringLiteral("Cancel"), 0, sized ? kSteps : 0, parent);
+                QCoreApplication::translate("ExtractTask", "Reading \"%1\"...")
+                    .arg(QString::fromLocal8Bit(path.c_str())),
+                QCoreApplication::translate("ExtractTask", "Cancel"), 0, sized ? kSteps : 0,
+                parent);
             progress->setWindowTitle(QStringLiteral("Harvix"));
             progress->setWindowModality(Qt::WindowModal);
             progress->setMinimumDuration(0);

@@ -19,9 +19,9 @@ bool UrlLists::Named() const
 
 QStringList UrlLists::Headers(Which which, bool named) const
 {
-    QString url = which == Which::Found ? QStringLiteral("Found URL") : QStringLiteral("Save URL");
+    QString url = which == Which::Found ? tr("Found URL") : tr("Save URL");
     if (named)
-        return {QStringLiteral("FileName"), url};
+        return {tr("FileName"), url};
     return {url};
 }
 

@@ -24,7 +24,7 @@ FolderBox::FolderBox(QWidget* parent, std::string settingsPath, const QString& s
     : QDialog(parent), m_settingsPath(std::move(settingsPath)), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("FolderBox"));
-    setWindowTitle(QStringLiteral("Select a Folder"));
+    setWindowTitle(tr("Select a Folder"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     resize(356, 340);
@@ -49,11 +49,11 @@ FolderBox::FolderBox(QWidget* parent, std::string settingsPath, const QString& s
     m_folderView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_folderView->expand(m_model->index(QStringLiteral("/")));
 
-    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton = new QPushButton(tr("OK"), this);
     m_okButton->setObjectName(QStringLiteral("OkBtn"));
     m_okButton->setGeometry(170, 282, 75, 25);
     m_okButton->setDefault(true);
-    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton = new QPushButton(tr("Cancel"), this);
     m_cancelButton->setObjectName(QStringLiteral("CancelBtn"));
     m_cancelButton->setGeometry(255, 282, 75, 25);
     m_cancelButton->setAutoDefault(false);

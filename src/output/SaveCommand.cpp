@@ -4,13 +4,16 @@
 #include "output/OutputFormat.h"
 #include "uicommon/DisplayText.h"
 
+#include <QCoreApplication>
+
 namespace harvix {
 
 SaveReport SaveList(const OutputFormat& format, const std::string& target, const UrlListModel& list)
 {
     const auto count = static_cast<std::size_t>(list.Count());
     if (count == 0)
-        return {SaveReport::Kind::NothingToSave, QStringLiteral("File Not Exist!")};
+        return {SaveReport::Kind::NothingToSave,
+                QCoreApplication::translate("SaveList", "File Not Exist!")};
     const bool named = list.Named();
     const std::vector<ListItem>& items = list.Items();
     const OutputResult result = format.Save(target, count, [&](std::size_t i) {
@@ -26,8 +29,9 @@ SaveReport SaveList(const OutputFormat& format, const std::string& target, const
     case OutputResult::Status::Saved:
         break;
     }
-    return {SaveReport::Kind::Saved, QStringLiteral("Save URL to File. Complete!\r\r") +
-                                         ToDisplay(format.CompletionText(target, count))};
+    return {SaveReport::Kind::Saved,
+            QCoreApplication::translate("SaveList", "Save URL to File. Complete!\r\r") +
+                ToDisplay(format.CompletionText(target, count))};
 }
 
 } // namespace harvix

@@ -20,23 +20,23 @@ PropertyBox::PropertyBox(QWidget* parent, PropertyMode mode, const QString& name
     : QDialog(parent), m_mode(mode)
 {
     setObjectName(QStringLiteral("PropertyBox"));
-    setWindowTitle(QStringLiteral("PropertyBox"));
+    setWindowTitle(tr("PropertyBox"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(442, 114);
 
-    m_nameLabel = Named(new QLabel(QStringLiteral("FileName"), this), "Label1");
+    m_nameLabel = Named(new QLabel(tr("FileName"), this), "Label1");
     m_nameLabel->move(16, 19);
-    auto* urlLabel = Named(new QLabel(QStringLiteral("URL"), this), "Label2");
+    auto* urlLabel = Named(new QLabel(tr("URL"), this), "Label2");
     urlLabel->move(16, 48);
     m_nameEdit = Named(new QLineEdit(this), "NameEdit");
     m_nameEdit->setGeometry(80, 15, 200, 20);
     m_urlEdit = Named(new QLineEdit(this), "URLEdit");
     m_urlEdit->setGeometry(80, 44, 346, 20);
-    auto* okButton = Named(new QPushButton(QStringLiteral("OK"), this), "OkBtn");
+    auto* okButton = Named(new QPushButton(tr("OK"), this), "OkBtn");
     okButton->setGeometry(267, 80, 75, 25);
     okButton->setDefault(true);
-    auto* cancelButton = Named(new QPushButton(QStringLiteral("Cancel"), this), "CancelBtn");
+    auto* cancelButton = Named(new QPushButton(tr("Cancel"), this), "CancelBtn");
     cancelButton->setGeometry(351, 80, 75, 25);
     cancelButton->setAutoDefault(false);
     connect(okButton, &QPushButton::clicked, this, &PropertyBox::OkBtnClick);

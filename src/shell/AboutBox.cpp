@@ -24,7 +24,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int pixelSize, bool bold
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(273, 153);
@@ -36,14 +36,13 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     infoPanel->setGeometry(15, 10, 242, 103);
 
     MakeLabel(infoPanel, QStringLiteral("Harvix"), 21, false, 8)->setObjectName("Label1");
-    MakeLabel(infoPanel, QStringLiteral("Version %1").arg(QStringLiteral(HARVIX_VERSION)), 16, true,
-              38)
+    MakeLabel(infoPanel, tr("Version %1").arg(QStringLiteral(HARVIX_VERSION)), 16, true, 38)
         ->setObjectName("Label2");
-    MakeLabel(infoPanel, QStringLiteral("Copyright (C) 2026 The Harvix developers.\nMIT licence"),
-              13, false, 64)
+    MakeLabel(infoPanel, tr("Copyright (C) 2026 The Harvix developers.\nMIT licence"), 13, false,
+              64)
         ->setObjectName("Label3");
 
-    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
+    auto* okButton = new QPushButton(tr("OK"), this);
     okButton->setObjectName(QStringLiteral("OkBtn"));
     okButton->setGeometry(99, 121, 75, 25);
     okButton->setDefault(true);

@@ -42,6 +42,12 @@ namespace {
 
 constexpr int kDesignNameWidth = 78;
 
+// A format's name or menu entry, as the translation has it.
+QString FormatText(std::string_view text)
+{
+    return QCoreApplication::translate("OutputFormat", std::string(text).c_str());
+}
+
 template <typename Object> Object* Named(Object* object, const char* name)
 {
     object->setObjectName(QLatin1String(name));
@@ -111,21 +117,20 @@ void MainWindow::CreateControls()
     ui.pages->tabBar()->setAttribute(Qt::WA_Hover); // tabs highlight under the mouse
     setCentralWidget(ui.pages);
 
-    ui.foundPanel = MakePanel(nullptr, "Panel2", "Label1", QStringLiteral("Input File"), "Edit1",
-                              ui.inputFileEdit);
-    ui.openButton = MakeButton(ui.foundPanel, "Button1", QStringLiteral("&Browse..."), 390);
+    ui.foundPanel =
+        MakePanel(nullptr, "Panel2", "Label1", tr("Input File"), "Edit1", ui.inputFileEdit);
+    ui.openButton = MakeButton(ui.foundPanel, "Button1", tr("&Browse..."), 390);
     ui.foundList = Named(new UrlListView(m_lists->Found()), "ListView");
     ui.foundPage = MakePage("TabFL", ui.foundPanel, ui.foundList);
-    ui.pages->addTab(ui.foundPage, QStringLiteral("Found List"));
+    ui.pages->addTab(ui.foundPage, tr("Found List"));
 
-    ui.savePanel =
-        MakePanel(nullptr, "Panel1", "Label2", QStringLiteral("Save to"), "Edit2", ui.targetEdit);
-    ui.saveToButton = MakeButton(ui.savePanel, "Button2", QStringLiteral("&Browse..."), 390);
-    ui.saveButton = MakeButton(ui.savePanel, "SaveBtn", QStringLiteral("Save"), 475);
+    ui.savePanel = MakePanel(nullptr, "Panel1", "Label2", tr("Save to"), "Edit2", ui.targetEdit);
+    ui.saveToButton = MakeButton(ui.savePanel, "Button2", tr("&Browse..."), 390);
+    ui.saveButton = MakeButton(ui.savePanel, "SaveBtn", tr("Save"), 475);
     ui.saveButton->setEnabled(false);
     ui.saveList = Named(new UrlListView(m_lists->Save()), "SaveListView");
     ui.savePage = MakePage("TabSL", ui.savePanel, ui.saveList);
-    ui.pages->addTab(ui.savePage, QStringLiteral("Save List"));
+    ui.pages->addTab(ui.savePage, tr("Save List"));
 
     // The fields take what the window has to spare; the buttons stay after them.
     new GrowingField(ui.foundPanel, ui.inputFileEdit, {ui.openButton});
@@ -154,14 +159,13 @@ void MainWindow::CreateControls()
     ui.statusBar = new StatusBar(this);
     setStatusBar(ui.statusBar);
 
-    ui.openDialog = Named(new QFileDialog(this, QStringLiteral("Open Target File")), "OpenDialog");
+    ui.openDialog = Named(new QFileDialog(this, tr("Open Target File")), "OpenDialog");
     ui.openDialog->setFileMode(QFileDialog::ExistingFile);
     ui.openDialog->setAcceptMode(QFileDialog::AcceptOpen);
     // After the design's three: rotated and compressed logs, which are read as their text.
-    ui.openDialog->setNameFilters({QStringLiteral("Log File (*.log)"),
-                                   QStringLiteral("Text File (*.txt)"), QStringLiteral("other (*)"),
-                                   QStringLiteral("Rotated or Compressed Log (*.log.* *.gz *.xz "
-                                                  "*.zst *.bz2)")});
+    ui.openDialog->setNameFilters(
+        {tr("Log File (*.log)"), tr("Text File (*.txt)"), tr("other (*)"),
+         tr("Rotated or Compressed Log (*.log.* *.gz *.xz *.zst *.bz2)")});
     connect(ui.openDialog, &QFileDialog::finished, this, &MainWindow::OpenDialogClose);
 
     connect(ui.pages, &QTabWidget::currentChanged, this, &MainWindow::PageControlChange);
@@ -196,56 +200,47 @@ void MainWindow::CreateMenus()
 {
     Ui& ui = m_ui;
     menuBar()->setObjectName(QStringLiteral("MainMenu"));
-    ui.fileMenu = Named(menuBar()->addMenu(QStringLiteral("&File")), "MenuFile");
+    ui.fileMenu = Named(menuBar()->addMenu(tr("&File")), "MenuFile");
     ui.createAction =
-        Named(ui.fileMenu->addAction(QStringLiteral("&Create"), this, &MainWindow::Create1Click),
-              "Create1");
+        Named(ui.fileMenu->addAction(tr("&Create"), this, &MainWindow::Create1Click), "Create1");
     Named(ui.fileMenu->addSeparator(), "N4");
     ui.clearAction =
-        Named(ui.fileMenu->addAction(QStringLiteral("C&lear"), this, &MainWindow::FileClearClick),
-              "FileClear");
+        Named(ui.fileMenu->addAction(tr("C&lear"), this, &MainWindow::FileClearClick), "FileClear");
     ui.openAction =
-        Named(ui.fileMenu->addAction(QStringLiteral("&Open..."), this, &MainWindow::FileOpenClick),
-              "FileOpen");
+        Named(ui.fileMenu->addAction(tr("&Open..."), this, &MainWindow::FileOpenClick), "FileOpen");
     ui.openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    ui.saveToAction = Named(
-        ui.fileMenu->addAction(QStringLiteral("Save &To..."), this, &MainWindow::FileSaveToClick),
-        "FileSaveTo");
+    ui.saveToAction =
+        Named(ui.fileMenu->addAction(tr("Save &To..."), this, &MainWindow::FileSaveToClick),
+              "FileSaveTo");
     ui.saveToAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     ui.saveAction =
-        Named(ui.fileMenu->addAction(QStringLiteral("&Save"), this, &MainWindow::FileSaveClick),
-              "FileSave");
+        Named(ui.fileMenu->addAction(tr("&Save"), this, &MainWindow::FileSaveClick), "FileSave");
     ui.saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     Named(ui.fileMenu->addSeparator(), "N2");
     ui.exitAction =
-        Named(ui.fileMenu->addAction(QStringLiteral("E&xit"), this, &MainWindow::FileExitClick),
-              "FileExit");
+        Named(ui.fileMenu->addAction(tr("E&xit"), this, &MainWindow::FileExitClick), "FileExit");
     ui.exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(ui.fileMenu, &QMenu::aboutToShow, this, &MainWindow::MenuFileClick);
 
-    ui.itemMenu = Named(menuBar()->addMenu(QStringLiteral("&Item")), "MenuItem");
+    ui.itemMenu = Named(menuBar()->addMenu(tr("&Item")), "MenuItem");
     ui.singleAction =
-        Named(ui.itemMenu->addAction(QStringLiteral("&Add"), this, &MainWindow::ItemSingleClick),
-              "ItemSingle");
+        Named(ui.itemMenu->addAction(tr("&Add"), this, &MainWindow::ItemSingleClick), "ItemSingle");
     ui.allAction =
-        Named(ui.itemMenu->addAction(QStringLiteral("Add Al&l"), this, &MainWindow::ItemAllClick),
-              "ItemAll");
-    ui.propertyAction = Named(
-        ui.itemMenu->addAction(QStringLiteral("&Property"), this, &MainWindow::ListViewDblClick),
-        "ItemProperty");
+        Named(ui.itemMenu->addAction(tr("Add Al&l"), this, &MainWindow::ItemAllClick), "ItemAll");
+    ui.propertyAction =
+        Named(ui.itemMenu->addAction(tr("&Property"), this, &MainWindow::ListViewDblClick),
+              "ItemProperty");
     connect(ui.itemMenu, &QMenu::aboutToShow, this, &MainWindow::MenuItemClick);
 
-    ui.optionMenu = Named(menuBar()->addMenu(QStringLiteral("&Option")), "N3");
+    ui.optionMenu = Named(menuBar()->addMenu(tr("&Option")), "N3");
     ui.fontAction =
-        Named(ui.optionMenu->addAction(QStringLiteral("&Font"), this, &MainWindow::OptFontClick),
-              "OptFont");
-    ui.outputStyleMenu =
-        Named(ui.optionMenu->addMenu(QStringLiteral("&Output Style")), "OptOutStyle");
+        Named(ui.optionMenu->addAction(tr("&Font"), this, &MainWindow::OptFontClick), "OptFont");
+    ui.outputStyleMenu = Named(ui.optionMenu->addMenu(tr("&Output Style")), "OptOutStyle");
     // One entry per registered format; exactly one is checked, the one in force.
     ui.outputStyles = new QActionGroup(this);
     ui.outputStyles->setExclusive(true);
     for (const OutputFormat* format : OutputFormats()) {
-        QAction* action = ui.outputStyleMenu->addAction(ToDisplay(std::string(format->MenuText())));
+        QAction* action = ui.outputStyleMenu->addAction(FormatText(format->MenuText()));
         action->setObjectName(ToDisplay(std::string(format->MenuObjectName())));
         action->setCheckable(true);
         action->setChecked(format == &m_lists->Format());
@@ -253,30 +248,26 @@ void MainWindow::CreateMenus()
         connect(action, &QAction::triggered, this, [this, format] { ChooseFormat(*format); });
     }
     // Off, the design's rule holds: only "http://" starts an address.
-    ui.httpsAction =
-        Named(ui.optionMenu->addAction(QStringLiteral("Include &https://")), "OptHttps");
+    ui.httpsAction = Named(ui.optionMenu->addAction(tr("Include &https://")), "OptHttps");
     ui.httpsAction->setCheckable(true);
 
-    ui.helpMenu = Named(menuBar()->addMenu(QStringLiteral("&Help")), "Help1");
-    ui.contentsAction = Named(
-        ui.helpMenu->addAction(QStringLiteral("&Contents"), this, &MainWindow::HelpContentsClick),
-        "HelpContents");
+    ui.helpMenu = Named(menuBar()->addMenu(tr("&Help")), "Help1");
+    ui.contentsAction =
+        Named(ui.helpMenu->addAction(tr("&Contents"), this, &MainWindow::HelpContentsClick),
+              "HelpContents");
     ui.contentsAction->setShortcut(QKeySequence(Qt::Key_F1));
     Named(ui.helpMenu->addSeparator(), "N1");
     ui.aboutAction = Named(
-        ui.helpMenu->addAction(QStringLiteral("&About..."), this, &MainWindow::HelpAboutClick),
-        "HelpAbout");
+        ui.helpMenu->addAction(tr("&About..."), this, &MainWindow::HelpAboutClick), "HelpAbout");
 
     ui.popupMenu = Named(new QMenu(this), "PopupMenu");
     ui.popSingleAction =
-        Named(ui.popupMenu->addAction(QStringLiteral("&Add"), this, &MainWindow::ItemSingleClick),
-              "PopSingle");
+        Named(ui.popupMenu->addAction(tr("&Add"), this, &MainWindow::ItemSingleClick), "PopSingle");
     ui.popAllAction =
-        Named(ui.popupMenu->addAction(QStringLiteral("Add Al&l"), this, &MainWindow::ItemAllClick),
-              "PopAll");
-    ui.popPropertyAction = Named(
-        ui.popupMenu->addAction(QStringLiteral("&Property"), this, &MainWindow::ListViewDblClick),
-        "PopProperty");
+        Named(ui.popupMenu->addAction(tr("Add Al&l"), this, &MainWindow::ItemAllClick), "PopAll");
+    ui.popPropertyAction =
+        Named(ui.popupMenu->addAction(tr("&Property"), this, &MainWindow::ListViewDblClick),
+              "PopProperty");
     ui.popupMenu->setDefaultAction(ui.popPropertyAction);
     connect(ui.popupMenu, &QMenu::aboutToShow, this, &MainWindow::PopupMenuPopup);
     for (UrlListView* view : {ui.foundList, ui.saveList}) {
@@ -342,7 +333,7 @@ void MainWindow::FitColumns()
 
 void MainWindow::UpdateStatusBar()
 {
-    m_ui.statusBar->Show(ToDisplay(std::string(m_lists->Format().Name())), m_lists->Save().Count());
+    m_ui.statusBar->Show(FormatText(m_lists->Format().Name()), m_lists->Save().Count());
 }
 
 void MainWindow::CenterOnMain(QWidget* box) const
@@ -403,7 +394,7 @@ void MainWindow::FileOpenClick()
 
 void MainWindow::OpenDialogClose()
 {
-    m_ui.openDialog->setWindowTitle(QStringLiteral("Open Target File"));
+    m_ui.openDialog->setWindowTitle(tr("Open Target File"));
 }
 
 bool MainWindow::ExtractFromFile(const QString& path)
@@ -459,8 +450,8 @@ void MainWindow::ChooseFormat(const OutputFormat& format)
 void MainWindow::PageControlChange()
 {
     const bool save = SavePageActive();
-    const QString single = save ? QStringLiteral("&Delete") : QStringLiteral("&Add");
-    const QString all = save ? QStringLiteral("Delete Al&l") : QStringLiteral("Add Al&l");
+    const QString single = save ? tr("&Delete") : tr("&Add");
+    const QString all = save ? tr("Delete Al&l") : tr("Add Al&l");
     m_ui.singleAction->setText(single);
     m_ui.popSingleAction->setText(single);
     m_ui.allAction->setText(all);
@@ -500,7 +491,7 @@ void MainWindow::ItemSingleClick()
 {
     // The entries are only enabled when the menus open, so a shortcut or a stale menu can
     // reach here without a selection: then nothing happens.
-    if (m_ui.singleAction->text() == QStringLiteral("&Add"))
+    if (m_ui.singleAction->text() == tr("&Add"))
         m_lists->AddToSave(m_ui.foundList->SelectedRow());
     else
         m_lists->RemoveFromSave(m_ui.saveList->SelectedRow());
@@ -509,7 +500,7 @@ void MainWindow::ItemSingleClick()
 
 void MainWindow::ItemAllClick()
 {
-    if (m_ui.allAction->text() == QStringLiteral("Add Al&l")) {
+    if (m_ui.allAction->text() == tr("Add Al&l")) {
         if (!m_lists->Found().Empty()) {
             m_ui.saveList->setUpdatesEnabled(false);
             m_lists->AddAllToSave();
@@ -565,7 +556,7 @@ void MainWindow::FileSaveToClick()
     }
 
     QFileDialog& dialog = *m_ui.openDialog;
-    dialog.setWindowTitle(QStringLiteral("Select Save File"));
+    dialog.setWindowTitle(tr("Select Save File"));
     dialog.selectNameFilter(SavePageActive() ? ToDisplay(std::string(format.FileFilter()))
                                              : dialog.nameFilters().at(0));
     // A name typed here need not exist yet: it becomes the target text, and the Save button
@@ -644,7 +635,7 @@ void MainWindow::OpenPropertyBox(const QPoint& topLeft)
 void MainWindow::Create1Click()
 {
     PropertyBox box(this, PropertyMode::Create);
-    box.setWindowTitle(QStringLiteral("Create a URL ShortCut!"));
+    box.setWindowTitle(tr("Create a URL ShortCut!"));
     CenterOnMain(&box);
     if (box.exec() != QDialog::Accepted)
         return;

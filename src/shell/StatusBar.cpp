@@ -31,8 +31,7 @@ void StatusBar::Show(const QString& formatName, int saveCount)
     setFixedHeight(metrics.height() + 7);
     if (m_formatPanel->text() != formatName)
         m_formatPanel->setText(formatName);
-    const QString items =
-        saveCount > 0 ? QStringLiteral(" %1 Items").arg(saveCount) : QStringLiteral(" \"No Item\"");
+    const QString items = saveCount > 0 ? tr(" %1 Items").arg(saveCount) : tr(" \"No Item\"");
     if (m_countPanel->text() != items)
         m_countPanel->setText(items);
 }

@@ -2,6 +2,9 @@
 // that grow with the window, and names for screen readers.
 
 #include "MainFixture.h"
+#include "output/FolderBox.h"
+#include "propertybox/PropertyBox.h"
+#include "shell/AboutBox.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -10,9 +13,71 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace harvix;
+
+// Marks every text it is asked to translate: a text shown without the mark did not go
+// through tr().
+class MarkingTranslator : public QTranslator
+{
+public:
+    static constexpr QChar kMark = QChar(0x00bb);
+
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override
+    {
+        return kMark + QString::fromUtf8(source);
+    }
+};
+
+// The texts a user reads on `top` and its widgets (not inside the dialogs it owns), with where
+// each was found.
+QList<QPair<QString, QString>> ShownTexts(QWidget& top)
+{
+    QList<QPair<QString, QString>> texts;
+    const auto ownedByTop = [&](const QObject* object) {
+        for (; object; object = object->parent()) {
+            if (object != &top && qobject_cast<const QDialog*>(object))
+                return false;
+        }
+        return true;
+    };
+    const auto add = [&](const QString& where, const QString& text) {
+        if (!text.isEmpty())
+            texts << qMakePair(where, text);
+    };
+    add("title", top.windowTitle());
+    for (const QAction* action : top.findChildren<QAction*>()) {
+        if (ownedByTop(action) && !action->isSeparator())
+            add(action->objectName(), action->text());
+    }
+    for (const QLabel* label : top.findChildren<QLabel*>()) {
+        if (ownedByTop(label))
+            add(label->objectName(), label->text());
+    }
+    for (const QAbstractButton* button : top.findChildren<QAbstractButton*>()) {
+        if (ownedByTop(button))
+            add(button->objectName(), button->text());
+    }
+    for (const QTabWidget* tabs : top.findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i)
+            add(tabs->objectName(), tabs->tabText(i));
+    }
+    for (const QAbstractItemView* view : top.findChildren<QAbstractItemView*>()) {
+        if (!ownedByTop(view) || !view->model())
+            continue;
+        for (int column = 0; column < view->model()->columnCount(); ++column)
+            add(view->objectName(), view->model()->headerData(column, Qt::Horizontal).toString());
+    }
+    for (const QFileDialog* dialog : top.findChildren<QFileDialog*>()) {
+        add(dialog->objectName(), dialog->windowTitle());
+        for (const QString& filter : dialog->nameFilters())
+            add(dialog->objectName(), filter);
+    }
+    return texts;
+}
 
 class TestWindowManners : public QObject
 {
@@ -149,6 +214,32 @@ private slots:
             if (!found)
                 QCOMPARE(Child<QPushButton>(form, "SaveBtn")->geometry(),
                          QRect(475 + extra, 9, 75, 25));
+        }
+    }
+
+    // Translatable: every text of the window and its boxes comes through tr(). The program's
+    // name is no text to translate.
+    void everyTextCanBeTranslated()
+    {
+        MarkingTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        const auto removeTranslator =
+            qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+        MainFixture f;
+        MainWindow& form = f.Open({f.Write("a.log", "http://a/\n")});
+        form.show();
+        AboutBox about(&form);
+        PropertyBox property(&form, PropertyMode::NameAndUrl, "URL 1", "http://a/");
+        FolderBox folders(&form, f.IniPath(), f.dir.path(), f.dialogs);
+        for (QWidget* top : QList<QWidget*>{&form, &about, &property, &folders}) {
+            const QList<QPair<QString, QString>> texts = ShownTexts(*top);
+            QVERIFY(texts.size() > 3);
+            for (const auto& [where, text] : texts) {
+                if (text == "Harvix")
+                    continue;
+                QVERIFY2(text.startsWith(MarkingTranslator::kMark),
+                         qPrintable(top->objectName() + " " + where + ": " + text));
+            }
         }
     }
 
