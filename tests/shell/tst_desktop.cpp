@@ -2,6 +2,7 @@
 // the desktop entry, the AppStream data and the window icon.
 
 #include "MainFixture.h"
+#include "shell/AboutBox.h"
 #include "shell/AppMain.h"
 
 #include <QDragEnterEvent>
@@ -308,6 +309,48 @@ private slots:
             QCOMPARE(process.readAllStandardError(),
                      QByteArray("harvix: write error: No space left on device\n"));
         }
+    }
+
+    // The licence is stated wherever a user or a packager looks for it.
+    void licenceIsStatedEverywhere()
+    {
+        const auto read = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QString source = HARVIX_SOURCE_DIR;
+        const QByteArray licence = read(source + "/LICENSE");
+        QVERIFY(licence.startsWith("MIT License\n\nCopyright (c) 2026 The Harvix developers\n"));
+        QVERIFY(licence.contains("Permission is hereby granted, free of charge"));
+        QVERIFY(read(HARVIX_METAINFO_FILE).contains("<project_license>MIT</project_license>"));
+        const QByteArray copyright = read(source + "/packaging/debian/copyright");
+        QVERIFY(
+            copyright.contains("Files: *\nCopyright: 2026 The Harvix developers\nLicense: MIT\n"));
+        QVERIFY(copyright.contains("\nLicense: MIT\n Permission is hereby granted"));
+        AboutBox about;
+        QCOMPARE(Child<QLabel>(about, "Label3")->text(),
+                 QString("Copyright (C) 2026 The Harvix developers.\nMIT licence"));
+        const Run run = Harvix({"--version"}, NoDisplay());
+        QVERIFY(run.out.contains("\nCopyright (C) 2026 The Harvix developers.\nLicense MIT"));
+        QVERIFY(read(source + "/NEWS").contains("* Harvix " HARVIX_VERSION " ("));
+    }
+
+    // Every option harvix --help lists is in its manual.
+    void manualHasEveryOption()
+    {
+        const Run run = Harvix({"--help"}, NoDisplay());
+        QFile manual(QString(HARVIX_SOURCE_DIR) + "/data/harvix.1.in");
+        QVERIFY(manual.open(QIODevice::ReadOnly));
+        const QByteArray page = manual.readAll();
+        const QRegularExpression option("^  (?:-\\w, )?(--[\\w-]+)",
+                                        QRegularExpression::MultilineOption);
+        bool any = false;
+        for (const QRegularExpressionMatch& match : option.globalMatch(run.out)) {
+            any = true;
+            QByteArray name = match.captured(1).toLatin1();
+            QVERIFY2(page.contains(name.replace("-", "\\-")), name.constData());
+        }
+        QVERIFY(any);
     }
 
     void desktopEntryValidates()
