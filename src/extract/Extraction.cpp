@@ -11,9 +11,13 @@ ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::
 {
     // The addresses already listed come first, so a second file merges behind them. They are
     // queued rather than added one by one: looked up in groups, they wait less on memory.
-    UrlCollector collected;
+    // Their counts and first places carry over: a file merged in adds to them.
+    UrlCollector collected(true);
+    for (const std::string& source : lists.Sources())
+        collected.AddSource(source);
     for (const ListItem& item : lists.Found().Items())
-        collected.Queue(lists.UrlOf(item));
+        collected.Queue(lists.UrlOf(item), Tally{item.count, item.source, item.line});
+    collected.AddSource(path);
 
     ScanOptions options;
     options.https = https;

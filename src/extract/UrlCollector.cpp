@@ -158,13 +158,18 @@ void UrlCollector::Append(UrlCollector& later, std::uint64_t lineOffset)
 
 void UrlCollector::Queue(std::string_view url, std::uint64_t line)
 {
+    Queue(url, Tally{1, m_source, line});
+}
+
+void UrlCollector::Queue(std::string_view url, const Tally& tally)
+{
     // A small table stays in the caches, so a look-up has nothing to wait for; and copying a
     // long address twice would cost more than a wait on memory saves.
     if (m_slots.size() < kQueueFromSlots || url.size() > kLongestQueued) {
-        Add(url, line);
+        Add(url, tally);
         return;
     }
-    m_queue.push_back({m_queueBytes.size(), url.size(), 0, line});
+    m_queue.push_back({m_queueBytes.size(), url.size(), 0, tally});
     m_queueBytes.append(url);
     if (m_queue.size() == kGroup)
         Flush();
@@ -192,7 +197,7 @@ void UrlCollector::Flush()
         }
     }
     for (const Pending& p : m_queue)
-        Insert({bytes + p.offset, p.size}, p.hash, {1, m_source, p.line});
+        Insert({bytes + p.offset, p.size}, p.hash, p.tally);
     m_queue.clear();
     m_queueBytes.clear();
 }
@@ -213,11 +218,17 @@ bool UrlCollector::Insert(std::string_view url, std::uint64_t hash, const Tally&
         }
         if (slot.hash == hash && View(slot.record) == url) {
             if (Tallies()) {
-                char* counter = const_cast<char*>(slot.record) + kCountAt;
+                char* record = const_cast<char*>(slot.record);
                 std::uint64_t count;
-                std::memcpy(&count, counter, sizeof count);
+                std::memcpy(&count, record + kCountAt, sizeof count);
+                // An address listed without a count (edited by hand) takes its place from
+                // the first time it is seen again.
+                if (count == 0) {
+                    std::memcpy(record + kLineAt, &tally.line, sizeof tally.line);
+                    std::memcpy(record + kSourceAt, &tally.source, sizeof tally.source);
+                }
                 count += tally.count;
-                std::memcpy(counter, &count, sizeof count);
+                std::memcpy(record + kCountAt, &count, sizeof count);
             }
             return false;
         }

@@ -78,6 +78,8 @@ public:
     // Adds `url` later, in order, at the latest on Flush. The bytes are copied, so `url` may
     // point into a buffer that is reused right after the call.
     void Queue(std::string_view url, std::uint64_t line = 0);
+    // The same for Add with a tally.
+    void Queue(std::string_view url, const Tally& tally);
     // Adds everything queued.
     void Flush();
 
@@ -93,6 +95,7 @@ public:
     // Tallies only: names a source (a file) and makes it the one later addresses come from.
     std::uint32_t AddSource(std::string name);
     const std::string& SourceName(std::uint32_t source) const { return m_sources[source]; }
+    const std::vector<std::string>& Sources() const { return m_sources; }
     std::uint32_t CurrentSource() const { return m_source; }
 
     // Adds everything `later` collected, as if it had been added here after what is here now:
@@ -116,7 +119,7 @@ private:
         std::size_t offset; // into m_queueBytes
         std::size_t size;
         std::uint64_t hash;
-        std::uint64_t line;
+        Tally tally;
     };
 
     std::string_view View(const char* record) const;

@@ -1,6 +1,18 @@
 #include "lists/UrlListModel.h"
 
+#include <QFileInfo>
+#include <algorithm>
+#include <numeric>
+
 namespace harvix {
+
+QString GroupedNumber(std::uint64_t n)
+{
+    QString digits = QString::number(n);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return digits;
+}
 
 UrlListModel::UrlListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -20,14 +32,113 @@ const std::string& UrlListModel::CellText(int row, int column) const
     return column == 0 ? item.caption : item.subItem;
 }
 
+QString UrlListModel::SourceName(const ListItem& item) const
+{
+    if (!item.HasTally() || m_sources == nullptr || item.source >= m_sources->size())
+        return {};
+    const std::string& path = (*m_sources)[item.source];
+    return QFileInfo(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())))
+        .fileName();
+}
+
+QString UrlListModel::TallyText(const ListItem& item) const
+{
+    if (!item.HasTally())
+        return {};
+    QString text = item.count == 1 ? QStringLiteral("Seen 1 time")
+                                   : QStringLiteral("Seen %1 times").arg(GroupedNumber(item.count));
+    const QString source = SourceName(item);
+    if (!source.isEmpty() && item.line > 0)
+        text += QStringLiteral("; first in %1, line %2").arg(source, GroupedNumber(item.line));
+    return text;
+}
+
+QString UrlListModel::CountText(const ListItem& item) const
+{
+    return item.HasTally() ? GroupedNumber(item.count) : QString();
+}
+
+QString UrlListModel::FirstSeenText(const ListItem& item) const
+{
+    const QString source = SourceName(item);
+    if (source.isEmpty() || item.line == 0)
+        return {};
+    return QStringLiteral("%1, line %2").arg(source, GroupedNumber(item.line));
+}
+
 QVariant UrlListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= Count() || index.column() >= columnCount())
         return {};
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    const std::string& text = CellText(index.row(), index.column());
+    const ListItem& item = Item(ItemIndex(index.row()));
+    if (role == Qt::ToolTipRole && item.HasTally())
+        return TallyText(item);
+    if (IsCountColumn(index.column()))
+        return CountText(item);
+    if (IsFirstSeenColumn(index.column()))
+        return FirstSeenText(item);
+    const std::string& text = CellText(ItemIndex(index.row()), index.column());
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int UrlListModel::ItemIndex(int row) const
+{
+    return m_order.empty() || row < 0 || row >= Count() ? row
+                                                        : m_order[static_cast<std::size_t>(row)];
+}
+
+int UrlListModel::ViewRow(int item) const
+{
+    if (m_order.empty() || item < 0)
+        return item;
+    const auto at = std::find(m_order.begin(), m_order.end(), item);
+    return at == m_order.end() ? -1 : static_cast<int>(at - m_order.begin());
+}
+
+void UrlListModel::SortBy(int column)
+{
+    beginResetModel();
+    if (column == m_sortColumn || column < 0 || column >= columnCount()) {
+        m_order.clear();
+        m_sortColumn = -1;
+        endResetModel();
+        return;
+    }
+    std::vector<int> order(m_items.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto item = [this](int i) -> const ListItem& {
+        return m_items[static_cast<std::size_t>(i)];
+    };
+    // Stable, so that equal keys stay in first-seen order.
+    if (IsCountColumn(column)) {
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return item(a).count > item(b).count; });
+    } else if (IsFirstSeenColumn(column)) {
+        // Items without a place go last; the others by file in the order read, then by line.
+        const auto key = [&](int i) {
+            const ListItem& it = item(i);
+            return std::pair(it.HasTally() && it.line > 0 ? it.source : UINT32_MAX, it.line);
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    } else {
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return CellText(a, column) < CellText(b, column); });
+    }
+    m_order = std::move(order);
+    m_sortColumn = column;
+    endResetModel();
+}
+
+void UrlListModel::Unsort()
+{
+    if (m_order.empty())
+        return;
+    beginResetModel();
+    m_order.clear();
+    m_sortColumn = -1;
+    endResetModel();
 }
 
 QVariant UrlListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -40,6 +151,7 @@ QVariant UrlListModel::headerData(int section, Qt::Orientation orientation, int 
 
 void UrlListModel::Reset(QStringList headers, std::vector<ListItem> items)
 {
+    Unsort();
     beginResetModel();
     m_headers = std::move(headers);
     m_items = std::move(items);
@@ -49,6 +161,7 @@ void UrlListModel::Reset(QStringList headers, std::vector<ListItem> items)
 
 void UrlListModel::SetItems(std::vector<ListItem> items)
 {
+    Unsort();
     beginResetModel();
     m_items = std::move(items);
     Forget();
@@ -57,6 +170,7 @@ void UrlListModel::SetItems(std::vector<ListItem> items)
 
 void UrlListModel::Append(std::vector<ListItem> items)
 {
+    Unsort();
     if (items.empty())
         return;
     const int first = Count();
@@ -72,6 +186,7 @@ void UrlListModel::Append(std::vector<ListItem> items)
 
 void UrlListModel::Append(ListItem item)
 {
+    Unsort();
     const int row = Count();
     beginInsertRows({}, row, row);
     m_items.push_back(std::move(item));
@@ -80,6 +195,7 @@ void UrlListModel::Append(ListItem item)
 
 void UrlListModel::Remove(int row)
 {
+    Unsort();
     if (row < 0 || row >= Count())
         return;
     beginRemoveRows({}, row, row);
@@ -90,6 +206,7 @@ void UrlListModel::Remove(int row)
 
 void UrlListModel::Clear()
 {
+    Unsort();
     if (m_items.empty())
         return;
     beginResetModel();
@@ -101,6 +218,7 @@ void UrlListModel::Clear()
 
 void UrlListModel::SetItem(int row, ListItem item)
 {
+    Unsort();
     if (row < 0 || row >= Count())
         return;
     m_items[static_cast<std::size_t>(row)] = std::move(item);

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,14 +16,23 @@ namespace harvix {
 
 // An item of either list. With names (two columns) the caption is the item's name and the
 // sub-item its URL; without (one column) the caption is the URL and the sub-item is empty.
-// Further facts about an address can join as members without changing these two.
+// Further facts about an address can join as members without changing these two: an item an
+// extraction found knows how often its address was seen and where first (a source, which names
+// a file in the lists' table, and a line from 1); count 0 means it knows none of that.
 struct ListItem
 {
     std::string caption;
     std::string subItem;
+    std::uint64_t count = 0;
+    std::uint64_t line = 0;
+    std::uint32_t source = 0;
 
     const std::string& Url(bool named) const { return named ? subItem : caption; }
+    bool HasTally() const { return count > 0; }
 };
+
+// "1,204": numbers as the window shows them.
+QString GroupedNumber(std::uint64_t n);
 
 class UrlListModel : public QAbstractTableModel
 {
@@ -62,8 +72,32 @@ public:
     // The column that shows the URLs.
     int UrlColumn() const { return Named() ? 1 : 0; }
 
-    // The bytes shown in a cell: the caption for column 0, the sub-item for column 1.
+    // The bytes shown in a cell of item `row`: the caption for column 0, the sub-item for
+    // column 1.
     const std::string& CellText(int row, int column) const;
+
+    // The names of the files that tallied items come from, by source; set by the owner of the
+    // lists, shared by both.
+    void SetSources(const std::vector<std::string>* sources) { m_sources = sources; }
+    // The file an item was first seen in (its name without the folder), "" when unknown.
+    QString SourceName(const ListItem& item) const;
+    // "Seen 37 times; first in access.log, line 1,204", or "" for an item without a tally.
+    QString TallyText(const ListItem& item) const;
+    // The columns after the URL, when the headers have them: "Count" and "First Seen".
+    bool IsCountColumn(int column) const { return column == UrlColumn() + 1; }
+    bool IsFirstSeenColumn(int column) const { return column == UrlColumn() + 2; }
+    QString CountText(const ListItem& item) const;
+    QString FirstSeenText(const ListItem& item) const;
+
+    // The view's order: rows sorted by a column (ascending by text; counts most first, places
+    // by file and line), or in first-seen order again when it was sorted by that column
+    // already. Items keep their order; only what the view shows as row r changes. Any change
+    // of the items goes back to first-seen order.
+    void SortBy(int column);
+    int SortColumn() const { return m_sortColumn; }
+    // The item shown as view row `row`, and the other way round.
+    int ItemIndex(int row) const;
+    int ViewRow(int item) const;
 
     // The widest cell of a column as last measured in `font` over the first `rows` items
     // (lists/ColumnFit.h keeps it). Appending items keeps it, so only the new rows need
@@ -79,16 +113,22 @@ public:
 
 private:
     void Forget();
+    void Unsort();
 
     QStringList m_headers;
     std::vector<ListItem> m_items;
     mutable std::array<WidthMemo, 2> m_memo;
+    const std::vector<std::string>* m_sources = nullptr;
+    std::vector<int> m_order; // view row -> item; empty: first-seen order
+    int m_sortColumn = -1;
 };
 
 template <typename Convert>
 void UrlListModel::Relayout(QStringList headers, std::array<int, 2> textsFrom, Convert convert)
 {
     beginResetModel();
+    m_order.clear();
+    m_sortColumn = -1;
     m_headers = std::move(headers);
     for (std::size_t row = 0; row < m_items.size(); ++row)
         convert(m_items[row], row);

@@ -4,6 +4,7 @@
 #include "lists/UrlListModel.h"
 
 #include <QHeaderView>
+#include <QStyle>
 
 namespace harvix {
 
@@ -25,17 +26,37 @@ UrlListView::UrlListView(UrlListModel& model, QWidget* parent) : QTreeView(paren
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::Interactive);
+    connect(header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { m_model.SortBy(column); });
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &UrlListView::ShowSortIndicator);
+}
+
+void UrlListView::SetSortable(bool sortable)
+{
+    header()->setSectionsClickable(sortable);
+    if (!sortable && m_model.SortColumn() >= 0)
+        m_model.SortBy(m_model.SortColumn());
+    ShowSortIndicator();
+}
+
+void UrlListView::ShowSortIndicator()
+{
+    const int column = m_model.SortColumn();
+    header()->setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        header()->setSortIndicator(column, m_model.IsCountColumn(column) ? Qt::DescendingOrder
+                                                                         : Qt::AscendingOrder);
 }
 
 int UrlListView::SelectedRow() const
 {
     const QModelIndexList rows = selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.constFirst().row();
+    return rows.isEmpty() ? -1 : m_model.ItemIndex(rows.constFirst().row());
 }
 
-void UrlListView::SelectRow(int row)
+void UrlListView::SelectRow(int item)
 {
-    setCurrentIndex(m_model.index(row, 0));
+    setCurrentIndex(m_model.index(m_model.ViewRow(item), 0));
 }
 
 void UrlListView::FitColumns()
@@ -47,7 +68,57 @@ void UrlListView::FitColumns()
         SetColumnWidth(*this, url, kDesignUrlWidth);
     else
         SetFitToContent(*this, m_model, url);
+    FitTallyColumns();
     setUpdatesEnabled(true);
+}
+
+// The count and place columns fit their header or their widest text, whichever is wider. Only
+// the texts that can be widest are measured: per file, those with the most digits.
+void UrlListView::FitTallyColumns()
+{
+    const int count = m_model.UrlColumn() + 1;
+    if (count + 1 >= m_model.columnCount())
+        return;
+    std::uint64_t most = 0;
+    std::vector<std::uint64_t> lastLine(m_model.Count() > 0 ? 1 : 0);
+    std::vector<int> example; // per source: an item with the longest line number
+    for (int i = 0; i < m_model.Count(); ++i) {
+        const ListItem& item = m_model.Item(i);
+        if (!item.HasTally())
+            continue;
+        most = std::max(most, item.count);
+        if (item.source >= example.size()) {
+            example.resize(item.source + 1, -1);
+            lastLine.resize(item.source + 1, 0);
+        }
+        if (example[item.source] < 0 ||
+            QString::number(item.line).size() > QString::number(lastLine[item.source]).size()) {
+            example[item.source] = i;
+            lastLine[item.source] = item.line;
+        }
+    }
+    const QFontMetrics metrics(font());
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    int countWidth = 0;
+    if (most > 0) {
+        // As many digits as the largest count; in a proportional font any digit may be widest.
+        const QString shape = GroupedNumber(most);
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            QString text = shape;
+            for (QChar& c : text)
+                c = c.isDigit() ? QLatin1Char(digit) : c;
+            countWidth = std::max(countWidth, metrics.horizontalAdvance(text) + margin);
+        }
+    }
+    int placeWidth = 0;
+    for (const int i : example) {
+        if (i >= 0)
+            placeWidth = std::max(
+                placeWidth,
+                metrics.horizontalAdvance(m_model.FirstSeenText(m_model.Item(i))) + margin);
+    }
+    SetColumnWidth(*this, count, std::max(header()->sectionSizeHint(count), countWidth));
+    SetColumnWidth(*this, count + 1, std::max(header()->sectionSizeHint(count + 1), placeWidth));
 }
 
 void UrlListView::FitUrlColumn()

@@ -19,9 +19,13 @@ public:
 
     UrlListModel& Model() const { return m_model; }
 
-    // The selected row, or -1.
+    // The item of the selected row, or -1 (items keep their first-seen order however the
+    // view is sorted).
     int SelectedRow() const;
-    void SelectRow(int row);
+    void SelectRow(int item);
+
+    // Header clicks sort the view by a column and a second click restores first-seen order.
+    void SetSortable(bool sortable);
 
     // The widths for the layout in force: the first column fits its header; the URL column fits
     // its content, or takes the design width when the list is empty.
@@ -32,6 +36,9 @@ public:
     static constexpr int kDesignUrlWidth = 200;
 
 private:
+    void FitTallyColumns();
+    void ShowSortIndicator();
+
     UrlListModel& m_model;
 };
 

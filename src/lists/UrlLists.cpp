@@ -10,6 +10,8 @@ UrlLists::UrlLists(QObject* parent)
 {
     m_found.Reset(Headers(Which::Found, Named()), {});
     m_save.Reset(Headers(Which::Save, Named()), {});
+    m_found.SetSources(&m_sources);
+    m_save.SetSources(&m_sources);
 }
 
 bool UrlLists::Named() const
@@ -20,9 +22,20 @@ bool UrlLists::Named() const
 QStringList UrlLists::Headers(Which which, bool named) const
 {
     QString url = which == Which::Found ? tr("Found URL") : tr("Save URL");
-    if (named)
-        return {tr("FileName"), url};
-    return {url};
+    QStringList headers = named ? QStringList{tr("FileName"), url} : QStringList{url};
+    if (which == Which::Found && m_showTally)
+        headers << tr("Count") << tr("First Seen");
+    return headers;
+}
+
+void UrlLists::SetShowTally(bool show)
+{
+    if (show == m_showTally)
+        return;
+    m_showTally = show;
+    // The items stay as they are; only the columns change, so the widths known carry over.
+    m_found.Relayout(Headers(Which::Found, Named()), {0, 1}, [](ListItem&, std::size_t) {});
+    emit Changed(Which::Found);
 }
 
 void UrlLists::ReplaceFound(UrlCollector& collected)
@@ -31,6 +44,7 @@ void UrlLists::ReplaceFound(UrlCollector& collected)
     m_itemCounter = 1;
     m_found.Clear();
     std::vector<ListItem> items(collected.Size());
+    const bool tallies = collected.Tallies();
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (named) {
             items[i].caption = "URL " + std::to_string(m_itemCounter);
@@ -38,8 +52,16 @@ void UrlLists::ReplaceFound(UrlCollector& collected)
         } else {
             items[i].caption = collected.At(i);
         }
+        if (tallies) {
+            const Tally tally = collected.TallyAt(i);
+            items[i].count = tally.count;
+            items[i].line = tally.line;
+            items[i].source = tally.source;
+        }
         ++m_itemCounter;
     }
+    if (tallies)
+        m_sources = collected.Sources();
     collected.Clear();
     m_found.SetItems(std::move(items));
     emit Changed(Which::Found);
@@ -90,6 +112,9 @@ void UrlLists::EditItem(Which which, int row, std::string name, std::string url)
     if (row < 0 || row >= model.Count())
         return;
     ListItem item = model.Item(row);
+    // What was counted belongs to the address: a new one has none of it.
+    if (url != item.Url(Named()))
+        item.count = item.line = item.source = 0;
     if (Named()) {
         item.caption = std::move(name);
         item.subItem = std::move(url);

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace harvix {
 
@@ -45,8 +46,16 @@ public:
 
     // Refills the Found list with the addresses of `collected` in order, numbered from 1 and
     // counted on by the item counter; `collected` is emptied first, so the old items, the
-    // collector and the new items never all take memory at once.
+    // collector and the new items never all take memory at once. A tallying collector brings
+    // each address's count and first place; its sources must start with Sources().
     void ReplaceFound(UrlCollector& collected);
+
+    // The files that tallied items were first seen in, by source number.
+    const std::vector<std::string>& Sources() const { return m_sources; }
+
+    // Whether the Found list shows the "Count" and "First Seen" columns.
+    bool ShowsTally() const { return m_showTally; }
+    void SetShowTally(bool show);
     // Empties the Found list; the next name is "URL 1" again.
     void ClearFound();
 
@@ -77,6 +86,8 @@ private:
     UrlListModel m_save;
     int m_itemCounter = 1;
     const OutputFormat* m_format;
+    std::vector<std::string> m_sources;
+    bool m_showTally = false;
 };
 
 } // namespace harvix

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 
 namespace harvix {
 namespace {
@@ -52,6 +53,26 @@ PropertyBox::PropertyBox(QWidget* parent, PropertyMode mode, const QString& name
         m_urlEdit->setText(url);
         m_nameEdit->setFocus();
     }
+}
+
+void PropertyBox::ShowTally(const QString& count, const QString& firstSeen)
+{
+    // Two more rows between the URL and the buttons; the box grows by them.
+    constexpr int kRow = 29;
+    int y = 73;
+    for (const auto& [label, text, name] :
+         {std::tuple{QStringLiteral("Count"), count, "CountEdit"},
+          std::tuple{QStringLiteral("First Seen"), firstSeen, "FirstSeenEdit"}}) {
+        auto* caption = new QLabel(label, this);
+        caption->move(16, y + 4);
+        auto* edit = Named(new QLineEdit(text, this), name);
+        edit->setReadOnly(true);
+        edit->setGeometry(80, y, 346, 20);
+        y += kRow;
+    }
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->move(button->x(), button->y() + 2 * kRow);
+    setFixedSize(width(), height() + 2 * kRow);
 }
 
 QString PropertyBox::Name() const

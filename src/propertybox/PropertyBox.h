@@ -33,6 +33,9 @@ public:
     QString Name() const;
     QString Url() const;
 
+    // Read-only lines below the URL: how often the address was seen and where first.
+    void ShowTally(const QString& count, const QString& firstSeen);
+
 public slots:
     void OkBtnClick();
 

@@ -250,6 +250,10 @@ void MainWindow::CreateMenus()
     // Off, the design's rule holds: only "http://" starts an address.
     ui.httpsAction = Named(ui.optionMenu->addAction(tr("Include &https://")), "OptHttps");
     ui.httpsAction->setCheckable(true);
+    ui.tallyAction =
+        Named(ui.optionMenu->addAction(QStringLiteral("Show Count and &Origin")), "OptCountOrigin");
+    ui.tallyAction->setCheckable(true);
+    connect(ui.tallyAction, &QAction::toggled, this, &MainWindow::ShowTally);
 
     ui.helpMenu = Named(menuBar()->addMenu(tr("&Help")), "Help1");
     ui.contentsAction =
@@ -413,6 +417,13 @@ bool MainWindow::ExtractFromFile(const QString& path)
 void MainWindow::FileClearClick()
 {
     m_lists->ClearFound();
+    m_ui.foundList->FitColumns();
+}
+
+void MainWindow::ShowTally(bool show)
+{
+    m_lists->SetShowTally(show);
+    m_ui.foundList->SetSortable(show);
     m_ui.foundList->FitColumns();
 }
 
@@ -625,6 +636,11 @@ void MainWindow::OpenPropertyBox(const QPoint& topLeft)
     const bool named = m_lists->Named();
     PropertyBox box(this, named ? PropertyMode::NameAndUrl : PropertyMode::UrlOnly,
                     named ? ToDisplay(item.caption) : QString(), ToDisplay(m_lists->UrlOf(item)));
+    // Beside the columns, so that with them off the box keeps its design.
+    if (item.HasTally() && m_ui.tallyAction->isChecked()) {
+        const UrlListModel& model = view.Model();
+        box.ShowTally(model.CountText(item), model.FirstSeenText(item));
+    }
     box.move(topLeft);
     if (box.exec() != QDialog::Accepted)
         return;
@@ -655,6 +671,7 @@ void MainWindow::ApplySettings()
     ApplyFrameGeometry();
     m_ui.foundList->setFont(settings.font);
     m_ui.httpsAction->setChecked(settings.https);
+    m_ui.tallyAction->setChecked(settings.countAndOrigin);
     m_ui.targetEdit->setText(ToDisplay(ReadSavedTarget(m_settingsPath, m_lists->Format())));
 }
 
@@ -677,6 +694,7 @@ bool MainWindow::FormCloseQuery()
     settings.fontCharset = m_fontCharset;
     settings.target = TargetText();
     settings.https = m_ui.httpsAction->isChecked();
+    settings.countAndOrigin = m_ui.tallyAction->isChecked();
     const std::string error = WriteWindowSettings(m_settingsPath, settings, m_lists->Format());
     if (!error.empty()) {
         ShowError(ToDisplay(error));

@@ -81,6 +81,8 @@ public slots:
     void opsTextClick();
     void opsShortCutClick();
     void ChooseFormat(const harvix::OutputFormat& format);
+    // Option > Show Count and Origin: the Found list's "Count" and "First Seen" columns.
+    void ShowTally(bool show);
 
     // List commands and menu states.
     void PageControlChange();
@@ -150,6 +152,7 @@ private:
         QAction* fontAction = nullptr;        // OptFont
         QActionGroup* outputStyles = nullptr; // opsShortCut, opsText, ... one per format
         QAction* httpsAction = nullptr;       // OptHttps
+        QAction* tallyAction = nullptr;       // OptCountOrigin
         QAction* contentsAction = nullptr;    // HelpContents
         QAction* aboutAction = nullptr;       // HelpAbout
         QAction* popSingleAction = nullptr;   // PopSingle

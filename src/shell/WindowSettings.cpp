@@ -32,6 +32,7 @@ WindowSettings ReadWindowSettings(const std::string& path, const QFont& baseFont
     }
     settings.font = font;
     settings.https = ini.ReadInteger("Extract", "Https", 0) != 0;
+    settings.countAndOrigin = ini.ReadInteger("Extract", "CountAndOrigin", 0) != 0;
     return settings;
 }
 
@@ -77,10 +78,13 @@ std::string WriteWindowSettings(const std::string& path, const WindowSettings& s
         error = ini.WriteText("Font", "Style", styleName);
     if (error.empty() && format.TargetValid(settings.target))
         error = ini.WriteText("Output", std::string(format.SettingsKey()), settings.target);
-    // Written only once it was switched on, so the file of a user who never did stays as it was.
-    const bool httpsWas = ini.ReadInteger("Extract", "Https", 0) != 0;
-    if (error.empty() && settings.https != httpsWas)
-        error = ini.WriteInteger("Extract", "Https", settings.https ? 1 : 0);
+    // Written only once they were switched on, so the file of a user who never did stays as
+    // it was.
+    for (const auto& [key, on] : {std::pair{"Https", settings.https},
+                                  std::pair{"CountAndOrigin", settings.countAndOrigin}}) {
+        if (error.empty() && on != (ini.ReadInteger("Extract", key, 0) != 0))
+            error = ini.WriteInteger("Extract", key, on ? 1 : 0);
+    }
     return error;
 }
 

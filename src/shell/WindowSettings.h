@@ -12,11 +12,12 @@ class OutputFormat;
 
 struct WindowSettings
 {
-    QRect frame;         // the window's frame, as saved
-    QFont font;          // the lists' font
-    int fontCharset = 0; // no meaning to Qt; kept beside the font and written back as read
-    std::string target;  // the target field, written for the format in force when valid
-    bool https = false;  // Option > Include https://, [Extract] Https
+    QRect frame;                 // the window's frame, as saved
+    QFont font;                  // the lists' font
+    int fontCharset = 0;         // no meaning to Qt; kept beside the font and written back as read
+    std::string target;          // the target field, written for the format in force when valid
+    bool https = false;          // Option > Include https://, [Extract] Https
+    bool countAndOrigin = false; // Option > Show Count and Origin, [Extract] CountAndOrigin
 };
 
 // The settings in `path`, or their defaults; the font starts from `baseFont`.

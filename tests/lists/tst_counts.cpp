@@ -1,0 +1,151 @@
+// How often and where first: what the window shows of each item's count and first place, the
+// "Count" and "First Seen" columns, sorting the view by them, and what merges, Clear, Add,
+// Save and edits do to the numbers.
+
+#include "propertybox/PropertyBox.h"
+#include "shell/IniSettings.h"
+#include "shell/MainFixture.h"
+#include "support/AnswerBox.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace harvix;
+
+namespace {
+
+// The URLs of a list as the view shows them, row by row.
+QStringList ViewUrls(const UrlListView& view)
+{
+    QStringList urls;
+    const auto* model = view.model();
+    const int column = view.Model().UrlColumn();
+    for (int row = 0; row < model->rowCount(); ++row)
+        urls << model->data(model->index(row, column)).toString();
+    return urls;
+}
+
+QString Tip(const UrlListView& view, int row)
+{
+    return view.model()->data(view.model()->index(row, 0), Qt::ToolTipRole).toString();
+}
+
+} // namespace
+
+class TestCounts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Counts over files merged one after the other, places in the file first seen; Clear
+    // forgets them and the next file counts afresh.
+    void mergesAddAndClearForgets()
+    {
+        MainFixture f;
+        QByteArray big;
+        for (int i = 1; i < 1204; ++i)
+            big += "http://a/ line\n";
+        big += "x https://no/ http://late/\r\n";
+        const QString first = f.Write("access.log", big);
+        const QString second = f.Write("access.log.1", "http://late/\rhttp://a/\n\nhttp://new/\n");
+        MainWindow& form = f.Open({first});
+        QVERIFY(form.ExtractFromFile(second));
+        const UrlListView& view = *Child<UrlListView>(form, "ListView");
+        QCOMPARE(ViewUrls(view), (QStringList{"http://a/", "http://late/", "http://new/"}));
+        QCOMPARE(Tip(view, 0), QString("Seen 1,204 times; first in access.log, line 1"));
+        QCOMPARE(Tip(view, 1), QString("Seen 2 times; first in access.log, line 1,204"));
+        QCOMPARE(Tip(view, 2), QString("Seen 1 time; first in access.log.1, line 4"));
+
+        form.FileClearClick();
+        QVERIFY(form.ExtractFromFile(second));
+        QCOMPARE(Tip(view, 0), QString("Seen 1 time; first in access.log.1, line 1"));
+        QCOMPARE(Tip(view, 1), QString("Seen 1 time; first in access.log.1, line 2"));
+    }
+
+    // The columns come and go with the option (kept in HX.ini); a header click sorts the view
+    // only, a second click restores first-seen order, and Add, Add All and the names keep to
+    // the items' own order.
+    void columnsAndSorting()
+    {
+        MainFixture f;
+        const QString log =
+            f.Write("a.log", "http://one/\nhttp://two/\nhttp://two/\nhttp://three/\n"
+                             "http://three/\nhttp://three/\n");
+        MainWindow& form = f.Open({log});
+        form.show();
+        UrlListView& view = *Child<UrlListView>(form, "ListView");
+        QCOMPARE(view.Model().Headers(), (QStringList{"FileName", "Found URL"}));
+        QVERIFY(!view.header()->sectionsClickable());
+
+        Child<QAction>(form, "OptCountOrigin")->trigger();
+        QCOMPARE(view.Model().Headers(),
+                 (QStringList{"FileName", "Found URL", "Count", "First Seen"}));
+        QCOMPARE(view.model()->data(view.model()->index(2, 2)).toString(), QString("3"));
+        QCOMPARE(view.model()->data(view.model()->index(2, 3)).toString(),
+                 QString("a.log, line 4"));
+        const QFontMetrics metrics(view.font());
+        QVERIFY(view.columnWidth(3) > metrics.horizontalAdvance("a.log, line 4"));
+        QVERIFY(view.columnWidth(2) >= view.header()->sectionSizeHint(2));
+
+        view.header()->sectionClicked(2);
+        QCOMPARE(ViewUrls(view), (QStringList{"http://three/", "http://two/", "http://one/"}));
+        QVERIFY(view.header()->isSortIndicatorShown());
+        view.SelectRow(2); // the item "URL 3", shown first
+        QCOMPARE(view.model()->data(view.model()->index(0, 0)).toString(), QString("URL 3"));
+        form.ItemSingleClick();
+        form.ItemAllClick();
+        QCOMPARE(MainFixture::SubItems(form.Lists().Save()),
+                 (QStringList{"http://three/", "http://one/", "http://two/", "http://three/"}));
+        QCOMPARE(form.Lists().Save().Item(0).count, std::uint64_t{3});
+
+        view.header()->sectionClicked(2);
+        QCOMPARE(ViewUrls(view), (QStringList{"http://one/", "http://two/", "http://three/"}));
+        QVERIFY(!view.header()->isSortIndicatorShown());
+
+        Child<QAction>(form, "OptCountOrigin")->trigger();
+        QCOMPARE(view.Model().Headers(), (QStringList{"FileName", "Found URL"}));
+        Child<QAction>(form, "OptCountOrigin")->trigger();
+        QVERIFY(form.close());
+        QCOMPARE(IniSettings(f.IniPath()).ReadInteger("Extract", "CountAndOrigin", 0), 1);
+        MainWindow& again = f.Open();
+        QCOMPARE(Child<UrlListView>(again, "ListView")->Model().Headers().size(), 4);
+    }
+
+    // The property box shows the numbers read-only while the columns are on; a new address
+    // drops them, a new name keeps them.
+    void propertyBoxAndEdits()
+    {
+        MainFixture f;
+        const QString log = f.Write("a.log", "http://a/\nhttp://b/\nhttp://b/\n");
+        MainWindow& form = f.Open({log});
+        form.show();
+        Child<QAction>(form, "OptCountOrigin")->trigger();
+        UrlListView& view = *Child<UrlListView>(form, "ListView");
+        view.SelectRow(1);
+        QVERIFY(harvix::test::AnswerBox<PropertyBox>(
+            [&] { form.ListViewDblClick(); },
+            [&](PropertyBox& box) {
+                auto* count = Child<QLineEdit>(box, "CountEdit");
+                auto* place = Child<QLineEdit>(box, "FirstSeenEdit");
+                QCOMPARE(count->text(), QString("2"));
+                QVERIFY(count->isReadOnly());
+                QCOMPARE(place->text(), QString("a.log, line 2"));
+                Child<QLineEdit>(box, "NameEdit")->setText("B");
+                Child<QPushButton>(box, "OkBtn")->click();
+            }));
+        QCOMPARE(form.Lists().Found().Item(1).count, std::uint64_t{2});
+        form.Lists().EditItem(UrlLists::Which::Found, 1, "B", "http://c/");
+        QVERIFY(!form.Lists().Found().Item(1).HasTally());
+        QCOMPARE(Tip(view, 1), QString("B")); // the cell itself, as for any item
+        QCOMPARE(view.model()->data(view.model()->index(1, 2)).toString(), QString());
+        // Seen again, it counts from there.
+        QVERIFY(form.ExtractFromFile(f.Write("b.log", "x\nhttp://c/\n")));
+        QCOMPARE(Tip(view, 1), QString("Seen 1 time; first in b.log, line 2"));
+    }
+};
+
+QTEST_MAIN(TestCounts)
+#include "tst_counts.moc"
