@@ -45,11 +45,11 @@ QString UrlListModel::TallyText(const ListItem& item) const
 {
     if (!item.HasTally())
         return {};
-    QString text = item.count == 1 ? QStringLiteral("Seen 1 time")
-                                   : QStringLiteral("Seen %1 times").arg(GroupedNumber(item.count));
+    QString text =
+        item.count == 1 ? tr("Seen 1 time") : tr("Seen %1 times").arg(GroupedNumber(item.count));
     const QString source = SourceName(item);
     if (!source.isEmpty() && item.line > 0)
-        text += QStringLiteral("; first in %1, line %2").arg(source, GroupedNumber(item.line));
+        text += tr("; first in %1, line %2").arg(source, GroupedNumber(item.line));
     return text;
 }
 
@@ -63,7 +63,7 @@ QString UrlListModel::FirstSeenText(const ListItem& item) const
     const QString source = SourceName(item);
     if (source.isEmpty() || item.line == 0)
         return {};
-    return QStringLiteral("%1, line %2").arg(source, GroupedNumber(item.line));
+    return tr("%1, line %2").arg(source, GroupedNumber(item.line));
 }
 
 QVariant UrlListModel::data(const QModelIndex& index, int role) const

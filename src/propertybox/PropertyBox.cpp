@@ -61,8 +61,8 @@ void PropertyBox::ShowTally(const QString& count, const QString& firstSeen)
     constexpr int kRow = 29;
     int y = 73;
     for (const auto& [label, text, name] :
-         {std::tuple{QStringLiteral("Count"), count, "CountEdit"},
-          std::tuple{QStringLiteral("First Seen"), firstSeen, "FirstSeenEdit"}}) {
+         {std::tuple{tr("Count"), count, "CountEdit"},
+          std::tuple{tr("First Seen"), firstSeen, "FirstSeenEdit"}}) {
         auto* caption = new QLabel(label, this);
         caption->move(16, y + 4);
         auto* edit = Named(new QLineEdit(text, this), name);

@@ -251,7 +251,7 @@ void MainWindow::CreateMenus()
     ui.httpsAction = Named(ui.optionMenu->addAction(tr("Include &https://")), "OptHttps");
     ui.httpsAction->setCheckable(true);
     ui.tallyAction =
-        Named(ui.optionMenu->addAction(QStringLiteral("Show Count and &Origin")), "OptCountOrigin");
+        Named(ui.optionMenu->addAction(tr("Show Count and &Origin")), "OptCountOrigin");
     ui.tallyAction->setCheckable(true);
     connect(ui.tallyAction, &QAction::toggled, this, &MainWindow::ShowTally);
 
