@@ -5,6 +5,7 @@
 #include "extract/FileScan.h"
 #include "extract/UrlCollector.h"
 #include "output/OutputFormat.h"
+#include "platform/PendingFiles.h"
 #include "platform/ProgramInfo.h"
 
 #include <cerrno>
@@ -104,8 +105,22 @@ bool Collect(const CliOptions& options, UrlCollector& collected)
 int WriteOut(const CliOptions& options)
 {
     // The window's formats, by the names they carry there.
-    const OutputFormat& format =
-        *FindOutputFormat(options.output == OutputKind::Shortcuts ? "ShortCutFile" : "TextFile");
+    const char* name = "TextFile";
+    switch (options.output) {
+    case OutputKind::Shortcuts:
+        name = "ShortCutFile";
+        break;
+    case OutputKind::DesktopLinks:
+        name = "Desktop Link";
+        break;
+    case OutputKind::Bookmarks:
+        name = "Bookmarks";
+        break;
+    case OutputKind::Append:
+    case OutputKind::Print:
+        break;
+    }
+    const OutputFormat& format = *FindOutputFormat(name);
     const std::string& target = options.outputPath;
     // The target is checked first, so a wrong name costs no reading of large logs.
     const std::string problem = format.TargetProblem(target);
@@ -214,6 +229,8 @@ int RunCli(int argc, char** argv)
 {
     // A closed pipe ends the run quietly instead of killing it with a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    // Ctrl+C, a kill or a closed terminal leaves no half-written file behind.
+    RemovePendingFilesOnSignals();
 
     CommandLine line = ParseCommandLine(argc, argv);
     switch (line.action) {

@@ -75,6 +75,16 @@ const OptionRow kOptions[] = {
      "after one empty line, with CR LF line ends,\n"
      "instead of printing them",
      Output<OutputKind::Append>},
+    {"desktop-links", '\0', "DIR",
+     "write the addresses as desktop link files\n"
+     "\"URL 1.desktop\", ... into the folder DIR, which\n"
+     "file managers open in the browser",
+     Output<OutputKind::DesktopLinks>},
+    {"bookmarks", '\0', "FILE",
+     "add the addresses to the bookmark FILE (HTML,\n"
+     "for any browser to import), made when missing;\n"
+     "addresses it holds already are not added again",
+     Output<OutputKind::Bookmarks>},
     {"line-buffered", '\0', nullptr,
      "print each address as soon as its line is read,\n"
      "also into a pipe or file (always so on a terminal)",

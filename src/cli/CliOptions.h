@@ -13,9 +13,11 @@ namespace harvix {
 // Where the addresses go instead of standard output.
 enum class OutputKind
 {
-    Print,     // standard output
-    Shortcuts, // one Internet shortcut file per address into a folder
-    Append,    // appended to an existing text file
+    Print,        // standard output
+    Shortcuts,    // one Internet shortcut file per address into a folder
+    Append,       // appended to an existing text file
+    DesktopLinks, // one desktop link file per address into a folder
+    Bookmarks,    // added to a bookmark file, which is created when missing
 };
 
 struct CliOptions

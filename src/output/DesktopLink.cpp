@@ -55,7 +55,7 @@ public:
 
 } // namespace
 
-const LinkFileFormat& DesktopLinkFormat()
+const LinkFileFormat& DesktopEntryFormat()
 {
     static const DesktopLink format;
     return format;

@@ -21,7 +21,7 @@ namespace harvix {
 // The format for SaveLinkFiles. A caption must be valid UTF-8 without control characters; an
 // address must be free of control characters. Either is reported, never altered, except that
 // bytes outside ASCII in an address are percent-encoded, as a browser sends them.
-const LinkFileFormat& DesktopLinkFormat();
+const LinkFileFormat& DesktopEntryFormat();
 
 // `text` as the value of a key: "\" doubled, a space at either end written as "\s".
 std::string EscapeDesktopValue(std::string_view text);

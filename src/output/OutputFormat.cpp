@@ -1,5 +1,7 @@
 #include "output/OutputFormat.h"
 
+#include "output/BookmarkFileFormat.h"
+#include "output/DesktopLinkFormat.h"
 #include "output/ShortcutFileFormat.h"
 #include "output/TextFileFormat.h"
 
@@ -10,7 +12,10 @@ const std::vector<const OutputFormat*>& OutputFormats()
     // A new format is one class and one line here.
     static const ShortcutFileFormat shortcutFile;
     static const TextFileFormat textFile;
-    static const std::vector<const OutputFormat*> formats{&shortcutFile, &textFile};
+    static const DesktopLinkFormat desktopLink;
+    static const BookmarkFileFormat bookmarks;
+    static const std::vector<const OutputFormat*> formats{&shortcutFile, &textFile, &desktopLink,
+                                                          &bookmarks};
     return formats;
 }
 

@@ -33,13 +33,19 @@ struct OutputResult
 {
     enum class Status
     {
-        Saved,   // everything was written
-        Skipped, // the target is not usable and the format writes nothing, without a word
-        Failed   // `error` names the file and the reason; what was written before it stays
+        Saved,    // everything was written
+        Skipped,  // the target is not usable and the format writes nothing, without a word
+        Failed,   // `error` names the file and the reason; what was written before it stays
+        Cancelled // the progress callback stopped it between two files
     };
     Status status = Status::Saved;
     std::string error;
+    std::size_t saved = 0; // items saved (a file already holding an item counts), in order
 };
+
+// Called by formats that write one file per item, before each, with the number saved so far;
+// false stops the save there.
+using OutputProgress = std::function<bool(std::size_t saved)>;
 
 class OutputFormat
 {
@@ -67,9 +73,16 @@ public:
     // "" when it can. For harvix-cli, which checks before it reads its input.
     virtual std::string TargetProblem(const std::string& target) const = 0;
 
-    // Writes `count` items, fetched one at a time by `itemAt`, to `target`.
+    // Writes `count` items, fetched one at a time by `itemAt`, to `target`. Nothing the user
+    // already has is changed but the chosen file, which only gains the new items.
     virtual OutputResult Save(const std::string& target, std::size_t count,
-                              const std::function<OutputItem(std::size_t)>& itemAt) const = 0;
+                              const std::function<OutputItem(std::size_t)>& itemAt,
+                              const OutputProgress& progress) const = 0;
+    OutputResult Save(const std::string& target, std::size_t count,
+                      const std::function<OutputItem(std::size_t)>& itemAt) const
+    {
+        return Save(target, count, itemAt, {});
+    }
     // What the completion message says after `count` items were saved to `target`.
     virtual std::string CompletionText(const std::string& target, std::size_t count) const = 0;
 };

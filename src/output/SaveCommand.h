@@ -5,6 +5,8 @@
 #include <QString>
 #include <string>
 
+class QWidget;
+
 namespace harvix {
 
 class OutputFormat;
@@ -23,7 +25,10 @@ struct SaveReport
     QString text;
 };
 
-SaveReport SaveList(const OutputFormat& format, const std::string& target,
-                    const UrlListModel& list);
+// Saves `list` to `target`. A save of many files that takes longer than half a second (or
+// `showProgressAfterMs`) shows its progress over `parent` with a Cancel button, which stops it
+// between two files; the report then says how many were saved.
+SaveReport SaveList(const OutputFormat& format, const std::string& target, const UrlListModel& list,
+                    QWidget* parent = nullptr, int showProgressAfterMs = 500);
 
 } // namespace harvix

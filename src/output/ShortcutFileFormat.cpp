@@ -5,8 +5,32 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace harvix {
+
+OutputResult SaveLinkFilesAsOutput(const std::string& folder, const LinkFileFormat& format,
+                                   std::size_t count,
+                                   const std::function<OutputItem(std::size_t)>& itemAt,
+                                   const OutputProgress& progress)
+{
+    const SaveShortcutsResult result = SaveLinkFiles(
+        folder, format, count,
+        [&](std::size_t i) {
+            const OutputItem item = itemAt(i);
+            return ShortcutItemView{item.name, item.url};
+        },
+        progress);
+    OutputResult output;
+    output.saved = result.written;
+    if (!result.error.empty()) {
+        output.status = OutputResult::Status::Failed;
+        output.error = result.error;
+    } else if (result.cancelled) {
+        output.status = OutputResult::Status::Cancelled;
+    }
+    return output;
+}
 
 bool ShortcutFileFormat::TargetValid(const std::string& target) const
 {
@@ -21,17 +45,12 @@ std::string ShortcutFileFormat::TargetProblem(const std::string& target) const
 }
 
 OutputResult ShortcutFileFormat::Save(const std::string& target, std::size_t count,
-                                      const std::function<OutputItem(std::size_t)>& itemAt) const
+                                      const std::function<OutputItem(std::size_t)>& itemAt,
+                                      const OutputProgress& progress) const
 {
     if (!IsExistingFolder(target))
-        return {OutputResult::Status::Skipped, {}};
-    const SaveShortcutsResult result = SaveShortcuts(target, count, [&](std::size_t i) {
-        const OutputItem item = itemAt(i);
-        return ShortcutItemView{item.name, item.url};
-    });
-    if (!result.Ok())
-        return {OutputResult::Status::Failed, result.error};
-    return {};
+        return {OutputResult::Status::Skipped, {}, 0};
+    return SaveLinkFilesAsOutput(target, InternetShortcutFormat(), count, itemAt, progress);
 }
 
 std::string ShortcutFileFormat::CompletionText(const std::string& target, std::size_t count) const

@@ -21,14 +21,15 @@ std::string TextFileFormat::TargetProblem(const std::string& target) const
 }
 
 OutputResult TextFileFormat::Save(const std::string& target, std::size_t count,
-                                  const std::function<OutputItem(std::size_t)>& itemAt) const
+                                  const std::function<OutputItem(std::size_t)>& itemAt,
+                                  const OutputProgress&) const
 {
     // The writer reports a target that cannot be opened, so it is not checked here.
     std::string error =
         AppendUrlsToTextFile(target, count, [&](std::size_t i) { return itemAt(i).url; });
     if (!error.empty())
-        return {OutputResult::Status::Failed, std::move(error)};
-    return {};
+        return {OutputResult::Status::Failed, std::move(error), 0};
+    return {OutputResult::Status::Saved, {}, count};
 }
 
 std::string TextFileFormat::CompletionText(const std::string& target, std::size_t count) const

@@ -1,5 +1,7 @@
 #include "propertybox/PropertyBox.h"
 
+#include "uicommon/DialogHost.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,11 +16,20 @@ template <typename Widget> Widget* Named(Widget* widget, const char* name)
     return widget;
 }
 
+bool HasControlCharacter(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 PropertyBox::PropertyBox(QWidget* parent, PropertyMode mode, const QString& name,
-                         const QString& url)
-    : QDialog(parent), m_mode(mode)
+                         const QString& url, DialogHost* dialogs)
+    : QDialog(parent), m_mode(mode), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("PropertyBox"));
     setWindowTitle(tr("PropertyBox"));
@@ -87,6 +98,20 @@ QString PropertyBox::Url() const
 
 void PropertyBox::OkBtnClick()
 {
+    const bool nameUsed = m_mode != PropertyMode::UrlOnly;
+    if ((nameUsed && HasControlCharacter(Name())) || HasControlCharacter(Url())) {
+        const QString text = nameUsed ? tr("The FileName and the URL cannot contain line breaks "
+                                           "or other control characters.")
+                                      : tr("The URL cannot contain line breaks or other control "
+                                           "characters.");
+        if (m_dialogs) {
+            m_dialogs->ShowMessage(this, text);
+        } else {
+            DialogHost standard;
+            standard.ShowMessage(this, text);
+        }
+        return;
+    }
     accept();
 }
 

@@ -3,7 +3,8 @@
 // The property box: a name and a URL, for editing an item of either list or for a new shortcut
 // on the desktop (File > Create). Created for one modal showing; exec() answers Accepted when
 // the user confirmed, and Name() and Url() then give what the fields hold. The box itself
-// changes nothing.
+// changes nothing. A name or URL with a line break or another control character would add lines
+// of its own to the file it goes into: OK then says so and the box stays open.
 
 #include <QDialog>
 
@@ -12,6 +13,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace harvix {
+
+class DialogHost;
 
 enum class PropertyMode
 {
@@ -25,9 +28,10 @@ class PropertyBox : public QDialog
     Q_OBJECT
 
 public:
-    // `name` and `url` fill the fields (the name is left out in UrlOnly mode).
+    // `name` and `url` fill the fields (the name is left out in UrlOnly mode). The refusal is
+    // shown through `dialogs` (the standard message box when null).
     PropertyBox(QWidget* parent, PropertyMode mode, const QString& name = {},
-                const QString& url = {});
+                const QString& url = {}, DialogHost* dialogs = nullptr);
 
     PropertyMode Mode() const { return m_mode; }
     QString Name() const;
@@ -41,6 +45,7 @@ public slots:
 
 private:
     PropertyMode m_mode;
+    DialogHost* m_dialogs;
     QLabel* m_nameLabel = nullptr;
     QLineEdit* m_nameEdit = nullptr;
     QLineEdit* m_urlEdit = nullptr;

@@ -162,10 +162,16 @@ void MainWindow::CreateControls()
     ui.openDialog = Named(new QFileDialog(this, tr("Open Target File")), "OpenDialog");
     ui.openDialog->setFileMode(QFileDialog::ExistingFile);
     ui.openDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    // After the design's three: rotated and compressed logs, which are read as their text.
-    ui.openDialog->setNameFilters(
-        {tr("Log File (*.log)"), tr("Text File (*.txt)"), tr("other (*)"),
-         tr("Rotated or Compressed Log (*.log.* *.gz *.xz *.zst *.bz2)")});
+    QStringList filters = {tr("Log File (*.log)"), tr("Text File (*.txt)"), tr("other (*)")};
+    // Then the file kinds of the formats that save into a file of their own kind, and last the
+    // rotated and compressed logs, which are read as their text.
+    for (const OutputFormat* format : OutputFormats()) {
+        const QString filter = FormatText(format->FileFilter());
+        if (!filter.isEmpty() && !filters.contains(filter))
+            filters << filter;
+    }
+    filters << tr("Rotated or Compressed Log (*.log.* *.gz *.xz *.zst *.bz2)");
+    ui.openDialog->setNameFilters(filters);
     connect(ui.openDialog, &QFileDialog::finished, this, &MainWindow::OpenDialogClose);
 
     connect(ui.pages, &QTabWidget::currentChanged, this, &MainWindow::PageControlChange);
@@ -449,7 +455,7 @@ void MainWindow::ChooseFormat(const OutputFormat& format)
         action->setChecked(action->objectName() == actionName);
     // A file target is chosen with the open dialog, which then offers the format's files.
     if (!format.FileFilter().empty())
-        m_ui.openDialog->selectNameFilter(ToDisplay(std::string(format.FileFilter())));
+        m_ui.openDialog->selectNameFilter(FormatText(format.FileFilter()));
     m_ui.targetEdit->clear();
     m_ui.targetEdit->setText(ToDisplay(ReadSavedTarget(m_settingsPath, format)));
     UpdateStatusBar();
@@ -528,7 +534,7 @@ void MainWindow::ItemAllClick()
 
 void MainWindow::FileSaveClick()
 {
-    const SaveReport report = SaveList(m_lists->Format(), TargetText(), m_lists->Save());
+    const SaveReport report = SaveList(m_lists->Format(), TargetText(), m_lists->Save(), this);
     switch (report.kind) {
     case SaveReport::Kind::NothingToSave:
         m_dialogs->ShowMessage(this, report.text);
@@ -568,7 +574,7 @@ void MainWindow::FileSaveToClick()
 
     QFileDialog& dialog = *m_ui.openDialog;
     dialog.setWindowTitle(tr("Select Save File"));
-    dialog.selectNameFilter(SavePageActive() ? ToDisplay(std::string(format.FileFilter()))
+    dialog.selectNameFilter(SavePageActive() ? FormatText(format.FileFilter())
                                              : dialog.nameFilters().at(0));
     // A name typed here need not exist yet: it becomes the target text, and the Save button
     // rules keep Save off until the format can take it.
@@ -635,7 +641,8 @@ void MainWindow::OpenPropertyBox(const QPoint& topLeft)
     const ListItem& item = view.Model().Item(row);
     const bool named = m_lists->Named();
     PropertyBox box(this, named ? PropertyMode::NameAndUrl : PropertyMode::UrlOnly,
-                    named ? ToDisplay(item.caption) : QString(), ToDisplay(m_lists->UrlOf(item)));
+                    named ? ToDisplay(item.caption) : QString(), ToDisplay(m_lists->UrlOf(item)),
+                    m_dialogs.get());
     // Beside the columns, so that with them off the box keeps its design.
     if (item.HasTally() && m_ui.tallyAction->isChecked()) {
         const UrlListModel& model = view.Model();
@@ -650,7 +657,7 @@ void MainWindow::OpenPropertyBox(const QPoint& topLeft)
 
 void MainWindow::Create1Click()
 {
-    PropertyBox box(this, PropertyMode::Create);
+    PropertyBox box(this, PropertyMode::Create, {}, {}, m_dialogs.get());
     box.setWindowTitle(tr("Create a URL ShortCut!"));
     CenterOnMain(&box);
     if (box.exec() != QDialog::Accepted)

@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -413,6 +414,83 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("kept\r\nlast\r\n\r\nhttp://a/\r\nhttp://b/\r\n"));
     }
 
+    void writesLinkFormats()
+    {
+        const QString log = Write("l.log", "http://a/\nhttp://b/?x=1&y=2\n");
+        QDir(m_dir.path()).mkdir("links");
+        const QString links = m_dir.filePath("links");
+        const QString marks = m_dir.filePath("marks.html");
+        // Run twice: what is there already counts as written and nothing is added.
+        for (int round = 1; round <= 2; ++round) {
+            QCOMPARE(Cli({"--desktop-links=" + links, log}).status, 0);
+            QCOMPARE(QDir(links).entryList(QDir::Files | QDir::Hidden),
+                     (QStringList{"URL 1.desktop", "URL 2.desktop"}));
+            QFile link(links + "/URL 2.desktop");
+            QVERIFY(link.open(QIODevice::ReadOnly));
+            QCOMPARE(link.readAll(), QByteArray("[Desktop Entry]\nType=Link\nName=URL 2\n"
+                                                "URL=http://b/?x=1&y=2\nIcon=text-html\n"));
+
+            QCOMPARE(Cli({"--bookmarks", marks, log}).status, 0);
+            QFile file(marks);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray html = file.readAll();
+            QVERIFY(html.startsWith("<!DOCTYPE NETSCAPE-Bookmark-file-1>"));
+            QCOMPARE(html.count("<DT><A HREF=\"http://a/\">URL 1</A>"), 1);
+            QCOMPARE(html.count("<DT><A HREF=\"http://b/?x=1&amp;y=2\">URL 2</A>"), 1);
+        }
+    }
+
+    // Ctrl+C, a kill or a hang-up at any moment of an --append that rewrites a large file
+    // leaves either the old or the whole new text, and no other file.
+    void interruptionLeavesNoDebris_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("afterMs");
+        QTest::newRow("SIGINT while reading") << int(SIGINT) << 5;
+        QTest::newRow("SIGTERM while converting") << int(SIGTERM) << 40;
+        QTest::newRow("SIGHUP while copying back") << int(SIGHUP) << 150;
+        QTest::newRow("SIGINT later") << int(SIGINT) << 400;
+    }
+
+    void interruptionLeavesNoDebris()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, afterMs);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString log = dir.filePath("in.log");
+        const QString target = dir.filePath("big.txt");
+        QByteArray old;
+        for (int i = 0; old.size() < (16 << 20); ++i)
+            old += "logged line " + QByteArray::number(i) + "\n";
+        const auto put = [](const QString& path, const QByteArray& bytes) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes), bytes.size());
+        };
+        put(log, "http://a/\nhttp://b/\n");
+        put(target, old);
+        QByteArray whole = old;
+        whole.replace("\n", "\r\n");
+        whole += "\r\nhttp://a/\r\nhttp://b/\r\n";
+
+        QProcess process;
+        process.start(HARVIX_CLI_PATH, {"--append", target, log});
+        QVERIFY(process.waitForStarted());
+        QTest::qWait(afterMs);
+        ::kill(pid_t(process.processId()), signal);
+        QVERIFY(process.waitForFinished(60000));
+
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"big.txt", "in.log"}));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray now = file.readAll();
+        QVERIFY2(now == old || now == whole, "the target holds neither the old nor the new text");
+        // Ended by the signal, or finished before it came and said so.
+        QVERIFY(process.exitStatus() == QProcess::CrashExit || process.exitCode() == 0);
+    }
+
     void outputFailures_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -426,6 +504,13 @@ private slots:
                                            << "harvix-cli: @/none.txt: No such file or directory\n";
         QTest::newRow("text target is a folder")
             << QStringList{"--append", "@"} << 2 << "harvix-cli: @: Is a directory\n";
+        QTest::newRow("missing link folder") << QStringList{"--desktop-links", "@/nope"} << 2
+                                             << "harvix-cli: @/nope: No such file or directory\n";
+        QTest::newRow("bookmark file is a folder")
+            << QStringList{"--bookmarks", "@"} << 2 << "harvix-cli: @: Is a directory\n";
+        QTest::newRow("bookmark file in a missing folder")
+            << QStringList{"--bookmarks", "@/nope/marks.html"} << 2
+            << "harvix-cli: @/nope/marks.html: No such file or directory\n";
         QTest::newRow("nothing found writes nothing")
             << QStringList{"--append", "@/plain.txt"} << 1 << "";
     }

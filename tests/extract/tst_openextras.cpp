@@ -75,6 +75,7 @@ private slots:
         MainWindow& form = f.Open();
         QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->nameFilters(),
                  (QStringList{"Log File (*.log)", "Text File (*.txt)", "other (*)",
+                              "Bookmark File (*.html)",
                               "Rotated or Compressed Log (*.log.* *.gz *.xz *.zst *.bz2)"}));
     }
 

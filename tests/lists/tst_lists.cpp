@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTreeView>
@@ -121,6 +123,76 @@ private slots:
         QCOMPARE(form.Lists().ItemCounter(), 4); // conversions leave the counter alone
         QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->selectedNameFilter(),
                  QString("Text File (*.txt)"));
+    }
+
+    // The Output Style menu offers every format in order; switching between any two converts
+    // both lists, keeping names where both formats have them, and the status bar names the
+    // format. Each format brings back its own saved target.
+    void everyFormatPair_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        for (const OutputFormat* from : OutputFormats()) {
+            for (const OutputFormat* to : OutputFormats()) {
+                if (from != to)
+                    QTest::addRow("%s to %s", from->Name().data(), to->Name().data())
+                        << QString::fromUtf8(from->Name().data())
+                        << QString::fromUtf8(to->Name().data());
+            }
+        }
+    }
+
+    void everyFormatPair()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        MainFixture f;
+        QDir(f.dir.path()).mkdir("out");
+        const QMap<QString, QString> targets = {{"ShortCutFile", f.Path("out")},
+                                                {"TextFile", f.Write("list.txt", "")},
+                                                {"Desktop Link", f.Path("out")},
+                                                {"Bookmarks", f.Path("marks.html")}};
+        const QMap<QString, QString> keys = {{"ShortCutFile", "Path"},
+                                             {"TextFile", "File"},
+                                             {"Desktop Link", "LinkPath"},
+                                             {"Bookmarks", "BookmarkFile"}};
+        {
+            IniSettings ini(f.IniPath());
+            for (auto it = keys.begin(); it != keys.end(); ++it)
+                QVERIFY(ini.WriteText("Output", it.value().toStdString(),
+                                      targets[it.key()].toStdString())
+                            .empty());
+        }
+        MainWindow& form = f.Open({f.Write("a.log", "http://a/\nhttp://b/\n")});
+        QStringList menu;
+        for (QAction* action : Child<QMenu>(form, "OptOutStyle")->actions())
+            menu << action->objectName();
+        QCOMPARE(menu, (QStringList{"opsShortCut", "opsText", "opsDesktopLink", "opsBookmarks"}));
+        const auto choose = [&](const QString& name) {
+            const OutputFormat* format = FindOutputFormat(name.toStdString());
+            Child<QAction>(form, QString::fromUtf8(format->MenuObjectName().data()))->trigger();
+            QCOMPARE(&form.Lists().Format(), format);
+            QVERIFY(Child<QAction>(form, QString::fromUtf8(format->MenuObjectName().data()))
+                        ->isChecked());
+            QCOMPARE(Child<StatusBar>(form, "StatusBar")->PanelText(0), name);
+            QCOMPARE(Child<QLineEdit>(form, "Edit2")->text(), targets[name]);
+        };
+        if (from != "ShortCutFile")
+            choose(from);
+        form.ItemAllClick();
+        const bool fromNamed = FindOutputFormat(from.toStdString())->ItemsHaveNames();
+        if (fromNamed)
+            form.Lists().Save().SetItem(1, {"Renamed", "http://b/"});
+        choose(to);
+        const bool toNamed = FindOutputFormat(to.toStdString())->ItemsHaveNames();
+        const QStringList urls = {"http://a/", "http://b/"};
+        if (!toNamed) {
+            QCOMPARE(MainFixture::Captions(form.Lists().Save()), urls);
+        } else {
+            QCOMPARE(MainFixture::Captions(form.Lists().Save()),
+                     (QStringList{"URL 1", fromNamed ? "Renamed" : "URL 2"}));
+            QCOMPARE(MainFixture::SubItems(form.Lists().Save()), urls);
+        }
     }
 
     void switchWithEmptyListsShowsTheNewLayout()

@@ -166,7 +166,7 @@ private slots:
         QVERIFY(dir.isValid());
         const std::vector<Item> items = {{caption.toStdString(), url.toStdString()}};
         const SaveShortcutsResult result =
-            SaveLinkFiles(Std(dir.path()), DesktopLinkFormat(), items.size(), Items(items));
+            SaveLinkFiles(Std(dir.path()), DesktopEntryFormat(), items.size(), Items(items));
         QCOMPARE(result.error, std::string());
         QCOMPARE(result.written, std::size_t(1));
         const QString file = dir.filePath(QString::fromUtf8(caption) + ".desktop");
@@ -208,7 +208,7 @@ private slots:
         const std::vector<Item> items = {{"ok", "http://ok/"},
                                          {caption.toStdString(), url.toStdString()}};
         const SaveShortcutsResult result =
-            SaveLinkFiles(Std(dir.path()), DesktopLinkFormat(), items.size(), Items(items));
+            SaveLinkFiles(Std(dir.path()), DesktopEntryFormat(), items.size(), Items(items));
         QCOMPARE(result.written, std::size_t(1));
         QCOMPARE(result.error, "Cannot create file \"" + Std(dir.path()) + "/" +
                                    caption.toStdString() + ".desktop\". " + reason.toStdString());
@@ -228,8 +228,8 @@ private slots:
                  0);
         QVERIFY(WriteAll(dir.filePath("in/a.desktop"), DesktopLink("a", "http://a/")));
         const std::vector<Item> items = {{"a", "http://a/"}, {"b", "http://b/"}};
-        const SaveShortcutsResult result =
-            SaveLinkFiles(Std(dir.filePath("in")), DesktopLinkFormat(), items.size(), Items(items));
+        const SaveShortcutsResult result = SaveLinkFiles(
+            Std(dir.filePath("in")), DesktopEntryFormat(), items.size(), Items(items));
         QCOMPARE(result.error, std::string());
         QCOMPARE(result.written, std::size_t(2));
         QCOMPARE(Tree(dir.path()), (QStringList{"in", "in/a.desktop", "in/b (2).desktop",

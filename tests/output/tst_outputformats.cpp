@@ -36,9 +36,14 @@ private slots:
     void formatsAreDistinctAndFoundByName()
     {
         const auto& formats = OutputFormats();
-        QVERIFY(formats.size() >= 2);
-        QCOMPARE(Text(formats.at(0)->Name()), QString("ShortCutFile"));
-        QCOMPARE(Text(formats.at(1)->Name()), QString("TextFile"));
+        QStringList order, menuTexts;
+        for (const OutputFormat* format : formats) {
+            order << Text(format->Name());
+            menuTexts << Text(format->MenuText());
+        }
+        QCOMPARE(order, (QStringList{"ShortCutFile", "TextFile", "Desktop Link", "Bookmarks"}));
+        QCOMPARE(menuTexts,
+                 (QStringList{"&ShortCutFile ", "&TextFile", "Desktop &Link", "&Bookmarks"}));
         QSet<QString> names, menuNames, keys;
         for (const OutputFormat* format : formats) {
             QCOMPARE(FindOutputFormat(format->Name()), format);
@@ -54,7 +59,7 @@ private slots:
         QCOMPARE(FindOutputFormat("nothing"), nullptr);
     }
 
-    void designFormats_data()
+    void eachFormat_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("target");   // in the test folder
@@ -70,9 +75,26 @@ private slots:
                                   << "list.txt"
                                   << "list.txt" << QByteArray("x\r\n\r\nhttp://a/\r\nhttp://b/\r\n")
                                   << "2 URL Saved to \"list.txt\"";
+        QTest::newRow("Desktop Link")
+            << "Desktop Link"
+            << "out"
+            << "out/Home.desktop"
+            << QByteArray("[Desktop Entry]\nType=Link\nName=Home\nURL=http://a/\nIcon=text-html\n")
+            << "You Get 2 URL\r\r\"@/out\"";
+        QTest::newRow("Bookmarks")
+            << "Bookmarks"
+            << "marks.html"
+            << "marks.html"
+            << QByteArray(
+                   "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+                   "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+                   "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n"
+                   "    <DT><A HREF=\"http://a/\">Home</A>\n"
+                   "    <DT><A HREF=\"http://b/\">URL 2</A>\n</DL><p>\n")
+            << "2 URL Saved to \"marks.html\"";
     }
 
-    void designFormats()
+    void eachFormat()
     {
         QFETCH(QString, name);
         QFETCH(QString, target);
@@ -88,15 +110,21 @@ private slots:
         }
         const OutputFormat& format = *FindOutputFormat(name.toStdString());
         const std::string path = dir.filePath(target).toStdString();
+        // A file that does not exist yet is a bookmark file's target, but not the others'.
         const std::string missing = dir.filePath("missing").toStdString();
+        const bool created = format.Target() == TargetKind::NewOrExistingFile;
         QVERIFY(format.TargetValid(path));
         QVERIFY(format.TargetProblem(path).empty());
-        QVERIFY(!format.TargetValid(missing));
-        QCOMPARE(format.TargetProblem(missing), std::string("No such file or directory"));
+        QCOMPARE(format.TargetValid(missing), created);
+        QCOMPARE(format.TargetProblem(missing),
+                 std::string(created ? "" : "No such file or directory"));
+        const std::string missingFolder = dir.filePath("gone/x").toStdString();
+        QVERIFY(!format.TargetValid(missingFolder));
 
         const OutputItem items[] = {{"Home", "http://a/"}, {"URL 2", "http://b/"}};
         const OutputResult result = format.Save(path, 2, [&](std::size_t i) { return items[i]; });
         QCOMPARE(int(result.status), int(OutputResult::Status::Saved));
+        QCOMPARE(result.saved, std::size_t(2));
         QCOMPARE(Read(dir.filePath(file)), bytes);
         QCOMPARE(Text(format.CompletionText(path, 2)), completion.replace("@", dir.path()));
     }

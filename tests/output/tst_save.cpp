@@ -1,13 +1,18 @@
 // Saving from the window: the exact bytes written, the messages, the failures, and the rules
 // that offer the Save button.
 
+#include "output/OutputFormat.h"
+#include "output/SaveCommand.h"
 #include "shell/MainFixture.h"
 
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -127,6 +132,38 @@ private slots:
         QVERIFY(!QFileInfo::exists(out + "/URL 3.url")); // after it: not written
         QVERIFY(!QFileInfo::exists(f.Path("escaped.url")));
         QVERIFY(!QFileInfo::exists(f.Path("deep/escaped.url")));
+    }
+
+    // A long save shows its progress with Cancel; Cancel stops it between two files and the
+    // message counts what was saved. (Shown at once here, as after half a second in use.)
+    void cancelStopsBetweenFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        UrlListModel list;
+        std::vector<ListItem> items;
+        for (int i = 1; i <= 50; ++i)
+            items.push_back({"URL " + std::to_string(i), "http://a/" + std::to_string(i)});
+        list.Reset({"FileName", "Save URL"}, std::move(items));
+        QWidget parent;
+        parent.show();
+        QString shownText;
+        QTimer::singleShot(0, &parent, [&] {
+            auto* box = parent.findChild<QProgressDialog*>();
+            QVERIFY(box);
+            shownText = box->labelText();
+            box->cancel();
+        });
+        const SaveReport report =
+            SaveList(*FindOutputFormat("ShortCutFile"), dir.path().toStdString(), list, &parent, 0);
+        QCOMPARE(shownText, QString("Saving to \"%1\"...").arg(dir.path()));
+        QCOMPARE(report.kind, SaveReport::Kind::Saved);
+        const QStringList saved = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(saved.size() < 50);
+        QCOMPARE(report.text, QString("Save URL to File. Cancelled!\r\rYou Get %1 URL\r\r\"%2\"")
+                                  .arg(saved.size())
+                                  .arg(dir.path()));
+        QVERIFY(!parent.findChild<QProgressDialog*>()); // gone with the save
     }
 
     void missingTextTargetIsReported()

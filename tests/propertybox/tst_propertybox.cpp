@@ -5,6 +5,7 @@
 #include "shell/MainFixture.h"
 #include "support/AnswerBox.h"
 #include "support/FindChild.h"
+#include "uicommon/DialogHost.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -100,6 +101,65 @@ private slots:
 
         QTimer::singleShot(0, &box, [&] { Child<QPushButton>(box, "CancelBtn")->click(); });
         QCOMPARE(box.exec(), int(QDialog::Rejected));
+    }
+
+    // A line break or another control character in a field that is used would add lines to
+    // the file: OK says so and the box stays open until the field is put right.
+    void controlCharactersKeepTheBoxOpen_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("message"); // empty: accepted at once
+        const QString both =
+            "The FileName and the URL cannot contain line breaks or other control characters.";
+        const QString urlOnly = "The URL cannot contain line breaks or other control characters.";
+        QTest::newRow("create, CR LF in the name") << int(PropertyMode::Create) << "a\r\nb"
+                                                   << "http://a/" << both;
+        QTest::newRow("create, CR LF in the URL") << int(PropertyMode::Create) << "a"
+                                                  << "http://a/\r\nIconFile=x" << both;
+        QTest::newRow("edit, LF in the URL") << int(PropertyMode::NameAndUrl) << "a"
+                                             << "http://a/\n[x]" << both;
+        QTest::newRow("edit, tab in the name") << int(PropertyMode::NameAndUrl) << "a\tb"
+                                               << "http://a/" << both;
+        QTest::newRow("URL only, DEL in the URL") << int(PropertyMode::UrlOnly) << ""
+                                                  << "http://a/\x7f" << urlOnly;
+        QTest::newRow("fine") << int(PropertyMode::NameAndUrl) << "a b"
+                              << "http://a/?q=1"
+                              << "";
+    }
+
+    void controlCharactersKeepTheBoxOpen()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, name);
+        QFETCH(QString, url);
+        QFETCH(QString, message);
+        struct Recorder : DialogHost
+        {
+            QStringList messages;
+            void ShowMessage(QWidget*, const QString& text) override { messages << text; }
+        } dialogs;
+        PropertyBox box(nullptr, PropertyMode(mode), name, url, &dialogs);
+        QStringList seen;
+        bool stayedOpen = false;
+        QTimer::singleShot(0, &box, [&] {
+            Child<QPushButton>(box, "OkBtn")->click();
+            seen = dialogs.messages;
+            stayedOpen = box.isVisible() && box.result() == 0;
+            Child<QLineEdit>(box, "NameEdit")->setText("fixed");
+            Child<QLineEdit>(box, "URLEdit")->setText("http://fixed/");
+            Child<QPushButton>(box, "OkBtn")->click();
+        });
+        QCOMPARE(box.exec(), int(QDialog::Accepted));
+        if (message.isEmpty()) {
+            QCOMPARE(seen, QStringList());
+            QCOMPARE(stayedOpen, false);
+        } else {
+            QCOMPARE(seen, QStringList{message});
+            QVERIFY(stayedOpen);
+            QCOMPARE(box.Url(), QString("http://fixed/"));
+        }
     }
 
     void doubleClickEditsNameAndUrl_data()

@@ -1,0 +1,50 @@
+#include "output/BookmarkFileFormat.h"
+
+#include "output/BookmarkFile.h"
+#include "platform/FileQueries.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace harvix {
+
+std::string BookmarkFileFormat::TargetProblem(const std::string& target) const
+{
+    if (target.empty() || target.back() == '/')
+        return std::strerror(EISDIR);
+    if (IsExistingFolder(target))
+        return std::strerror(EISDIR);
+    if (IsExistingFile(target))
+        return {};
+    const std::string folder = FolderPart(target);
+    if (!folder.empty() && !IsExistingFolder(folder))
+        return std::strerror(IsExistingFile(folder.substr(0, folder.size() - 1)) ? ENOTDIR
+                                                                                 : ENOENT);
+    return {};
+}
+
+bool BookmarkFileFormat::TargetValid(const std::string& target) const
+{
+    return TargetProblem(target).empty();
+}
+
+OutputResult BookmarkFileFormat::Save(const std::string& target, std::size_t count,
+                                      const std::function<OutputItem(std::size_t)>& itemAt,
+                                      const OutputProgress&) const
+{
+    // The writer reports every target it cannot use, naming it.
+    const SaveBookmarksResult result = SaveBookmarks(target, count, [&](std::size_t i) {
+        const OutputItem item = itemAt(i);
+        return ShortcutItemView{item.name, item.url};
+    });
+    if (!result.Ok())
+        return {OutputResult::Status::Failed, result.error, 0};
+    return {OutputResult::Status::Saved, {}, result.saved};
+}
+
+std::string BookmarkFileFormat::CompletionText(const std::string& target, std::size_t count) const
+{
+    return std::to_string(count) + " URL Saved to \"" + FileNamePart(target) + "\"";
+}
+
+} // namespace harvix

@@ -1,0 +1,31 @@
+#pragma once
+
+// The items as bookmarks in a bookmark file (the Netscape format every browser imports), which
+// is created when it does not exist yet.
+
+#include "output/OutputFormat.h"
+
+namespace harvix {
+
+class BookmarkFileFormat final : public OutputFormat
+{
+public:
+    std::string_view Name() const override { return "Bookmarks"; }
+    std::string_view MenuText() const override { return "&Bookmarks"; }
+    std::string_view MenuObjectName() const override { return "opsBookmarks"; }
+    TargetKind Target() const override { return TargetKind::NewOrExistingFile; }
+    bool ItemsHaveNames() const override { return true; }
+    std::string_view SettingsKey() const override { return "BookmarkFile"; }
+    std::string_view FileFilter() const override { return "Bookmark File (*.html)"; }
+
+    // A file that exists (not a folder), or a name in an existing folder.
+    bool TargetValid(const std::string& target) const override;
+    std::string TargetProblem(const std::string& target) const override;
+    using OutputFormat::Save;
+    OutputResult Save(const std::string& target, std::size_t count,
+                      const std::function<OutputItem(std::size_t)>& itemAt,
+                      const OutputProgress& progress) const override;
+    std::string CompletionText(const std::string& target, std::size_t count) const override;
+};
+
+} // namespace harvix
