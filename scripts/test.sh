@@ -3,7 +3,9 @@
 # whole suite again under AddressSanitizer and UBSan, then a short fuzzing pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian
+# python3 and chromium: what a browser and a strict HTML parser read from a bookmark file.
+scripts/install-deps.sh clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian \
+    python3 chromium
 export QT_QPA_PLATFORM=offscreen
 cmake --preset dev
 cmake --build --preset dev

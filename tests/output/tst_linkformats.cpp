@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -69,9 +70,16 @@ std::function<ShortcutItemView(std::size_t)> Items(const std::vector<Item>& item
     return [&items](std::size_t i) { return ShortcutItemView{items[i].caption, items[i].url}; };
 }
 
+QStringList LinksInDocument(const QString& path, bool bookmarkFile);
+
 // (title, address) pairs as a strict HTML parser sees the document's links, through Python's
 // html.parser, which browsers' importers agree with on this format.
 QStringList LinksByParser(const QString& path)
+{
+    return LinksInDocument(path, true);
+}
+
+QStringList LinksInDocument(const QString& path, bool bookmarkFile)
 {
     static const char script[] = R"(
 import sys
@@ -94,7 +102,8 @@ class Links(HTMLParser):
             self.links.append((self.text, self.href))
             self.href = None
 data = open(sys.argv[1], 'rb').read().decode('utf-8', 'strict')
-assert data.lstrip().upper().startswith('<!DOCTYPE NETSCAPE-BOOKMARK-FILE-1>')
+if sys.argv[2] == 'bookmarks':
+    assert data.lstrip().upper().startswith('<!DOCTYPE NETSCAPE-BOOKMARK-FILE-1>')
 parser = Links()
 parser.feed(data)
 parser.close()
@@ -102,7 +111,7 @@ for text, href in parser.links:
     sys.stdout.write(text + '\t' + href + '\n')
 )";
     QProcess python;
-    python.start("python3", {"-c", script, path});
+    python.start("python3", {"-c", script, path, bookmarkFile ? "bookmarks" : "any"});
     if (!python.waitForFinished(30000) || python.exitCode() != 0)
         return {"<parse failed: " + QString::fromUtf8(python.readAllStandardError()) + ">"};
     return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -415,6 +424,39 @@ private slots:
         QCOMPARE(result.error, "Cannot write file \"" + Std(path) +
                                    "\". Item 2 cannot be a bookmark: " + problem.toStdString());
         QCOMPARE(ReadAll(path), kExported);
+    }
+
+    // A real browser opens the file and shows every title as a link to its address: Chromium,
+    // headless, prints the document it built, and its links are compared.
+    void browserReadsBookmarkFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("marks.html");
+        QVERIFY(WriteAll(path, kExported));
+        const std::vector<Item> items = {{"One & <two> \"three\"", "http://a/?x=1&y='2'"},
+                                         {"\xc3\xa9t\xc3\xa9", "http://b/#top"}};
+        QCOMPARE(SaveBookmarks(Std(path), items.size(), Items(items)).error, std::string());
+        const QStringList expected = {"Intra\thttp://intra/a?x=1&y=2", "B & co\thttp://b/",
+                                      "One & <two> \"three\"\thttp://a/?x=1&y='2'",
+                                      QString::fromUtf8("\xc3\xa9t\xc3\xa9\thttp://b/#top")};
+        QCOMPARE(LinksByParser(path), expected);
+
+        const QString browser = QStandardPaths::findExecutable("chromium");
+        if (browser.isEmpty())
+            QSKIP("chromium is not installed: only the strict parse was compared");
+        QTemporaryDir profile;
+        QVERIFY(profile.isValid());
+        QProcess chromium;
+        chromium.setStandardOutputFile(dir.filePath("dom.html"));
+        chromium.start(browser, {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                                 "--no-first-run", "--disable-background-networking",
+                                 "--disable-component-update", "--disable-sync",
+                                 "--user-data-dir=" + profile.path(), "--dump-dom",
+                                 QUrl::fromLocalFile(path).toString()});
+        QVERIFY(chromium.waitForFinished(120000));
+        QCOMPARE(chromium.exitCode(), 0);
+        QCOMPARE(LinksInDocument(dir.filePath("dom.html"), false), expected);
     }
 
     void bookmarkThroughSymlink()
