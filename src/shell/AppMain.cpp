@@ -1,5 +1,6 @@
 #include "shell/AppMain.h"
 
+#include "platform/PendingFiles.h"
 #include "platform/ProgramInfo.h"
 #include "shell/AppOptions.h"
 #include "shell/MainWindow.h"
@@ -47,6 +48,8 @@ int RunApp(int argc, char** argv)
         break;
     }
 
+    // A logout or a kill while a file is being saved leaves no half-written file behind.
+    RemovePendingFilesOnSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Harvix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Harvix"));
