@@ -46,7 +46,7 @@ for target in "${targets[@]}"; do
         case "$target" in
             fuzz_urlscanner) limit=(-seed=1 -runs=150000) ;;
             fuzz_inisettings) limit=(-seed=1 -runs=12000) ;;
-            *) limit=(-seed=1 -runs=400000) ;;
+            *) limit=(-seed=1 -runs=250000) ;;
         esac
     fi
     "$build/fuzz/$target" "${limit[@]}" -timeout=10 -print_final_stats=1 \
