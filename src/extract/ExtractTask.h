@@ -13,7 +13,9 @@ class QWidget;
 namespace harvix {
 
 // Adds the addresses of `path` to `collected`, as CollectFile does with `options`.
+// While the box is up, the parent's window takes no input, but it can still be closed: setting
+// *cancel (from its close handler, say) stops the scan as Cancel does.
 ScanResult CollectWithProgress(QWidget* parent, const std::string& path, UrlCollector& collected,
-                               ScanOptions options = {});
+                               ScanOptions options = {}, const bool* cancel = nullptr);
 
 } // namespace harvix

@@ -7,7 +7,7 @@
 namespace harvix {
 
 ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::string& path,
-                           bool https)
+                           bool https, const bool* cancel)
 {
     // The addresses already listed come first, so a second file merges behind them. They are
     // queued rather than added one by one: looked up in groups, they wait less on memory.
@@ -21,7 +21,8 @@ ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::
 
     ScanOptions options;
     options.https = https;
-    const ScanResult result = CollectWithProgress(progressParent, path, collected, options);
+    const ScanResult result =
+        CollectWithProgress(progressParent, path, collected, options, cancel);
     if (result.status == ScanResult::Status::Failed)
         return {ExtractOutcome::Status::Failed, result.error};
     if (result.status == ScanResult::Status::Cancelled)

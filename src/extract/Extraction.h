@@ -24,8 +24,9 @@ struct ExtractOutcome
 };
 
 // Reads `path` into the Found list of `lists`, with a progress box over `progressParent` when
-// it takes long. With `https`, addresses may also begin with "https://".
+// it takes long. With `https`, addresses may also begin with "https://". Setting *cancel (when
+// given) while it reads stops it as the box's Cancel does.
 ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::string& path,
-                           bool https = false);
+                           bool https = false, const bool* cancel = nullptr);
 
 } // namespace harvix

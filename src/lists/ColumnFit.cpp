@@ -99,6 +99,10 @@ Width64 Widest64(const UrlListModel& model, int column, const QFont& font, int f
     std::vector<std::pair<Width64, int>> adjusted; // (bound, row)
     for (int row = first; row < last; ++row) {
         const std::string& text = model.CellText(row, column);
+        if (text.size() > UrlListModel::kShownBytes) {
+            widest = std::max(widest, Exact64(metrics, model.ShownText(row, column)));
+            continue;
+        }
         // Without an early exit this loop is vectorised.
         bool plain = true;
         for (const char ch : text)

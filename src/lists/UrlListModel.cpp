@@ -79,8 +79,19 @@ QVariant UrlListModel::data(const QModelIndex& index, int role) const
         return CountText(item);
     if (IsFirstSeenColumn(index.column()))
         return FirstSeenText(item);
-    const std::string& text = CellText(ItemIndex(index.row()), index.column());
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    return ShownText(ItemIndex(index.row()), index.column());
+}
+
+QString UrlListModel::ShownText(int row, int column) const
+{
+    const std::string& text = CellText(row, column);
+    if (text.size() <= kShownBytes)
+        return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    // Cut before a character, not inside one.
+    std::size_t cut = kShownBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(cut)) + QChar(0x2026);
 }
 
 int UrlListModel::ItemIndex(int row) const

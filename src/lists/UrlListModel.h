@@ -75,6 +75,12 @@ public:
     // The bytes shown in a cell of item `row`: the caption for column 0, the sub-item for
     // column 1.
     const std::string& CellText(int row, int column) const;
+    // What a cell of item `row` shows: its text, or for a text longer than kShownBytes its
+    // beginning and
+    // "…" (a list that lays out megabytes per row stops answering). Saving and the property
+    // box take the whole bytes.
+    QString ShownText(int row, int column) const;
+    static constexpr std::size_t kShownBytes = 2048;
 
     // The names of the files that tallied items come from, by source; set by the owner of the
     // lists, shared by both.

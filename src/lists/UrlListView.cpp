@@ -4,7 +4,9 @@
 #include "lists/UrlListModel.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyle>
+#include <algorithm>
 
 namespace harvix {
 
@@ -62,12 +64,9 @@ void UrlListView::SelectRow(int item)
 void UrlListView::FitColumns()
 {
     setUpdatesEnabled(false);
-    SetFitToHeader(*this, m_model, 0);
+    SetWidth(0, FitToHeaderWidth(*this, m_model, 0));
     const int url = m_model.UrlColumn();
-    if (m_model.Empty())
-        SetColumnWidth(*this, url, kDesignUrlWidth);
-    else
-        SetFitToContent(*this, m_model, url);
+    SetWidth(url, m_model.Empty() ? kDesignUrlWidth : FitToContentWidth(*this, m_model, url));
     FitTallyColumns();
     setUpdatesEnabled(true);
 }
@@ -123,7 +122,20 @@ void UrlListView::FitTallyColumns()
 
 void UrlListView::FitUrlColumn()
 {
-    SetFitToContent(*this, m_model, m_model.UrlColumn());
+    const int url = m_model.UrlColumn();
+    SetWidth(url, FitToContentWidth(*this, m_model, url));
+}
+
+void UrlListView::SetWidth(int column, int width)
+{
+    SetColumnWidth(*this, column, std::max(width, header()->sectionSizeHint(column)));
+}
+
+void UrlListView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const int left = horizontalScrollBar()->value();
+    QTreeView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(left);
 }
 
 } // namespace harvix

@@ -35,9 +35,15 @@ public:
 
     static constexpr int kDesignUrlWidth = 200;
 
+    // Selecting a row scrolls it into view vertically only: the columns stay where the user
+    // left them, so a click on a long URL does not push the names out of sight.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 private:
     void FitTallyColumns();
     void ShowSortIndicator();
+    // Sets a column's width, never narrower than its header.
+    void SetWidth(int column, int width);
 
     UrlListModel& m_model;
 };

@@ -27,6 +27,7 @@ FolderBox::FolderBox(QWidget* parent, std::string settingsPath, const QString& s
     setWindowTitle(tr("Select a Folder"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
+    setMinimumSize(kMinimumSize);
     resize(356, 340);
 
     m_model = new QFileSystemModel(this);
@@ -75,9 +76,13 @@ FolderBox::FolderBox(QWidget* parent, std::string settingsPath, const QString& s
 QSize FolderBox::OpeningSize(const std::string& settingsPath, QSize mainSize)
 {
     const IniSettings ini(settingsPath);
-    return {
-        std::min(ini.ReadInteger("FolderBox", "Width", mainSize.width() / 2), mainSize.width()),
-        std::min(ini.ReadInteger("FolderBox", "Height", mainSize.height() / 2), mainSize.height())};
+    // Never smaller than the box can be used at: a stored 0 x 0 would open an invisible box
+    // and be stored again.
+    const int width =
+        std::min(ini.ReadInteger("FolderBox", "Width", mainSize.width() / 2), mainSize.width());
+    const int height =
+        std::min(ini.ReadInteger("FolderBox", "Height", mainSize.height() / 2), mainSize.height());
+    return {std::max(width, kMinimumSize.width()), std::max(height, kMinimumSize.height())};
 }
 
 void FolderBox::FormCreate(const QString& startFolder)
@@ -139,7 +144,9 @@ bool FolderBox::FormCloseQuery()
         error = ini.WriteInteger("FolderBox", "Height", height());
     if (!error.empty()) {
         m_dialogs.ShowError(this, ToDisplay(error));
-        return false;
+        // The cause may be beyond the user's reach (a read-only file, a full disk): the box
+        // must not trap them.
+        return m_dialogs.AskYesNo(this, QStringLiteral("Close without saving the settings?"));
     }
     return true;
 }

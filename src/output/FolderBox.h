@@ -30,6 +30,8 @@ public:
     // The size to open with beside a main window of `mainSize`: the stored size (half the main
     // window when none is stored), at most the main window's.
     static QSize OpeningSize(const std::string& settingsPath, QSize mainSize);
+    // The least size at which the tree and both buttons can be used.
+    static constexpr QSize kMinimumSize{200, 150};
 
     // Selects the folder at `path`, expanding the branches down to it. A path that names no
     // folder selects nothing and gives false.
@@ -55,7 +57,8 @@ protected:
 
 private:
     void FormCreate(const QString& startFolder);
-    // Stores the box's size; false (reported) when it could not be written.
+    // Stores the box's size; when it cannot be written, reports why and asks whether to close
+    // anyway: false to stay open.
     bool FormCloseQuery();
 
     std::string m_settingsPath;

@@ -14,23 +14,20 @@
 #include <cstdio>
 
 namespace harvix {
-namespace {
-
-// The files as the window takes them: bytes of the command line, shown in the local encoding.
-QStringList FileArguments(const std::vector<std::string>& files)
-{
-    QStringList arguments;
-    for (const std::string& file : files)
-        arguments << QString::fromLocal8Bit(file);
-    return arguments;
-}
-
-} // namespace
-
 QIcon AppIcon()
 {
     return QIcon::fromTheme(QStringLiteral(HARVIX_APP_ID),
                             QIcon(QStringLiteral(":/icons/" HARVIX_APP_ID ".svg")));
+}
+
+void ConfigureApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Harvix"));
+    // No display name: Qt would append it to every other window's title ("About — Harvix").
+    QApplication::setApplicationVersion(QStringLiteral(HARVIX_VERSION));
+    // Lets the desktop match the window to its desktop entry and icon (Wayland's app id).
+    QApplication::setDesktopFileName(QStringLiteral(HARVIX_APP_ID));
+    QApplication::setWindowIcon(AppIcon());
 }
 
 int RunApp(int argc, char** argv)
@@ -51,12 +48,7 @@ int RunApp(int argc, char** argv)
     // A logout or a kill while a file is being saved leaves no half-written file behind.
     RemovePendingFilesOnSignals();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Harvix"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Harvix"));
-    QApplication::setApplicationVersion(QStringLiteral(HARVIX_VERSION));
-    // Lets the desktop match the window to its desktop entry and icon (Wayland's app id).
-    QApplication::setDesktopFileName(QStringLiteral(HARVIX_APP_ID));
-    QApplication::setWindowIcon(AppIcon());
+    ConfigureApplication();
 
     // HX.ini sits beside the executable; an installed copy keeps it in the user's
     // configuration folder (~/.config/Harvix) instead.
@@ -65,7 +57,9 @@ int RunApp(int argc, char** argv)
     const std::string settingsPath =
         ChooseSettingsPath(ToBytes(ProgramFolder()), ToBytes(configFolder));
 
-    MainWindow form(settingsPath, FileArguments(line.files));
+    // The file arguments are the command line's bytes: a name that is not valid text is
+    // opened by the bytes it was given as.
+    MainWindow form(settingsPath, line.files);
     form.show();
     return QApplication::exec();
 }

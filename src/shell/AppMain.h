@@ -8,6 +8,9 @@ namespace harvix {
 // window and runs the event loop. Returns the exit status.
 int RunApp(int argc, char** argv);
 
+// Names the application and gives it its icon, as the program starts it.
+void ConfigureApplication();
+
 // The program's icon: the icon theme's, else the one built in.
 QIcon AppIcon();
 

@@ -3,15 +3,17 @@
 // Files dropped onto the window from a file manager.
 
 #include <QObject>
-#include <QStringList>
+#include <string>
+#include <vector>
 
 class QDropEvent;
 class QMimeData;
 
 namespace harvix {
 
-// The local files among the dropped addresses, in the dropped order.
-QStringList LocalFiles(const QMimeData* mime);
+// The local files among the dropped addresses, in the dropped order, as the bytes of their
+// paths (a name that is not valid text is kept as it is on disk).
+std::vector<std::string> LocalFiles(const QMimeData* mime);
 
 // Accepts a drag or drop of local files as a copy; false (ignored) for anything else.
 bool TakeAsCopy(QDropEvent* event);

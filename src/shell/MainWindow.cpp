@@ -32,8 +32,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -41,6 +43,26 @@ namespace harvix {
 namespace {
 
 constexpr int kDesignNameWidth = 78;
+constexpr QSize kMinimumFrame(320, 240);
+
+bool SameLook(const QFont& a, const QFont& b)
+{
+    return a.family() == b.family() && a.pointSizeF() == b.pointSizeF() && a.bold() == b.bold() &&
+           a.italic() == b.italic() && a.underline() == b.underline() &&
+           a.strikeOut() == b.strikeOut();
+}
+
+QList<QRect> AvailableScreens()
+{
+    QList<QRect> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        screens << primary->availableGeometry();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen())
+            screens << screen->availableGeometry();
+    }
+    return screens;
+}
 
 // A format's name or menu entry, as the translation has it.
 QString FormatText(std::string_view text)
@@ -93,7 +115,7 @@ QWidget* MakePage(const char* name, QWidget* panel, QWidget* list)
 
 } // namespace
 
-MainWindow::MainWindow(std::string settingsPath, QStringList arguments,
+MainWindow::MainWindow(std::string settingsPath, std::vector<std::string> arguments,
                        std::unique_ptr<DialogHost> dialogs, QWidget* parent)
     : QMainWindow(parent), m_settingsPath(std::move(settingsPath)),
       m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<DialogHost>()),
@@ -291,16 +313,16 @@ void MainWindow::CreateMenus()
         action->setEnabled(false);
 }
 
-void MainWindow::FormCreate(const QStringList& arguments)
+void MainWindow::FormCreate(const std::vector<std::string>& arguments)
 {
     ApplySettings();
     m_ui.saveList->setFont(m_ui.foundList->font());
     m_ui.statusBar->ApplyFont(m_ui.foundList->font());
     FitColumns();
-    if (!arguments.isEmpty()) {
-        const QString path = arguments.constFirst();
-        ExtractFromFile(path);
-        const QString folder = ToDisplay(FolderPart(ToBytes(path)));
+    if (!arguments.empty()) {
+        const std::string& path = arguments.front();
+        ExtractFromPath(path);
+        const QString folder = ToDisplay(FolderPart(path));
         if (!folder.isEmpty())
             m_ui.openDialog->setDirectory(folder);
         m_ui.foundList->FitUrlColumn();
@@ -360,8 +382,14 @@ void MainWindow::CenterOnMain(QWidget* box) const
 
 void MainWindow::OptFontClick()
 {
-    const std::optional<QFont> font = m_dialogs->ChooseFont(this, m_ui.foundList->font());
-    if (!font)
+    // The dialog opens on what the lists really show: a family that is not installed (the
+    // default "Courier New", often) is shown in a substitute, and the dialog would otherwise
+    // open on yet another one and hand that back on OK.
+    QFont shown = m_ui.foundList->font();
+    shown.setFamily(QFontInfo(shown).family());
+    const std::optional<QFont> font = m_dialogs->ChooseFont(this, shown);
+    // OK without a change keeps the font as it was named.
+    if (!font || SameLook(*font, shown))
         return;
     m_ui.foundList->setFont(*font);
     m_ui.saveList->setFont(*font);
@@ -409,9 +437,22 @@ void MainWindow::OpenDialogClose()
 
 bool MainWindow::ExtractFromFile(const QString& path)
 {
-    m_ui.inputFileEdit->setText(path);
+    return ExtractFromPath(ToBytes(path));
+}
+
+bool MainWindow::ExtractFromPath(const std::string& path)
+{
+    m_ui.inputFileEdit->setText(ToDisplay(path));
+    m_reading = true;
+    m_cancelRead = false;
     const ExtractOutcome outcome =
-        ExtractInto(*m_lists, this, ToBytes(path), m_ui.httpsAction->isChecked());
+        ExtractInto(*m_lists, this, path, m_ui.httpsAction->isChecked(), &m_cancelRead);
+    m_reading = false;
+    if (m_closeAfterRead) {
+        // The window was closed while it read: now that the read has stopped, close as Exit.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return false;
+    }
     if (outcome.status == ExtractOutcome::Status::Failed)
         ShowError(ToDisplay(outcome.error));
     if (outcome.status != ExtractOutcome::Status::Read)
@@ -674,7 +715,7 @@ void MainWindow::ApplySettings()
 {
     const WindowSettings settings = ReadWindowSettings(m_settingsPath, m_ui.foundList->font());
     m_fontCharset = settings.fontCharset;
-    m_restoredFrame = settings.frame;
+    m_restoredFrame = PlaceFrame(settings.saved, AvailableScreens(), kMinimumFrame);
     ApplyFrameGeometry();
     m_ui.foundList->setFont(settings.font);
     m_ui.httpsAction->setChecked(settings.https);
@@ -685,12 +726,35 @@ void MainWindow::ApplySettings()
 void MainWindow::ApplyFrameGeometry()
 {
     // The frame's size and position are what is saved. Its decorations are known only once the
-    // window is shown, so this runs again then and gives the inside what the frame leaves.
-    const int frameWidth = frameGeometry().width() - width();
-    const int frameHeight = frameGeometry().height() - height();
-    resize(std::max(1, m_restoredFrame.width() - frameWidth),
-           std::max(1, m_restoredFrame.height() - frameHeight));
+    // window manager has framed the shown window, so this runs again then (see event()) and
+    // gives the inside what the frame leaves.
+    m_appliedMargins = frameGeometry().size() - size();
+    resize(std::max(1, m_restoredFrame.width() - m_appliedMargins.width()),
+           std::max(1, m_restoredFrame.height() - m_appliedMargins.height()));
     move(m_restoredFrame.topLeft());
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        // Until the user acts, a frame that arrives (or changes) after the window was shown is
+        // taken out of the restored size, so the outside is what was saved.
+        if (m_frameSettling && frameGeometry().size() - size() != m_appliedMargins)
+            ApplyFrameGeometry();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::NonClientAreaMouseButtonPress:
+        m_frameSettling = false;
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 bool MainWindow::FormCloseQuery()
@@ -705,7 +769,9 @@ bool MainWindow::FormCloseQuery()
     const std::string error = WriteWindowSettings(m_settingsPath, settings, m_lists->Format());
     if (!error.empty()) {
         ShowError(ToDisplay(error));
-        return false;
+        // The cause may be beyond the user's reach (a read-only file, a full disk): the window
+        // must not trap them.
+        return m_dialogs->AskYesNo(this, QStringLiteral("Close without saving the settings?"));
     }
     return true;
 }
@@ -717,7 +783,10 @@ void MainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!m_frameSettled) {
         m_frameSettled = true;
+        m_frameSettling = true;
         ApplyFrameGeometry();
+        // A window manager frames a window within moments of its showing, or not at all.
+        QTimer::singleShot(2000, this, [this] { m_frameSettling = false; });
     }
     UpdateStatusBar();
 }
@@ -749,6 +818,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_reading) {
+        // The read runs further down this call stack: stop it, and close once it has returned.
+        m_cancelRead = true;
+        m_closeAfterRead = true;
+        event->ignore();
+        return;
+    }
     if (FormCloseQuery())
         event->accept();
     else
@@ -771,18 +847,20 @@ void MainWindow::dropEvent(QDropEvent* event)
         return;
     // The file manager waits until the drop returns, so the reading (with its progress and
     // error boxes) starts after it.
-    const QStringList files = LocalFiles(event->mimeData());
+    const std::vector<std::string> files = LocalFiles(event->mimeData());
     QMetaObject::invokeMethod(
         this, [this, files] { ExtractDroppedFiles(files); }, Qt::QueuedConnection);
 }
 
-void MainWindow::ExtractDroppedFiles(const QStringList& paths)
+void MainWindow::ExtractDroppedFiles(const std::vector<std::string>& paths)
 {
     // Read one after another in the dropped order, as File > Open would; one that cannot be
     // read is reported and the rest are still read.
     bool extracted = false;
-    for (const QString& path : paths) {
-        if (ExtractFromFile(path))
+    for (const std::string& path : paths) {
+        if (m_closeAfterRead)
+            return;
+        if (ExtractFromPath(path))
             extracted = true;
     }
     if (!extracted)

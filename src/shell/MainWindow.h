@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -47,10 +48,10 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    // `settingsPath` is the HX.ini to use; `arguments` the command-line arguments after the
-    // program name (only the first is used). `dialogs` answers the standard dialogs; null for
+    // `settingsPath` is the HX.ini to use; `arguments` the file arguments of the command line,
+    // as bytes (only the first is used). `dialogs` answers the standard dialogs; null for
     // the real ones.
-    MainWindow(std::string settingsPath, QStringList arguments,
+    MainWindow(std::string settingsPath, std::vector<std::string> arguments,
                std::unique_ptr<DialogHost> dialogs = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -75,6 +76,7 @@ public slots:
     void FileOpenClick();
     void OpenDialogClose();
     bool ExtractFromFile(const QString& path);
+    bool ExtractFromPath(const std::string& path);
     void FileClearClick();
 
     // Output formats: the two design entries, and any entry of the Output Style menu.
@@ -106,6 +108,7 @@ public slots:
     void Create1Click();
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -162,7 +165,7 @@ private:
 
     void CreateControls();
     void CreateMenus();
-    void FormCreate(const QStringList& arguments);
+    void FormCreate(const std::vector<std::string>& arguments);
 
     bool SavePageActive() const;
     UrlListView& CurrentView() const;
@@ -173,7 +176,7 @@ private:
     std::string TargetText() const;
     bool TargetValid() const;
     void OpenPropertyBox(const QPoint& topLeft);
-    void ExtractDroppedFiles(const QStringList& paths);
+    void ExtractDroppedFiles(const std::vector<std::string>& paths);
 
     // Settings at start and on close; FormCloseQuery returns false when a value could not be
     // written (reported), so the window stays open.
@@ -187,7 +190,12 @@ private:
     Ui m_ui;
     int m_fontCharset = 0; // kept beside the font and written back as read
     QRect m_restoredFrame;
-    bool m_frameSettled = false;
+    QSize m_appliedMargins;       // the frame's margins when the restored size was applied
+    bool m_frameSettled = false;  // shown once
+    bool m_frameSettling = false; // the window manager may still be framing the window
+    bool m_reading = false;       // an extraction runs (its progress box turns the loop)
+    bool m_cancelRead = false;    // asks it to stop
+    bool m_closeAfterRead = false;
     std::string m_desktopFolder; // empty: the system's desktop folder
 };
 

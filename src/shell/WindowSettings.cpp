@@ -4,7 +4,41 @@
 #include "shell/IniSettings.h"
 #include "uicommon/DisplayText.h"
 
+#include <algorithm>
+
 namespace harvix {
+
+QRect PlaceFrame(const SavedFrame& saved, const QList<QRect>& screens, QSize minimum, int grip)
+{
+    using Wide = long long; // the sums of two ints below cannot overflow in it
+    const Wide left = saved.left;
+    const Wide top = saved.top;
+    // The screen the frame overlaps most, else the primary.
+    QRect screen = screens.isEmpty() ? QRect(0, 0, 1024, 768) : screens.constFirst();
+    Wide best = 0;
+    for (const QRect& candidate : screens) {
+        const Wide across =
+            std::min<Wide>(left + saved.width, Wide(candidate.left()) + candidate.width()) -
+            std::max<Wide>(left, candidate.left());
+        const Wide down =
+            std::min<Wide>(top + saved.height, Wide(candidate.top()) + candidate.height()) -
+            std::max<Wide>(top, candidate.top());
+        if (across > 0 && down > 0 && across * down > best) {
+            best = across * down;
+            screen = candidate;
+        }
+    }
+    const int width = int(
+        std::clamp<Wide>(saved.width, std::min(minimum.width(), screen.width()), screen.width()));
+    const int height = int(std::clamp<Wide>(
+        saved.height, std::min(minimum.height(), screen.height()), screen.height()));
+    const Wide reach = std::min(grip, width);
+    const int x = int(std::clamp<Wide>(left, Wide(screen.left()) + reach - width,
+                                       Wide(screen.left()) + screen.width() - reach));
+    const int y = int(std::clamp<Wide>(
+        top, screen.top(), Wide(screen.top()) + screen.height() - std::min(grip, height)));
+    return {x, y, width, height};
+}
 
 WindowSettings ReadWindowSettings(const std::string& path, const QFont& baseFont)
 {
@@ -16,11 +50,10 @@ WindowSettings ReadWindowSettings(const std::string& path, const QFont& baseFont
     const int size = ini.ReadInteger("Font", "Size", 11);
     if (size > 0)
         font.setPointSize(size);
-    const int width = ini.ReadInteger("Form", "Width", 600);
-    const int height = ini.ReadInteger("Form", "Height", 400);
-    const int left = ini.ReadInteger("Form", "Left", 50);
-    const int top = ini.ReadInteger("Form", "Top", 50);
-    settings.frame = QRect(left, top, width, height);
+    settings.saved.width = ini.ReadInteger("Form", "Width", 600);
+    settings.saved.height = ini.ReadInteger("Form", "Height", 400);
+    settings.saved.left = ini.ReadInteger("Form", "Left", 50);
+    settings.saved.top = ini.ReadInteger("Form", "Top", 50);
     const std::string style = ini.ReadText("Font", "Style", "");
     if (style == "Bold") {
         font.setBold(true);
@@ -72,9 +105,9 @@ std::string WriteWindowSettings(const std::string& path, const WindowSettings& s
         error = ini.WriteInteger("Font", "Size", font.pointSize());
     if (error.empty())
         error = ini.WriteInteger("Font", "Charset", settings.fontCharset);
-    // A regular font (or one with underline or strike-out only) gets no style key, so a
-    // style that was never chosen is not invented.
-    if (error.empty() && !styleName.empty())
+    // A regular font (or one with underline or strike-out only) is written as an empty style,
+    // which reads back as regular; left out, an old "Bold" would come back on the next start.
+    if (error.empty())
         error = ini.WriteText("Font", "Style", styleName);
     if (error.empty() && format.TargetValid(settings.target))
         error = ini.WriteText("Output", std::string(format.SettingsKey()), settings.target);

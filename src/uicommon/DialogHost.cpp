@@ -1,8 +1,11 @@
 #include "uicommon/DialogHost.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -27,9 +30,30 @@ void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
 
 std::optional<QString> DialogHost::RunOpenDialog(QFileDialog& dialog)
 {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    PrepareFileDialog(dialog);
+    const int result = dialog.exec();
+    CloseFileDialogPopups(dialog);
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
+}
+
+void PrepareFileDialog(QFileDialog& dialog)
+{
+    // The name typed last time would stay in the field, unselected, and a new name typed would
+    // be appended to it.
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->clear();
+}
+
+void CloseFileDialogPopups(QFileDialog& dialog)
+{
+    // A completion list still open when Return accepted the dialog would float on over the
+    // window and take the next key.
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+        if (completer->popup() != nullptr)
+            completer->popup()->hide();
+    }
 }
 
 std::optional<QFont> DialogHost::ChooseFont(QWidget* parent, const QFont& initial)
@@ -54,6 +78,14 @@ void DialogHost::ShowInformation(QWidget* parent, const QString& text)
 void DialogHost::ShowError(QWidget* parent, const QString& text)
 {
     ShowBox(parent, QMessageBox::Critical, text);
+}
+
+bool DialogHost::AskYesNo(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Harvix"), ShownText(text),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void DialogHost::OpenDocument(const QUrl& url)

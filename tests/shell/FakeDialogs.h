@@ -20,6 +20,9 @@ struct DialogLog
     QList<QUrl> opened;       // documents handed to the desktop
     QStringList openAnswers;  // paths to choose, in turn; an empty string cancels
     std::optional<QFont> fontAnswer;
+    QList<QFont> fontPresets; // the font each showing of the font dialog opened on
+    QStringList questions;    // Yes/No questions
+    QList<bool> yesAnswers;   // answers to them, in turn; No when none is left
 };
 
 class FakeDialogs : public DialogHost
@@ -38,7 +41,16 @@ public:
             return std::nullopt;
         return answer;
     }
-    std::optional<QFont> ChooseFont(QWidget*, const QFont&) override { return m_log->fontAnswer; }
+    std::optional<QFont> ChooseFont(QWidget*, const QFont& initial) override
+    {
+        m_log->fontPresets << initial;
+        return m_log->fontAnswer;
+    }
+    bool AskYesNo(QWidget*, const QString& text) override
+    {
+        m_log->questions << text;
+        return !m_log->yesAnswers.isEmpty() && m_log->yesAnswers.takeFirst();
+    }
     void ShowMessage(QWidget*, const QString& text) override { m_log->messages << text; }
     void ShowInformation(QWidget*, const QString& text) override { m_log->informations << text; }
     void ShowError(QWidget*, const QString& text) override { m_log->errors << text; }

@@ -38,8 +38,11 @@ struct MainFixture
 
     MainWindow& Open(const QStringList& arguments = {})
     {
-        form =
-            std::make_unique<MainWindow>(IniPath(), arguments, std::make_unique<FakeDialogs>(&log));
+        std::vector<std::string> files;
+        for (const QString& argument : arguments)
+            files.push_back(argument.toStdString());
+        form = std::make_unique<MainWindow>(IniPath(), std::move(files),
+                                            std::make_unique<FakeDialogs>(&log));
         return *form;
     }
 
