@@ -8,17 +8,28 @@ namespace harvix {
 
 std::vector<std::string> LocalFiles(const QMimeData* mime)
 {
+    // Read from the list's own bytes rather than from QUrl: QUrl turns a name that is not
+    // valid UTF-8 into replacement characters, and that file could not be opened.
     std::vector<std::string> files;
     if (mime == nullptr || !mime->hasUrls())
         return files;
-    for (const QUrl& url : mime->urls()) {
-        if (!url.isLocalFile() || url.toLocalFile().isEmpty())
-            continue;
-        // The path's own bytes, from its percent-encoded form: decoding it as text would turn
-        // bytes that are not UTF-8 into replacement characters.
-        const QByteArray bytes =
-            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-        files.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const QByteArray list = mime->data(QStringLiteral("text/uri-list"));
+    for (QByteArray line : list.split('\n')) {
+        line = line.trimmed();
+        if (!line.startsWith("file:"))
+            continue; // a comment, or not a local file
+        QByteArray path = line.mid(5);
+        if (path.startsWith("//")) {
+            // file://host/path: only this machine's files
+            const qsizetype slash = path.indexOf('/', 2);
+            const QByteArray host = path.mid(2, slash < 0 ? -1 : slash - 2);
+            if (slash < 0 || (!host.isEmpty() && host != "localhost"))
+                continue;
+            path = path.mid(slash);
+        }
+        const QByteArray bytes = QByteArray::fromPercentEncoding(path);
+        if (bytes.startsWith('/'))
+            files.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }
     return files;
 }

@@ -1,17 +1,20 @@
 // Output styles, list layouts, the Add/Delete commands and the menu states, through the window.
 
 #include "extract/UrlCollector.h"
+#include "lists/ColumnFit.h"
 #include "shell/IniSettings.h"
 #include "shell/MainFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTreeView>
@@ -83,6 +86,63 @@ private slots:
         lists.ClearFound();
         QCOMPARE(lists.ItemCounter(), 1);
         QCOMPARE(lists.Save().Count(), 2);
+    }
+
+    // A 10 MB address is shown cut to a few thousand bytes with "…", and its column fits what
+    // is shown; the item keeps every byte for saving and the property box.
+    void longTextIsCutForDisplay()
+    {
+        const std::string url = "http://long/" + std::string(10 << 20, 'x');
+        UrlListModel model;
+        model.Reset({"FileName", "Found URL"}, {{"URL 1", url}, {"URL 2", "http://short/"}});
+        const QString shown = model.data(model.index(0, 1)).toString();
+        QVERIFY(shown.size() <= qsizetype(UrlListModel::kShownBytes) + 1);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(shown.startsWith("http://long/xxx"));
+        QCOMPARE(model.Item(0).subItem, url);
+        QCOMPARE(model.data(model.index(1, 1)).toString(), QString("http://short/"));
+        const QFont font("Liberation Mono", 11);
+        QCOMPARE(WidestTextWidth(model, 1, font), QFontMetrics(font).horizontalAdvance(shown));
+    }
+
+    // Selecting a row, by mouse or by a command, never scrolls the list sideways: the names
+    // stay in sight.
+    void selectingDoesNotScrollSideways_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("left click on the URL") << 0;
+        QTest::newRow("right click on the URL") << 1;
+        QTest::newRow("Delete on the Save list") << 2;
+    }
+
+    void selectingDoesNotScrollSideways()
+    {
+        QFETCH(int, how);
+        MainFixture f;
+        QByteArray log;
+        for (int i = 0; i < 5; ++i)
+            log += "http://a.very.long.example/" + QByteArray(300, char('a' + i)) + "\n";
+        MainWindow& form = f.Open({f.Write("a.log", log)});
+        form.resize(400, 300);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        UrlListView* view = Child<UrlListView>(form, how == 2 ? "SaveListView" : "ListView");
+        if (how == 2) {
+            form.ItemAllClick();
+            Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
+            view->SelectRow(1);
+            view->horizontalScrollBar()->setValue(0);
+            form.ItemSingleClick(); // Delete: the next row becomes current
+            QCOMPARE(view->currentIndex().row(), 1);
+        } else {
+            QVERIFY(view->horizontalScrollBar()->maximum() > 0);
+            const QRect cell = view->visualRect(view->model()->index(2, 1));
+            const QPoint at(view->viewport()->width() - 5, cell.center().y());
+            QTest::mouseClick(view->viewport(), how == 0 ? Qt::LeftButton : Qt::RightButton, {},
+                              at);
+            QCOMPARE(view->currentIndex().row(), 2);
+        }
+        QCOMPARE(view->horizontalScrollBar()->value(), 0);
     }
 
     void styleSwitchAndBackRenumbersByPosition()

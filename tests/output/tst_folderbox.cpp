@@ -129,6 +129,8 @@ private slots:
             << QByteArray("[FolderBox]\nWidth=420\nHeight=250\n") << QSize(420, 250);
         QTest::newRow("larger than the main window")
             << QByteArray("[FolderBox]\nWidth=5000\nHeight=401\n") << QSize(600, 400);
+        QTest::newRow("nothing stored as size")
+            << QByteArray("[FolderBox]\nWidth=0\nHeight=-7\n") << FolderBox::kMinimumSize;
         QTest::newRow("only the width saved")
             << QByteArray("[folderbox]\nwidth=700\n") << QSize(600, 200);
     }
@@ -224,6 +226,7 @@ private slots:
         QVERIFY(box.isVisible());
         QCOMPARE(f.log.errors.size(), 1);
         QVERIFY(f.log.errors.at(0).contains(QString("\"%1\"").arg(f.Path("HX.ini"))));
+        QCOMPARE(f.log.questions, QStringList{"Close without saving the settings?"}); // No
         QCOMPARE(chosen.count(), 0);
 
         // Once the cause is gone the box closes.
@@ -233,6 +236,15 @@ private slots:
         QVERIFY(!box.isVisible());
         QCOMPARE(f.log.errors.size(), 1);
         QCOMPARE(IniSettings(f.IniPath()).ReadInteger("FolderBox", "Width", 0), 310);
+
+        // While it cannot be written, Yes closes the box all the same.
+        QVERIFY(QDir(f.dir.path()).mkdir("blocked"));
+        FolderBox trapped(nullptr, f.Path("blocked").toStdString(), f.dir.path(), f.dialogs);
+        trapped.show();
+        f.log.yesAnswers << true;
+        Child<QPushButton>(trapped, "CancelBtn")->click();
+        QVERIFY(!trapped.isVisible());
+        QCOMPARE(f.log.errors.size(), 2);
     }
 
     void controlsFollowTheSize_data()
@@ -375,6 +387,31 @@ private slots:
         QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->fileMode(), QFileDialog::ExistingFile);
         QCOMPARE(Child<QLineEdit>(form, "Edit2")->text(), f.Path(target));
         QCOMPARE(Child<QPushButton>(form, "SaveBtn")->isEnabled(), saveEnabled);
+    }
+
+    // The open dialog is kept between showings; each starts with an empty name field, so a
+    // name typed in is the whole name.
+    void openDialogStartsWithAnEmptyName()
+    {
+        MainFixture f;
+        const QString log = f.Write("a.log", "http://a/\n");
+        MainWindow form(f.IniPath(), {}, nullptr);
+        form.show();
+        QVERIFY(AnswerBox<QFileDialog>([&] { form.FileOpenClick(); },
+                                       [&](QFileDialog& dialog) {
+                                           dialog.setDirectory(f.dir.path());
+                                           dialog.selectFile(log);
+                                           static_cast<QDialog&>(dialog).accept();
+                                       }));
+        QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), log);
+        QString nameField = "<none>";
+        QVERIFY(AnswerBox<QFileDialog>([&] { form.FileOpenClick(); },
+                                       [&](QFileDialog& dialog) {
+                                           nameField =
+                                               Child<QLineEdit>(dialog, "fileNameEdit")->text();
+                                           dialog.reject();
+                                       }));
+        QCOMPARE(nameField, QString());
     }
 
     void typedNewFileNameIsAccepted()

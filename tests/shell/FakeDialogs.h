@@ -20,9 +20,10 @@ struct DialogLog
     QList<QUrl> opened;       // documents handed to the desktop
     QStringList openAnswers;  // paths to choose, in turn; an empty string cancels
     std::optional<QFont> fontAnswer;
-    QList<QFont> fontPresets; // the font each showing of the font dialog opened on
-    QStringList questions;    // Yes/No questions
-    QList<bool> yesAnswers;   // answers to them, in turn; No when none is left
+    bool fontUnchanged = false; // OK on the font the dialog opened on
+    QList<QFont> fontPresets;   // the font each showing of the font dialog opened on
+    QStringList questions;      // Yes/No questions
+    QList<bool> yesAnswers;     // answers to them, in turn; No when none is left
 };
 
 class FakeDialogs : public DialogHost
@@ -44,6 +45,8 @@ public:
     std::optional<QFont> ChooseFont(QWidget*, const QFont& initial) override
     {
         m_log->fontPresets << initial;
+        if (m_log->fontUnchanged)
+            return initial;
         return m_log->fontAnswer;
     }
     bool AskYesNo(QWidget*, const QString& text) override

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTreeView>
 #include <QtTest>
+#include <cstdio>
 
 using namespace harvix;
 
@@ -150,6 +151,27 @@ private slots:
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                  (QStringList{"http://one/", "http://two/"}));
         QCOMPARE(form.Lists().ItemCounter(), 3);
+    }
+
+    // A file manager drops a name that is not valid text as percent-encoded bytes; the file
+    // is opened by those bytes.
+    void droppedFileNameThatIsNotText()
+    {
+        MainFixture f;
+        const std::string path = f.dir.path().toStdString() + "/bad\xff.log";
+        {
+            std::FILE* file = std::fopen(path.c_str(), "wb");
+            QVERIFY(file);
+            std::fputs("http://bytes/\n", file);
+            std::fclose(file);
+        }
+        MainWindow& form = f.Open();
+        QMimeData mime;
+        mime.setData("text/uri-list",
+                     "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n");
+        DragAndDrop(&form, mime, kFileManagerActions);
+        QVERIFY2(f.log.errors.isEmpty(), qPrintable(f.log.errors.join('\n')));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://bytes/"});
     }
 
     void unreadableDroppedFileIsReportedAndTheRestAreRead()

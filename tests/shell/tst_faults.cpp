@@ -167,6 +167,40 @@ private slots:
         QVERIFY(form.isVisible());
     }
 
+    // Closing the window while it reads (the progress box is up) stops the read and then
+    // closes as File > Exit would, settings written.
+    void closeDuringAReadCancelsAndCloses()
+    {
+        MainFixture f;
+        const QString first = f.Write("first.log", "http://a/\n");
+        MainWindow& form = f.Open({first});
+        form.show();
+        const std::string pipe = f.Path("pipe").toStdString();
+        QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
+
+        QTimer timer;
+        timer.setInterval(20);
+        bool closedWhileReading = false;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto* box = form.findChild<QProgressDialog*>(); box && box->isVisible()) {
+                timer.stop();
+                closedWhileReading = !form.close(); // refused for now: the read must stop first
+            }
+        });
+        timer.start();
+        bool read = true;
+        {
+            const PipeWatchdog watchdog([pipe] { PassingWriter(pipe); });
+            read = form.ExtractFromFile(QString::fromStdString(pipe));
+        }
+        QVERIFY(closedWhileReading);
+        QVERIFY(!read);
+        QTRY_VERIFY(!form.isVisible());
+        QVERIFY(f.log.errors.isEmpty());
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://a/"});
+        QCOMPARE(IniSettings(f.IniPath()).ReadInteger("Form", "Width", 0), 600);
+    }
+
     // A damaged settings file gives the defaults, and the window closes normally over it.
     void damagedSettingsGiveDefaults_data()
     {

@@ -7,6 +7,7 @@
 #include "propertybox/PropertyBox.h"
 #include "shell/AboutBox.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
+#include <cstdio>
 
 using namespace harvix;
 
@@ -124,6 +126,50 @@ private slots:
         for (QObject* child : root.findChildren<QObject*>(name))
             found += child->inherits(type.constData()) ? 1 : 0;
         QCOMPARE(found, 1);
+    }
+
+    // Every text of every box is fully visible: each label and button is at least as large as
+    // it asks to be, and lies inside its parent. Run again with QT_SCALE_FACTOR=1.5 by CTest.
+    void everyTextFits_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("About") << "About";
+        QTest::newRow("property box") << "PropertyBox";
+        QTest::newRow("folder box") << "FolderBox";
+    }
+
+    void everyTextFits()
+    {
+        QFETCH(QString, box);
+        MainFixture f;
+        std::unique_ptr<QDialog> dialog;
+        if (box == "About")
+            dialog = std::make_unique<AboutBox>();
+        else if (box == "PropertyBox")
+            dialog = std::make_unique<PropertyBox>(nullptr, PropertyMode::NameAndUrl);
+        else
+            dialog = std::make_unique<FolderBox>(nullptr, f.IniPath(), QString(), f.dialogs);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QList<QWidget*> texts;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            texts << label;
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            texts << button;
+        QVERIFY(!texts.isEmpty());
+        for (QWidget* text : texts) {
+            const QString name = text->objectName();
+            // A button asks for more than its text needs (styles give buttons a least width).
+            const auto* button = qobject_cast<QAbstractButton*>(text);
+            const int needed =
+                button
+                    ? button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&')) +
+                          8
+                    : text->sizeHint().width();
+            QVERIFY2(text->width() >= needed, qPrintable(name));
+            QVERIFY2(text->height() >= text->minimumSizeHint().height(), qPrintable(name));
+            QVERIFY2(text->parentWidget()->rect().contains(text->geometry()), qPrintable(name));
+        }
     }
 
     void menusCarryTheirCaptionsAndShortcuts()
@@ -260,6 +306,26 @@ private slots:
             QCOMPARE(f.log.errors.size(), 1);
             QVERIFY(f.log.errors.at(0).contains(log));
         }
+        // Either way no column is narrower than its header.
+        UrlListView* list = Child<UrlListView>(form, "ListView");
+        for (int column = 0; column < 2; ++column)
+            QVERIFY(list->columnWidth(column) >= list->header()->sectionSizeHint(column));
+    }
+
+    // A file name that is not valid text is opened by its bytes.
+    void fileNameThatIsNotText()
+    {
+        MainFixture f;
+        const std::string path = f.dir.path().toStdString() + "/bad\xff\xfe.log";
+        {
+            std::FILE* file = std::fopen(path.c_str(), "wb");
+            QVERIFY(file);
+            std::fputs("http://bytes/\n", file);
+            std::fclose(file);
+        }
+        MainWindow form(f.IniPath(), {path}, std::make_unique<FakeDialogs>(&f.log));
+        QVERIFY(f.log.errors.isEmpty());
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://bytes/"});
     }
 
     void columnsFitTheirWidestCell()

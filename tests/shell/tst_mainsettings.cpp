@@ -3,7 +3,10 @@
 #include "MainFixture.h"
 #include "shell/IniSettings.h"
 
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTreeView>
 #include <QtTest>
 
@@ -92,6 +95,77 @@ private slots:
         QCOMPARE(again.FontCharset(), 128);
     }
 
+    // The default family is not installed; the lists show a substitute. The font dialog must
+    // open on that substitute, and OK without a change must leave the name as it was.
+    void fontDialogOkWithoutChangeKeepsTheFont()
+    {
+        MainFixture f;
+        MainWindow& form = f.Open();
+        UrlListView* list = Child<UrlListView>(form, "ListView");
+        const QString shown = QFontInfo(list->font()).family();
+        QVERIFY(shown != "Courier New"); // the premise: a substitute is what shows
+        f.log.fontUnchanged = true;
+        form.OptFontClick();
+        QCOMPARE(f.log.fontPresets.size(), 1);
+        QCOMPARE(f.log.fontPresets.at(0).family(), shown);
+        QCOMPARE(f.log.fontPresets.at(0).pointSize(), 11);
+        QCOMPARE(list->font().family(), QString("Courier New"));
+        QVERIFY(form.close());
+        QCOMPARE(IniSettings(f.IniPath()).ReadText("Font", "Name", ""), std::string("Courier New"));
+    }
+
+    // A regular font chosen over a stored bold one is stored as regular.
+    void regularFontComesBack()
+    {
+        MainFixture f;
+        f.Write("HX.ini", "[Font]\nName=Liberation Serif\nStyle=Bold\n");
+        {
+            MainWindow& form = f.Open();
+            QVERIFY(Child<UrlListView>(form, "ListView")->font().bold());
+            f.log.fontAnswer = QFont("Liberation Serif", 12);
+            form.OptFontClick();
+            QVERIFY(form.close());
+        }
+        QCOMPARE(IniSettings(f.IniPath()).ReadText("Font", "Style", "unset"), std::string());
+        MainWindow& again = f.Open();
+        QVERIFY(!Child<UrlListView>(again, "ListView")->font().bold());
+        QVERIFY(!Child<UrlListView>(again, "ListView")->font().italic());
+    }
+
+    // Whatever HX.ini says, the window opens on the screen, no larger than it, and the numbers
+    // never overflow (the sanitizer build stops on that).
+    void geometryIsKeptWithinReason_data()
+    {
+        QTest::addColumn<QByteArray>("form");
+        QTest::newRow("far right") << QByteArray("Left=2147483000\nTop=2147483000\n");
+        QTest::newRow("far left") << QByteArray("Left=-2147483000\nTop=-2147483000\n");
+        QTest::newRow("huge") << QByteArray("Width=99999999\nHeight=99999999\n");
+        QTest::newRow("huge and far")
+            << QByteArray("Left=2147483647\nWidth=2147483647\nHeight=2147483647\n");
+        QTest::newRow("nothing") << QByteArray("Width=0\nHeight=-20\n");
+    }
+
+    void geometryIsKeptWithinReason()
+    {
+        QFETCH(QByteArray, form);
+        MainFixture f;
+        f.Write("HX.ini", "[Form]\n" + form);
+        MainWindow& window = f.Open();
+        window.show();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect frame = window.frameGeometry();
+        QVERIFY2(screen.contains(frame.topLeft()) || screen.intersects(frame),
+                 qPrintable(QString("frame %1,%2 %3x%4")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())));
+        QVERIFY(frame.width() <= screen.width() && frame.height() <= screen.height());
+        QVERIFY(frame.width() >= 200 && frame.height() >= 150);
+        QVERIFY(screen.contains(QPoint(frame.center().x(), frame.top())) ||
+                screen.intersects(QRect(frame.left(), frame.top(), frame.width(), 1)));
+    }
+
     void closeWritesTheTargetOfTheStyleInForce()
     {
         MainFixture f;
@@ -139,10 +213,15 @@ private slots:
         const std::string iniPath = (blocker + "/HX.ini").toStdString();
         MainWindow form(iniPath, {}, std::make_unique<FakeDialogs>(&f.log));
         form.show();
-        QVERIFY(!form.close());
+        QVERIFY(!form.close()); // No: the window stays
         QVERIFY(form.isVisible());
         QCOMPARE(f.log.errors.size(), 1);
         QVERIFY(f.log.errors.at(0).contains(blocker + "/HX.ini"));
+        QCOMPARE(f.log.questions, QStringList{"Close without saving the settings?"});
+        f.log.yesAnswers << true;
+        QVERIFY(form.close()); // Yes: it closes, without the settings
+        QVERIFY(!form.isVisible());
+        QCOMPARE(f.log.errors.size(), 2);
         QCOMPARE(Read(blocker), QByteArray("not a folder"));
     }
 };
