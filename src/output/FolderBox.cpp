@@ -146,7 +146,7 @@ bool FolderBox::FormCloseQuery()
         m_dialogs.ShowError(this, ToDisplay(error));
         // The cause may be beyond the user's reach (a read-only file, a full disk): the box
         // must not trap them.
-        return m_dialogs.AskYesNo(this, QStringLiteral("Close without saving the settings?"));
+        return m_dialogs.AskYesNo(this, tr("Close without saving the settings?"));
     }
     return true;
 }

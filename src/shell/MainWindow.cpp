@@ -771,7 +771,7 @@ bool MainWindow::FormCloseQuery()
         ShowError(ToDisplay(error));
         // The cause may be beyond the user's reach (a read-only file, a full disk): the window
         // must not trap them.
-        return m_dialogs->AskYesNo(this, QStringLiteral("Close without saving the settings?"));
+        return m_dialogs->AskYesNo(this, tr("Close without saving the settings?"));
     }
     return true;
 }
