@@ -4,8 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # python3 and chromium: what a browser and a strict HTML parser read from a bookmark file.
+# xvfb, xauth, openbox, xdotool, x11-utils: the real-window tests (a virtual X display with a
+# window manager, driven and read through the window system).
 scripts/install-deps.sh clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian \
-    python3 chromium
+    python3 chromium xvfb xauth openbox xdotool x11-utils
 export QT_QPA_PLATFORM=offscreen
 cmake --preset dev
 cmake --build --preset dev

@@ -1,0 +1,246 @@
+// The window on a real X display with a window manager (run by with_window_manager.sh): what
+// the offscreen platform cannot show. Frames, titles as the window manager reads them, clicks
+// and keys that come through the window system, and popups.
+
+#include "MainFixture.h"
+#include "output/FolderBox.h"
+#include "propertybox/PropertyBox.h"
+#include "shell/AboutBox.h"
+#include "shell/AppMain.h"
+#include "shell/IniSettings.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+using namespace harvix;
+
+namespace {
+
+// Runs an X tool and gives its output; fails the test when it cannot run.
+QString RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        return QString("<%1 failed: %2>").arg(program, QString(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The title the window manager reads off a window: its _NET_WM_NAME.
+QString WindowManagerTitle(const QWidget& window)
+{
+    const QString line = RunTool("xprop", {"-id", QString::number(window.winId()), "_NET_WM_NAME"});
+    const qsizetype quote = line.indexOf('"');
+    return quote < 0 ? line : line.mid(quote + 1).chopped(1);
+}
+
+// Clicks with the real pointer at `at` inside `widget`.
+void ClickThroughX(QWidget* widget, QPoint at, int button)
+{
+    const QPoint global = widget->mapToGlobal(at);
+    // Not waited for: a popup that opens on the press holds the pointer until the event loop
+    // has seen it.
+    QProcess::startDetached("xdotool",
+                            {"mousemove", QString::number(global.x()), QString::number(global.y()),
+                             "click", QString::number(button)});
+}
+
+// Waits until the window manager has framed `window` and it is the active one.
+bool Framed(QWidget& window)
+{
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    return QTest::qWaitFor([&] { return window.frameGeometry().size() != window.size(); }, 5000);
+}
+
+// While `open` shows a modal box, runs `act` on it once it is up (with the event loop going
+// on, so that keys sent through X arrive), and closes whatever is left after `limitMs`.
+template <typename Box>
+bool WhileShown(const std::function<void()>& open, const std::function<void(Box&)>& act,
+                int limitMs = 8000)
+{
+    QObject context;
+    bool seen = false;
+    QTimer::singleShot(0, &context, [&] {
+        if (auto* box = qobject_cast<Box*>(QApplication::activeModalWidget())) {
+            seen = true;
+            act(*box);
+        }
+    });
+    QTimer::singleShot(limitMs, &context, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->hide();
+    });
+    open();
+    return seen;
+}
+
+} // namespace
+
+class TestRealWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        ConfigureApplication();
+        QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+    }
+
+    // Started and closed five times, the window keeps its frame where and how big it was.
+    void frameStaysThroughRestarts()
+    {
+        MainFixture f;
+        for (int round = 1; round <= 5; ++round) {
+            MainWindow& form = f.Open();
+            form.show();
+            QVERIFY(Framed(form));
+            QTRY_COMPARE(form.frameGeometry(), QRect(50, 50, 600, 400));
+            QVERIFY(form.close());
+            const IniSettings ini(f.IniPath());
+            QCOMPARE(QRect(ini.ReadInteger("Form", "Left", 0), ini.ReadInteger("Form", "Top", 0),
+                           ini.ReadInteger("Form", "Width", 0),
+                           ini.ReadInteger("Form", "Height", 0)),
+                     QRect(50, 50, 600, 400));
+        }
+    }
+
+    // Each box's title is its own text, with nothing appended.
+    void titlesAreExact_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("About") << "About"
+                               << "About";
+        QTest::newRow("folder box") << "FolderBox"
+                                    << "Select a Folder";
+        QTest::newRow("property box") << "PropertyBox"
+                                      << "PropertyBox";
+        QTest::newRow("Create") << "Create"
+                                << "Create a URL ShortCut!";
+        QTest::newRow("open dialog") << "OpenDialog"
+                                     << "Open Target File";
+    }
+
+    void titlesAreExact()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, title);
+        MainFixture f;
+        MainWindow form(f.IniPath(), {f.Write("a.log", "http://a/\n").toStdString()}, nullptr);
+        form.show();
+        QVERIFY(Framed(form));
+        Child<UrlListView>(form, "ListView")->SelectRow(0);
+        const std::function<void()> open = [&] {
+            if (box == "About")
+                form.HelpAboutClick();
+            else if (box == "FolderBox")
+                form.FileSaveToClick();
+            else if (box == "PropertyBox")
+                form.ListViewDblClick();
+            else if (box == "Create")
+                form.Create1Click();
+            else
+                form.FileOpenClick();
+        };
+        QString shown;
+        QVERIFY(WhileShown<QDialog>(open, [&](QDialog& dialog) {
+            if (QTest::qWaitForWindowExposed(&dialog))
+                shown = WindowManagerTitle(dialog);
+            dialog.reject();
+        }));
+        QCOMPARE(shown, title);
+    }
+
+    // A click on a long URL (either button), or Delete, selects without scrolling sideways.
+    void selectingKeepsTheNamesInSight_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("left click") << "left";
+        QTest::newRow("right click") << "right";
+        QTest::newRow("Delete key") << "Delete";
+    }
+
+    void selectingKeepsTheNamesInSight()
+    {
+        QFETCH(QString, how);
+        MainFixture f;
+        QByteArray log;
+        for (char c = 'a'; c <= 'e'; ++c)
+            log += "http://a.long.example/" + QByteArray(300, c) + "\n";
+        MainWindow& form = f.Open({f.Write("a.log", log)});
+        form.show();
+        QVERIFY(Framed(form));
+        UrlListView* view = Child<UrlListView>(form, "ListView");
+        if (how == "Delete") {
+            form.ItemAllClick();
+            Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
+            view = Child<UrlListView>(form, "SaveListView");
+            view->SelectRow(1);
+        }
+        QVERIFY(view->horizontalScrollBar()->maximum() > 0);
+        view->horizontalScrollBar()->setValue(0);
+        const QRect cell = view->visualRect(view->model()->index(2, 1));
+        const QPoint at(view->viewport()->width() - 10, cell.center().y());
+        if (how == "Delete") {
+            ClickThroughX(view->viewport(), QPoint(10, cell.center().y()), 1);
+            QTRY_COMPARE(view->currentIndex().row(), 2);
+            RunTool("xdotool", {"key", "Delete"});
+            QTRY_COMPARE(view->model()->rowCount(), 4);
+        } else {
+            ClickThroughX(view->viewport(), at, how == "left" ? 1 : 3);
+            QTRY_COMPARE(view->currentIndex().row(), 2);
+            if (how == "right") {
+                QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+                QApplication::activePopupWidget()->close();
+            }
+        }
+        QTest::qWait(100);
+        QCOMPARE(view->horizontalScrollBar()->value(), 0);
+    }
+
+    // Typed into the open dialog, a name replaces what the field held, and no completion list
+    // outlives the dialog.
+    void fileDialogTakesTheTypedName()
+    {
+        MainFixture f;
+        f.Write("a.log", "http://a/\n");
+        f.Write("ab.log", "http://ab/\n");
+        MainWindow form(f.IniPath(), {}, nullptr);
+        form.show();
+        QVERIFY(Framed(form));
+        for (const QString& name : {QString("a.log"), QString("ab.log")}) {
+            QVERIFY(WhileShown<QFileDialog>(
+                [&] { form.FileOpenClick(); },
+                [&](QFileDialog& dialog) {
+                    dialog.setDirectory(f.dir.path());
+                    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+                    QProcess::startDetached("xdotool", {"type", "--delay", "40", name});
+                    QTest::qWait(200 + 40 * name.size());
+                    QProcess::startDetached("xdotool", {"key", "Return"});
+                }));
+            QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), f.Path(name));
+            QTest::qWait(200);
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                QVERIFY2(!top->isVisible() || top == &form,
+                         qPrintable(top->metaObject()->className()));
+            }
+        }
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a/", "http://ab/"}));
+    }
+};
+
+QTEST_MAIN(TestRealWindow)
+#include "tst_realwindow.moc"

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs a test program on a virtual X display (Xvfb) under a light window manager (openbox): for
+# the few tests that need what only a real window system shows (frames, titles as the window
+# manager reads them, focus, popups, real key presses and clicks).
+#
+#   with_window_manager.sh PROGRAM [ARGUMENTS...]
+set -euo pipefail
+exec xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -nolisten tcp" \
+    bash -c '
+        openbox --sm-disable >/dev/null 2>&1 &
+        wm=$!
+        # The tests need the frames: wait until the window manager has announced itself.
+        for _ in $(seq 200); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+            sleep 0.05
+        done
+        status=0
+        QT_QPA_PLATFORM=xcb "$@" || status=$?
+        kill "$wm" 2>/dev/null || true
+        wait "$wm" 2>/dev/null || true
+        exit "$status"
+    ' with_window_manager "$@"
