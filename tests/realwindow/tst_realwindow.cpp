@@ -8,6 +8,7 @@
 #include "shell/AboutBox.h"
 #include "shell/AppMain.h"
 #include "shell/IniSettings.h"
+#include "support/PipeHelpers.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -16,13 +17,17 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace harvix;
+using harvix::test::PassingWriter;
+using harvix::test::PipeWatchdog;
 
 namespace {
 
@@ -208,6 +213,44 @@ private slots:
         }
         QTest::qWait(100);
         QCOMPARE(view->horizontalScrollBar()->value(), 0);
+    }
+
+    // The title bar's close button works while a read shows its progress box: the read stops
+    // and the window closes as File > Exit would.
+    void closeButtonDuringARead()
+    {
+        MainFixture f;
+        MainWindow& form = f.Open();
+        form.show();
+        QVERIFY(Framed(form));
+        const std::string pipe = f.Path("pipe").toStdString();
+        QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
+        QTimer poll;
+        poll.setInterval(50);
+        bool clicked = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = form.findChild<QProgressDialog*>();
+            if (!box || !box->isVisible() || !QTest::qWaitForWindowExposed(box))
+                return;
+            poll.stop();
+            // openbox's close button sits at the right end of the title bar.
+            const QRect frame = form.frameGeometry();
+            const int titleHeight = form.geometry().top() - frame.top();
+            QProcess::startDetached("xdotool",
+                                    {"mousemove", QString::number(frame.right() - 10),
+                                     QString::number(frame.top() + titleHeight / 2), "click", "1"});
+            clicked = true;
+        });
+        poll.start();
+        bool read = true;
+        {
+            const PipeWatchdog watchdog([pipe] { PassingWriter(pipe); });
+            read = form.ExtractFromFile(QString::fromStdString(pipe));
+        }
+        QVERIFY(clicked);
+        QVERIFY(!read);
+        QTRY_VERIFY(!form.isVisible());
+        QCOMPARE(IniSettings(f.IniPath()).ReadInteger("Form", "Width", 0), 600);
     }
 
     // Typed into the open dialog, a name replaces what the field held, and no completion list
