@@ -130,9 +130,9 @@ private slots:
         if (how == 2) {
             form.ItemAllClick();
             Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
-            view->SelectRow(1);
+            view->setCurrentIndex(view->model()->index(1, 1)); // the URL cell
             view->horizontalScrollBar()->setValue(0);
-            form.ItemSingleClick(); // Delete: the next row becomes current
+            form.ItemSingleClick(); // Delete: the next row's URL cell becomes current
             QCOMPARE(view->currentIndex().row(), 1);
         } else {
             QVERIFY(view->horizontalScrollBar()->maximum() > 0);
@@ -142,6 +142,8 @@ private slots:
                               at);
             QCOMPARE(view->currentIndex().row(), 2);
         }
+        // A click's scrolling comes late, once no double click can follow.
+        QTest::qWait(QApplication::doubleClickInterval() + 300);
         QCOMPARE(view->horizontalScrollBar()->value(), 0);
     }
 
