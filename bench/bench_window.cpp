@@ -55,6 +55,18 @@ private:
 };
 
 // Peak resident memory of this process so far, in MiB.
+// Resident memory now, in MiB.
+double NowMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return 0;
+}
+
 double PeakMiB()
 {
     std::ifstream status("/proc/self/status");
@@ -83,8 +95,8 @@ template <typename Step> void Timed(const char* name, Step step)
     step();
     QApplication::processEvents();
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    std::printf("%-26s %8.1f ms  (cpu %8.1f ms)  peak %7.1f MiB\n", name, ms, CpuMs() - cpu,
-                PeakMiB());
+    std::printf("%-26s %8.1f ms  (cpu %8.1f ms)  peak %7.1f MiB  now %7.1f MiB\n", name, ms,
+                CpuMs() - cpu, PeakMiB(), NowMiB());
     std::fflush(stdout);
 }
 

@@ -16,7 +16,8 @@ ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::
     for (const std::string& source : lists.Sources())
         collected.AddSource(source);
     for (const ListItem& item : lists.Found().Items())
-        collected.Queue(lists.UrlOf(item), Tally{item.count, item.source, item.line});
+        collected.Queue(lists.UrlOf(item),
+                        Tally{item.count, static_cast<std::uint32_t>(item.source), item.line});
     collected.AddSource(path);
 
     ScanOptions options;

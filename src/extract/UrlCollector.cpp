@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <new>
 #include <sys/mman.h>
 
@@ -297,6 +298,14 @@ std::vector<std::string> UrlCollector::Take()
     return out;
 }
 
+void UrlCollector::DropIndex()
+{
+    Flush();
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+    ::malloc_trim(0);
+}
+
 void UrlCollector::Clear()
 {
     m_blocks.clear();
@@ -312,6 +321,9 @@ void UrlCollector::Clear()
     m_queueBytes.clear();
     m_sources.clear();
     m_source = 0;
+    // The allocator keeps freed memory for the process; a million addresses are worth
+    // handing back to the system at once.
+    ::malloc_trim(0);
 }
 
 } // namespace harvix

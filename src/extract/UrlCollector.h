@@ -107,6 +107,9 @@ public:
     std::vector<std::string> Take();
     // Forgets everything and gives the memory back.
     void Clear();
+    // Gives back the memory of the look-ups; the addresses stay readable by At, but nothing
+    // can be added after.
+    void DropIndex();
 
 private:
     struct Slot

@@ -98,7 +98,7 @@ Width64 Widest64(const UrlListModel& model, int column, const QFont& font, int f
     Width64 widest = -1;
     std::vector<std::pair<Width64, int>> adjusted; // (bound, row)
     for (int row = first; row < last; ++row) {
-        const std::string& text = model.CellText(row, column);
+        const SharedText& text = model.CellText(row, column);
         if (text.size() > UrlListModel::kShownBytes) {
             widest = std::max(widest, Exact64(metrics, model.ShownText(row, column)));
             continue;
@@ -137,7 +137,7 @@ Width64 Widest64(const UrlListModel& model, int column, const QFont& font, int f
                                       [&](const auto& a) { return a.first > widest; });
     std::sort(adjusted.begin(), reach, std::greater<>());
     for (auto it = adjusted.begin(); it != reach && it->first > widest; ++it) {
-        const std::string& text = model.CellText(it->second, column);
+        const SharedText& text = model.CellText(it->second, column);
         widest = std::max(
             widest, Exact64(metrics,
                             QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()))));

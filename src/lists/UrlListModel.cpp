@@ -26,7 +26,7 @@ int UrlListModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_headers.size());
 }
 
-const std::string& UrlListModel::CellText(int row, int column) const
+const SharedText& UrlListModel::CellText(int row, int column) const
 {
     const ListItem& item = Item(row);
     return column == 0 ? item.caption : item.subItem;
@@ -84,12 +84,12 @@ QVariant UrlListModel::data(const QModelIndex& index, int role) const
 
 QString UrlListModel::ShownText(int row, int column) const
 {
-    const std::string& text = CellText(row, column);
+    const SharedText& text = CellText(row, column);
     if (text.size() <= kShownBytes)
         return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
     // Cut before a character, not inside one.
     std::size_t cut = kShownBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    while (cut > 0 && (static_cast<unsigned char>(text.data()[cut]) & 0xC0) == 0x80)
         --cut;
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(cut)) + QChar(0x2026);
 }
@@ -134,8 +134,9 @@ void UrlListModel::SortBy(int column)
         };
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
     } else {
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return CellText(a, column) < CellText(b, column); });
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return CellText(a, column).View() < CellText(b, column).View();
+        });
     }
     m_order = std::move(order);
     m_sortColumn = column;

@@ -4,6 +4,8 @@
 // exactly as found or typed. Texts are converted for display only, row by row as the view asks,
 // so a million items cost their bytes and nothing per row in Qt.
 
+#include "lists/SharedText.h"
+
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QStringList>
@@ -21,15 +23,18 @@ namespace harvix {
 // a file in the lists' table, and a line from 1); count 0 means it knows none of that.
 struct ListItem
 {
-    std::string caption;
-    std::string subItem;
-    std::uint64_t count = 0;
-    std::uint64_t line = 0;
-    std::uint32_t source = 0;
+    SharedText caption;
+    SharedText subItem;
+    // Packed: a million items in two lists are what the window's memory goes to.
+    std::uint64_t line : 40 = 0;
+    std::uint64_t source : 24 = 0;
+    std::uint32_t count = 0; // stops at its largest value
 
-    const std::string& Url(bool named) const { return named ? subItem : caption; }
+    const SharedText& Url(bool named) const { return named ? subItem : caption; }
     bool HasTally() const { return count > 0; }
 };
+
+static_assert(sizeof(ListItem) == 48);
 
 // "1,204": numbers as the window shows them.
 QString GroupedNumber(std::uint64_t n);
@@ -74,7 +79,7 @@ public:
 
     // The bytes shown in a cell of item `row`: the caption for column 0, the sub-item for
     // column 1.
-    const std::string& CellText(int row, int column) const;
+    const SharedText& CellText(int row, int column) const;
     // What a cell of item `row` shows: its text, or for a text longer than kShownBytes its
     // beginning and
     // "…" (a list that lays out megabytes per row stops answering). Saving and the property

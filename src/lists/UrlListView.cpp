@@ -85,7 +85,7 @@ void UrlListView::FitTallyColumns()
         const ListItem& item = m_model.Item(i);
         if (!item.HasTally())
             continue;
-        most = std::max(most, item.count);
+        most = std::max<std::uint64_t>(most, item.count);
         if (item.source >= example.size()) {
             example.resize(item.source + 1, -1);
             lastLine.resize(item.source + 1, 0);

@@ -3,6 +3,9 @@
 #include "extract/UrlCollector.h"
 #include "output/OutputFormat.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace harvix {
 
 UrlLists::UrlLists(QObject* parent)
@@ -43,6 +46,7 @@ void UrlLists::ReplaceFound(UrlCollector& collected)
     const bool named = Named();
     m_itemCounter = 1;
     m_found.Clear();
+    collected.DropIndex();
     std::vector<ListItem> items(collected.Size());
     const bool tallies = collected.Tallies();
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -54,7 +58,8 @@ void UrlLists::ReplaceFound(UrlCollector& collected)
         }
         if (tallies) {
             const Tally tally = collected.TallyAt(i);
-            items[i].count = tally.count;
+            items[i].count =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(tally.count, UINT32_MAX));
             items[i].line = tally.line;
             items[i].source = tally.source;
         }

@@ -42,7 +42,7 @@ public:
     const OutputFormat& Format() const { return *m_format; }
     bool Named() const;
     // The URL of an item of either list.
-    const std::string& UrlOf(const ListItem& item) const { return item.Url(Named()); }
+    const SharedText& UrlOf(const ListItem& item) const { return item.Url(Named()); }
 
     // Refills the Found list with the addresses of `collected` in order, numbered from 1 and
     // counted on by the item counter; `collected` is emptied first, so the old items, the

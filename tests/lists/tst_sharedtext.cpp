@@ -1,0 +1,75 @@
+// The list items' text type: short texts inside, long ones in shared blocks, copies that share,
+// and every way of assigning, including from a text's own bytes.
+
+#include "lists/SharedText.h"
+
+#include <QtTest>
+#include <string>
+#include <vector>
+
+using namespace harvix;
+
+class TestSharedText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void holdsWhatItWasGiven_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("inside, longest") << 14;
+        QTest::newRow("shared, shortest") << 15;
+        QTest::newRow("shared, typical") << 60;
+        QTest::newRow("block of its own") << 300000;
+        QTest::newRow("over 16 MiB") << (17 << 20);
+    }
+
+    void holdsWhatItWasGiven()
+    {
+        QFETCH(int, size);
+        std::string bytes;
+        for (int i = 0; i < size; ++i)
+            bytes += static_cast<char>('a' + i % 26);
+        bytes += '\0'; // kept as a byte like any other
+        bytes += "\x90z";
+        SharedText text(bytes);
+        QCOMPARE(text.View(), std::string_view(bytes));
+        QCOMPARE(text.c_str()[text.size()], '\0');
+        SharedText copy = text;
+        QCOMPARE(copy.data(), text.data()); // shared, not copied
+        text = "other";
+        QCOMPARE(copy.View(), std::string_view(bytes));
+        SharedText moved = std::move(copy);
+        QVERIFY(copy.empty());
+        QCOMPARE(moved.View(), std::string_view(bytes));
+        moved = moved.View().substr(1); // from its own bytes
+        QCOMPARE(moved.View(), std::string_view(bytes).substr(1));
+        moved = moved;
+        QCOMPARE(moved.View(), std::string_view(bytes).substr(1));
+        moved.clear();
+        QVERIFY(moved.empty());
+        QCOMPARE(std::string(moved.c_str()), std::string());
+    }
+
+    // Many texts over many blocks, dropped in any order: each keeps its bytes to the end.
+    void manyTextsOverManyBlocks()
+    {
+        std::vector<std::string> expected;
+        std::vector<SharedText> texts;
+        for (int i = 0; i < 60000; ++i) {
+            expected.push_back("http://host" + std::to_string(i) + ".example/" +
+                               std::string(static_cast<std::size_t>(i % 70), 'p'));
+            texts.emplace_back(expected.back());
+        }
+        std::vector<SharedText> copies(texts.begin(), texts.end());
+        for (std::size_t i = 0; i < texts.size(); i += 2)
+            texts[i].clear();
+        texts.clear();
+        for (std::size_t i = 0; i < copies.size(); ++i)
+            QCOMPARE(copies[i].View(), std::string_view(expected[i]));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSharedText)
+#include "tst_sharedtext.moc"
