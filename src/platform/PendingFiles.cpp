@@ -28,16 +28,43 @@ Slot g_slots[8];
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// Steps under way that must not stop halfway, and the first signal that came meanwhile. Blocking
+// the signals in the thread doing the step is not enough: the kernel hands a signal sent to the
+// process to any other thread that does not block it.
+std::atomic<int> g_deferring{0};
+std::atomic<int> g_deferredSignal{0};
+
 void RemoveAndDie(int signalNumber)
 {
-    const int savedErrno = errno;
     for (Slot& slot : g_slots) {
         if (slot.state.load(std::memory_order_acquire) == kPending)
             ::unlink(slot.path);
     }
-    errno = savedErrno;
-    // The handler was installed with SA_RESETHAND: the signal now does what it does by default.
+    struct sigaction byDefault
+    {
+    };
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(signalNumber, &byDefault, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(signalNumber);
+}
+
+void OnTerminationSignal(int signalNumber)
+{
+    if (g_deferring.load(std::memory_order_acquire) > 0) {
+        int none = 0;
+        g_deferredSignal.compare_exchange_strong(none, signalNumber);
+        // The step may have ended meanwhile, too late to see the signal: it is not lost.
+        if (g_deferring.load(std::memory_order_acquire) > 0 || g_deferredSignal.exchange(0) == 0)
+            return;
+    }
+    const int savedErrno = errno;
+    RemoveAndDie(signalNumber);
+    errno = savedErrno;
 }
 
 sigset_t TerminationSignals()
@@ -85,8 +112,7 @@ void RemovePendingFilesOnSignals()
         struct sigaction action
         {
         };
-        action.sa_handler = RemoveAndDie;
-        action.sa_flags = SA_RESETHAND;
+        action.sa_handler = OnTerminationSignal;
         sigemptyset(&action.sa_mask);
         ::sigaction(s, &action, nullptr);
     }
@@ -96,10 +122,15 @@ DeferTerminationSignals::DeferTerminationSignals()
 {
     const sigset_t set = TerminationSignals();
     ::pthread_sigmask(SIG_BLOCK, &set, &m_old);
+    g_deferring.fetch_add(1, std::memory_order_acq_rel);
 }
 
 DeferTerminationSignals::~DeferTerminationSignals()
 {
+    if (g_deferring.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (const int signalNumber = g_deferredSignal.exchange(0); signalNumber != 0)
+            RemoveAndDie(signalNumber);
+    }
     ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
 }
 
