@@ -341,15 +341,19 @@ private:
         // Whatever another program wrote meanwhile is kept: the new lines go after it.
         if (::fcntl(m_fd.Get(), F_SETFL, O_APPEND | O_NONBLOCK) != 0)
             return WriteError(errno);
-        BufferedWriter out(m_fd.Get());
-        if (!out.Put(shape.LineEndNeeded()) || !PutUrls(out, count, urlAt) || !out.Flush()) {
-            // The file only gains whole new text: a part of it is taken back.
-            struct stat st
-            {
-            };
-            if (::fstat(m_fd.Get(), &st) == 0 && st.st_size > shape.Size())
-                (void)::ftruncate(m_fd.Get(), shape.Size());
-            return WriteError(out.Error());
+        {
+            // An interruption must not leave only some of the new lines.
+            const DeferTerminationSignals notNow;
+            BufferedWriter out(m_fd.Get());
+            if (!out.Put(shape.LineEndNeeded()) || !PutUrls(out, count, urlAt) || !out.Flush()) {
+                // The file only gains whole new text: a part of it is taken back.
+                struct stat st
+                {
+                };
+                if (::fstat(m_fd.Get(), &st) == 0 && st.st_size > shape.Size())
+                    (void)::ftruncate(m_fd.Get(), shape.Size());
+                return WriteError(out.Error());
+            }
         }
         if (::fdatasync(m_fd.Get()) != 0)
             return WriteError(errno);

@@ -1,5 +1,6 @@
 #include "output/ShortcutWriter.h"
 #include "output/TextAppender.h"
+#include "platform/PendingFiles.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -211,6 +212,8 @@ private slots:
     void appendInUnwritableFolder();
     void appendKeepsAnotherWritersLines_data();
     void appendKeepsAnotherWritersLines();
+    void appendInterruptedKeepsWholeText_data();
+    void appendInterruptedKeepsWholeText();
     void appendThroughSymlink();
     void appendFullDisk();
 };
@@ -771,6 +774,56 @@ void TestWriters::appendKeepsAnotherWritersLines()
     QCOMPARE(error, std::string());
     QVERIFY(logged);
     QCOMPARE(ReadAll(path), after);
+}
+
+void TestWriters::appendInterruptedKeepsWholeText_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<int>("signalAtCall");
+    // Well over one write buffer of lines, so that some are on disk when the signal comes.
+    constexpr int count = 40000;
+    // The lines are asked for twice when only new bytes are appended (sized, then written).
+    QTest::newRow("appending in place, SIGTERM") << QByteArray("kept\r\n") << count + count / 2;
+    QTest::newRow("rewriting, SIGINT") << QByteArray("kept\n") << count / 2;
+}
+
+// A signal while the new lines are written leaves the old text or the whole new text.
+void TestWriters::appendInterruptedKeepsWholeText()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(int, signalAtCall);
+    constexpr int count = 40000;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("urls.txt");
+    QVERIFY(WriteAll(path, old));
+    std::vector<std::string> urls;
+    QByteArray whole = old;
+    whole.replace("\r\n", "\n").replace("\n", "\r\n");
+    whole += "\r\n";
+    for (int i = 0; i < count; ++i) {
+        urls.push_back("http://example.org/a/fairly/long/path/to/item/" + std::to_string(i));
+        whole += QByteArray::fromStdString(urls.back()) + "\r\n";
+    }
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        RemovePendingFilesOnSignals();
+        int calls = 0;
+        const int sig = signalAtCall > count ? SIGTERM : SIGINT;
+        (void)AppendUrlsToTextFile(Std(path), urls.size(), [&](std::size_t i) {
+            if (++calls == signalAtCall)
+                ::raise(sig);
+            return std::string_view(urls[i]);
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFSIGNALED(status));
+    const QByteArray now = ReadAll(path);
+    QVERIFY2(now == old || now == whole, "the target holds neither the old nor the new text");
+    QCOMPARE(Tree(dir.path()), QStringList{"urls.txt"});
 }
 
 void TestWriters::appendThroughSymlink()
