@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -190,6 +191,17 @@ int main(int argc, char** argv)
     Timed("Delete All", [&] { ItemAllFromMenu(form); });
     std::printf("  Save list: %d items, Found list: %d items\n", form.Lists().Save().Count(),
                 form.Lists().Found().Count());
+
+    // The count and first-place columns on the Found list, a sort by count and back.
+    Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabFL"));
+    QApplication::processEvents();
+    UrlListView& found = *Child<UrlListView>(form, "ListView");
+    Timed("Count columns shown", [&] { Child<QAction>(form, "OptCountOrigin")->trigger(); });
+    Timed("Sort by count", [&] { found.header()->sectionClicked(2); });
+    std::printf("  first row seen %s\n",
+                qPrintable(found.model()->data(found.model()->index(0, 2)).toString()));
+    Timed("First-seen order again", [&] { found.header()->sectionClicked(2); });
+    Timed("Count columns hidden", [&] { Child<QAction>(form, "OptCountOrigin")->trigger(); });
     std::printf("peak memory %.1f MiB\n", PeakMiB());
     return exact ? 0 : 1;
 }

@@ -22,6 +22,13 @@ must be byte for byte identical: that is checked before timing.
 
 --long-line also runs harvix-cli on a log of the same size that is one line without any line
 end, and prints its time and peak memory.
+
+--compressed also times harvix-cli on the log compressed with gzip, xz and zstd (made once next
+to the log, by the tools themselves) against the tool alone unpacking it to /dev/null, in
+alternation, and prints the medians, the median ratio and peak memory; the outputs must equal
+that of the plain log.
+
+--counts also times harvix-cli -c -n against plain harvix-cli on the log, with peak memory.
 """
 
 import argparse
@@ -93,6 +100,8 @@ def main():
     parser.add_argument("--cli", default=os.path.join(HERE, "..", "build-bench", "harvix-cli"))
     parser.add_argument("--log", help="log to use (default: generated under the temp folder)")
     parser.add_argument("--long-line", action="store_true")
+    parser.add_argument("--compressed", action="store_true")
+    parser.add_argument("--counts", action="store_true")
     args = parser.parse_args()
 
     cli = os.path.abspath(args.cli)
@@ -158,6 +167,14 @@ def main():
         print(f"harvix / {name:<9} median ratio {statistics.median(ratios):.3f} "
               f"(processor time: {statistics.median(cpu_ratios):.3f})")
 
+    if args.compressed:
+        compressed(cli, log, max(3, args.runs // 2), reference)
+
+    if args.counts:
+        duel("harvix-cli -c -n against harvix-cli:",
+             {"harvix -c -n": f"exec {quote(cli)} -c -n {quote(log)}",
+              "harvix": f"exec {quote(cli)} {quote(log)}"}, args.runs)
+
     if args.long_line:
         long_log = os.path.join(tempfile.gettempdir(), f"harvix-bench-{args.size}-oneline.log")
         if not os.path.exists(long_log):
@@ -173,6 +190,60 @@ def main():
         print()
         print(f"one line of {os.path.getsize(long_log) / (1 << 30):.2f} GiB without a line end: "
               f"{seconds:.3f}s, peak RSS {peak}, printed {found!r}")
+
+
+def duel(title, commands, runs, reference=None):
+    """Times two or more commands in alternation; the first against each of the others."""
+    if reference is not None:
+        for name, command in commands.items():
+            if not name.startswith("harvix"):
+                continue
+            with tempfile.TemporaryFile() as out:
+                run(command, stdout=out)
+                out.seek(0)
+                if out.read() != reference:
+                    sys.exit(f"compare.py: outputs differ: {name}")
+    names = list(commands)
+    times = {name: [] for name in names}
+    cpu = {name: [] for name in names}
+    for round_ in range(runs):
+        for name in names[round_ % len(names):] + names[:round_ % len(names)]:
+            seconds, processor = run(commands[name])
+            times[name].append(seconds)
+            cpu[name].append(processor)
+    print()
+    print(title)
+    for name in names:
+        peak = peak_rss(commands[name])
+        peak = f"{peak:.1f} MiB" if peak is not None else "n/a"
+        print(f"  {name:<22} median {statistics.median(times[name]):7.3f}s  "
+              f"cpu {statistics.median(cpu[name]):7.3f}s  peak {peak}")
+    first = names[0]
+    for name in names[1:]:
+        ratios = [a / b for a, b in zip(times[first], times[name])]
+        cpu_ratios = [a / b for a, b in zip(cpu[first], cpu[name])]
+        print(f"  {first} / {name}: median ratio {statistics.median(ratios):.3f} "
+              f"(processor time: {statistics.median(cpu_ratios):.3f})")
+
+
+def compressed(cli, log, runs, reference):
+    tools = [("gzip", ".gz", ["gzip", "-6", "-c"]), ("xz", ".xz", ["xz", "-1", "-T2", "-c"]),
+             ("zstd", ".zst", ["zstd", "-3", "-T2", "-q", "-c"])]
+    for name, suffix, pack in tools:
+        if not shutil.which(name):
+            print(f"\n{name}: not installed, skipped")
+            continue
+        packed = log + suffix
+        if not os.path.exists(packed):
+            print(f"packing {packed} ...", flush=True)
+            with open(packed, "wb") as out:
+                subprocess.run(pack + [log], stdout=out, check=True)
+        warm(packed)
+        size = os.path.getsize(packed) / (1 << 20)
+        duel(f"{name} ({size:.0f} MiB):",
+             {f"harvix {suffix}": f"exec {quote(cli)} {quote(packed)}",
+              f"{name} -dc >/dev/null": f"exec {name} -dc {quote(packed)}"},
+             runs, reference)
 
 
 if __name__ == "__main__":
