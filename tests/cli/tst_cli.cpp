@@ -478,8 +478,11 @@ private slots:
         process.start(HARVIX_CLI_PATH, {"--append", target, log});
         QVERIFY(process.waitForStarted());
         QTest::qWait(afterMs);
-        ::kill(pid_t(process.processId()), signal);
-        QVERIFY(process.waitForFinished(60000));
+        // Once finished, processId() is 0, and kill(0, ...) would signal this whole process
+        // group, the test runner included. A running process is not reaped yet: its pid holds.
+        if (process.state() == QProcess::Running)
+            QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+        QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(60000));
 
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{"big.txt", "in.log"}));
