@@ -2,6 +2,7 @@
 // a writer, files that change while they are read, very long lines and binary files.
 
 #include "extract/FileScan.h"
+#include "support/FileBytes.h"
 #include "support/PipeHelpers.h"
 
 #include <QFile>
@@ -25,6 +26,7 @@
 using namespace harvix;
 using harvix::test::PassingWriter;
 using harvix::test::PipeWatchdog;
+using harvix::test::WriteAll;
 
 namespace {
 
@@ -37,13 +39,6 @@ std::string Std(const QString& text)
 template <std::size_t N> QByteArray Bytes(const char (&text)[N])
 {
     return QByteArray(text, N - 1);
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
 }
 
 struct Scanned

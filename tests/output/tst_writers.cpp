@@ -1,6 +1,7 @@
 #include "output/ShortcutWriter.h"
 #include "output/TextAppender.h"
 #include "platform/PendingFiles.h"
+#include "support/FileBytes.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -19,6 +20,9 @@
 #include <vector>
 
 using namespace harvix;
+using harvix::test::ReadAll;
+using harvix::test::Tree;
+using harvix::test::WriteAll;
 
 namespace {
 
@@ -26,33 +30,6 @@ namespace {
 template <std::size_t N> QByteArray Bytes(const char (&text)[N])
 {
     return QByteArray(text, N - 1);
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot read " + path.toLocal8Bit() + ">";
-    return file.readAll();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-// Every entry below `root`, hidden ones too, as sorted relative paths.
-QStringList Tree(const QString& root)
-{
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        entries << it.next().mid(root.size() + 1);
-    entries.sort();
-    return entries;
 }
 
 std::string Std(const QString& text)

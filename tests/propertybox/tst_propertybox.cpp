@@ -4,6 +4,7 @@
 #include "propertybox/PropertyBox.h"
 #include "shell/MainFixture.h"
 #include "support/AnswerBox.h"
+#include "support/FileBytes.h"
 #include "support/FindChild.h"
 #include "uicommon/DialogHost.h"
 
@@ -20,6 +21,7 @@
 #include <functional>
 
 using namespace harvix;
+using harvix::test::ReadAll;
 
 namespace {
 
@@ -50,12 +52,6 @@ QStringList DesktopEntries(const MainFixture& f)
 {
     return QDir(f.Path("Desktop"))
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "output/ShortcutWriter.h"
 #include "output/TextAppender.h"
 #include "shell/IniSettings.h"
+#include "support/FileBytes.h"
 #include "support/PipeHelpers.h"
 
 #include <QDir>
@@ -30,16 +31,9 @@
 using namespace harvix;
 using harvix::test::PassingWriter;
 using harvix::test::PipeWatchdog;
+using harvix::test::ReadAll;
 
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot read " + path.toLocal8Bit() + ">";
-    return file.readAll();
-}
 
 QString Reason(int errorNumber)
 {

@@ -1,0 +1,51 @@
+#include "output/LinkFolderFormat.h"
+
+#include "platform/FileQueries.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace harvix {
+
+bool LinkFolderFormat::TargetValid(const std::string& target) const
+{
+    return IsExistingFolder(target);
+}
+
+std::string LinkFolderFormat::TargetProblem(const std::string& target) const
+{
+    if (IsExistingFolder(target))
+        return {};
+    return std::strerror(IsExistingFile(target) ? ENOTDIR : ENOENT);
+}
+
+OutputResult LinkFolderFormat::Save(const std::string& target, std::size_t count,
+                                    const std::function<OutputItem(std::size_t)>& itemAt,
+                                    const OutputProgress& progress) const
+{
+    if (!IsExistingFolder(target))
+        return {OutputResult::Status::Skipped, {}, 0};
+    const SaveShortcutsResult result = SaveLinkFiles(
+        target, FileFormat(), count,
+        [&](std::size_t i) {
+            const OutputItem item = itemAt(i);
+            return ShortcutItemView{item.name, item.url};
+        },
+        progress);
+    OutputResult output;
+    output.saved = result.written;
+    if (!result.error.empty()) {
+        output.status = OutputResult::Status::Failed;
+        output.error = result.error;
+    } else if (result.cancelled) {
+        output.status = OutputResult::Status::Cancelled;
+    }
+    return output;
+}
+
+std::string LinkFolderFormat::CompletionText(const std::string& target, std::size_t count) const
+{
+    return "You Get " + std::to_string(count) + " URL\r\r\"" + target + "\"";
+}
+
+} // namespace harvix

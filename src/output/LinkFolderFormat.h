@@ -1,0 +1,32 @@
+#pragma once
+
+// The formats that save one link file per item into a folder: they differ only in the file
+// they write for an item, so each names its names and its LinkFileFormat.
+
+#include "output/OutputFormat.h"
+#include "output/ShortcutWriter.h"
+
+namespace harvix {
+
+class LinkFolderFormat : public OutputFormat
+{
+public:
+    TargetKind Target() const override { return TargetKind::Folder; }
+    bool ItemsHaveNames() const override { return true; }
+    std::string_view FileFilter() const override { return ""; }
+
+    bool TargetValid(const std::string& target) const override;
+    std::string TargetProblem(const std::string& target) const override;
+    // A target that is no existing folder is Skipped: nothing is written or reported.
+    using OutputFormat::Save;
+    OutputResult Save(const std::string& target, std::size_t count,
+                      const std::function<OutputItem(std::size_t)>& itemAt,
+                      const OutputProgress& progress) const override;
+    std::string CompletionText(const std::string& target, std::size_t count) const override;
+
+protected:
+    // The bytes and file name of one item.
+    virtual const LinkFileFormat& FileFormat() const = 0;
+};
+
+} // namespace harvix
