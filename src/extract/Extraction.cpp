@@ -22,8 +22,7 @@ ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::
 
     ScanOptions options;
     options.https = https;
-    const ScanResult result =
-        CollectWithProgress(progressParent, path, collected, options, cancel);
+    const ScanResult result = CollectWithProgress(progressParent, path, collected, options, cancel);
     if (result.status == ScanResult::Status::Failed)
         return {ExtractOutcome::Status::Failed, result.error};
     if (result.status == ScanResult::Status::Cancelled)

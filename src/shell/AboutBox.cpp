@@ -42,11 +42,10 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     texts->setSpacing(4);
     texts->addWidget(MakeLabel(infoPanel, "Label1", QStringLiteral("Harvix"), 21, false));
     texts->addWidget(MakeLabel(infoPanel, "Label2",
-                               tr("Version %1").arg(QStringLiteral(HARVIX_VERSION)), 16,
-                               true));
-    texts->addWidget(MakeLabel(
-        infoPanel, "Label3",
-        tr("Copyright (C) 2026 The Harvix developers.\nMIT licence"), 13, false));
+                               tr("Version %1").arg(QStringLiteral(HARVIX_VERSION)), 16, true));
+    texts->addWidget(MakeLabel(infoPanel, "Label3",
+                               tr("Copyright (C) 2026 The Harvix developers.\nMIT licence"), 13,
+                               false));
     texts->addStretch(1);
 
     auto* okButton = new QPushButton(tr("OK"), this);
