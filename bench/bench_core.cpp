@@ -2,8 +2,8 @@
 // de-duplication of addresses. The texts are made here, deterministically, in the shape of
 // bench/genlog.py's logs.
 
-#include "extract/UrlCollector.h"
-#include "extract/UrlScanner.h"
+#include "core/extract/UrlCollector.h"
+#include "core/extract/UrlScanner.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

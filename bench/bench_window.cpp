@@ -8,12 +8,12 @@
 // --verify measures every cell with the font's own text layout as well (slow: a reference, not
 // part of any step).
 
-#include "lists/ColumnFit.h"
-#include "lists/UrlListView.h"
-#include "lists/UrlLists.h"
-#include "shell/MainWindow.h"
 #include "support/FindChild.h"
-#include "uicommon/DialogHost.h"
+#include "ui/common/DialogHost.h"
+#include "ui/lists/ColumnFit.h"
+#include "ui/lists/UrlListView.h"
+#include "ui/lists/UrlLists.h"
+#include "ui/window/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // other one stays, and every line of the file but the value's own stays as it was.
 
 #include "ScratchFolder.h"
-#include "shell/IniSettings.h"
+#include "core/settings/IniSettings.h"
 
 #include <cstdint>
 #include <cstdio>

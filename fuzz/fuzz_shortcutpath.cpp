@@ -4,7 +4,7 @@
 // its own is refused. A second write of other bytes under the same name keeps the first file.
 
 #include "ScratchFolder.h"
-#include "output/ShortcutWriter.h"
+#include "core/output/ShortcutWriter.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The chunked reader and address finder against a plain whole-buffer rendering of the same
 // rules. The input's first bytes pick the chunk sizes, so every boundary position gets tried.
 
-#include "extract/FileScan.h"
-#include "extract/TextLines.h"
-#include "extract/UrlScanner.h"
+#include "core/extract/FileScan.h"
+#include "core/extract/TextLines.h"
+#include "core/extract/UrlScanner.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // harvix: the window. The first command-line argument, when given, is a log file to extract.
 
-#include "shell/AppMain.h"
+#include "ui/window/AppMain.h"
 
 int main(int argc, char** argv)
 {

@@ -2,11 +2,11 @@
 
 #include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
-#include "extract/FileScan.h"
-#include "extract/UrlCollector.h"
-#include "output/OutputFormat.h"
-#include "platform/PendingFiles.h"
-#include "platform/ProgramInfo.h"
+#include "core/extract/FileScan.h"
+#include "core/extract/UrlCollector.h"
+#include "core/output/OutputFormat.h"
+#include "core/platform/PendingFiles.h"
+#include "core/platform/ProgramInfo.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "cli/CliMessages.h"
 
-#include "platform/SystemError.h"
+#include "core/platform/SystemError.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 
 // Answers the window's standard dialogs in tests and records what they were asked.
 
-#include "uicommon/DialogHost.h"
+#include "ui/common/DialogHost.h"
 
 #include <QFileDialog>
 #include <QStringList>

@@ -2,13 +2,13 @@
 
 // A main window on a temporary settings folder, with its dialogs answered by FakeDialogs.
 
-#include "FakeDialogs.h"
-#include "lists/UrlListView.h"
-#include "lists/UrlLists.h"
-#include "output/OutputFormat.h"
-#include "shell/MainWindow.h"
-#include "shell/StatusBar.h"
+#include "core/output/OutputFormat.h"
+#include "support/FakeDialogs.h"
 #include "support/FindChild.h"
+#include "ui/lists/UrlListView.h"
+#include "ui/lists/UrlLists.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/StatusBar.h"
 
 #include <QFile>
 #include <QTemporaryDir>

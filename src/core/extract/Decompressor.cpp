@@ -1,4 +1,4 @@
-#include "extract/Decompressor.h"
+#include "core/extract/Decompressor.h"
 
 #include <bzlib.h>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "extract/FileScan.h"
+#include "core/extract/FileScan.h"
 
-#include "extract/UrlCollector.h"
-#include "platform/SystemError.h"
+#include "core/extract/UrlCollector.h"
+#include "core/platform/SystemError.h"
 
 #include <algorithm>
 #include <atomic>

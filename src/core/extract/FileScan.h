@@ -8,8 +8,8 @@
 // and CollectFile splits a large plain file between the threads; the results are the same as
 // with one.
 
-#include "extract/Decompressor.h"
-#include "extract/UrlScanner.h"
+#include "core/extract/Decompressor.h"
+#include "core/extract/UrlScanner.h"
 
 #include <cstddef>
 #include <cstdint>

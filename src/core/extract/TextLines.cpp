@@ -1,4 +1,4 @@
-#include "extract/TextLines.h"
+#include "core/extract/TextLines.h"
 
 namespace harvix {
 

@@ -1,4 +1,4 @@
-#include "extract/UrlCollector.h"
+#include "core/extract/UrlCollector.h"
 
 #include <algorithm>
 #include <cstdlib>

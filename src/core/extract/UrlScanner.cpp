@@ -1,4 +1,4 @@
-#include "extract/UrlScanner.h"
+#include "core/extract/UrlScanner.h"
 
 #include <array>
 #include <cstring>

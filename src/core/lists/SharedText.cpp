@@ -1,4 +1,4 @@
-#include "lists/SharedText.h"
+#include "core/lists/SharedText.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,9 +1,9 @@
-#include "output/BookmarkFile.h"
+#include "core/output/BookmarkFile.h"
 
-#include "output/TextChecks.h"
-#include "platform/AtomicFile.h"
-#include "platform/FileDescriptor.h"
-#include "platform/SystemError.h"
+#include "core/output/TextChecks.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/FileDescriptor.h"
+#include "core/platform/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>

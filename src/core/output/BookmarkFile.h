@@ -4,7 +4,7 @@
 // is created; an existing one keeps everything it holds and gains the new bookmarks at the end
 // of its top-level list, each address only once.
 
-#include "output/ShortcutWriter.h"
+#include "core/output/ShortcutWriter.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "output/BookmarkFileFormat.h"
+#include "core/output/BookmarkFileFormat.h"
 
-#include "output/BookmarkFile.h"
-#include "platform/FileQueries.h"
+#include "core/output/BookmarkFile.h"
+#include "core/platform/FileQueries.h"
 
 #include <cerrno>
 #include <cstring>

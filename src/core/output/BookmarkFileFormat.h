@@ -3,7 +3,7 @@
 // The items as bookmarks in a bookmark file (the Netscape format every browser imports), which
 // is created when it does not exist yet.
 
-#include "output/OutputFormat.h"
+#include "core/output/OutputFormat.h"
 
 namespace harvix {
 

@@ -1,6 +1,6 @@
-#include "output/DesktopLink.h"
+#include "core/output/DesktopLink.h"
 
-#include "output/TextChecks.h"
+#include "core/output/TextChecks.h"
 
 namespace harvix {
 namespace {

@@ -11,7 +11,7 @@
 //
 // with LF line ends and values escaped as the format requires.
 
-#include "output/ShortcutWriter.h"
+#include "core/output/ShortcutWriter.h"
 
 #include <string>
 #include <string_view>

@@ -3,8 +3,8 @@
 // One desktop link file per item ("<name>.desktop", the Desktop Entry type Link) in a folder:
 // what a Linux file manager opens in the browser.
 
-#include "output/DesktopLink.h"
-#include "output/LinkFolderFormat.h"
+#include "core/output/DesktopLink.h"
+#include "core/output/LinkFolderFormat.h"
 
 namespace harvix {
 

@@ -1,6 +1,6 @@
-#include "output/DesktopShortcut.h"
+#include "core/output/DesktopShortcut.h"
 
-#include "output/ShortcutWriter.h"
+#include "core/output/ShortcutWriter.h"
 
 namespace harvix {
 

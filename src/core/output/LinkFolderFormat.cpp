@@ -1,6 +1,6 @@
-#include "output/LinkFolderFormat.h"
+#include "core/output/LinkFolderFormat.h"
 
-#include "platform/FileQueries.h"
+#include "core/platform/FileQueries.h"
 
 #include <cerrno>
 #include <cstring>

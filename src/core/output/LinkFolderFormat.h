@@ -3,8 +3,8 @@
 // The formats that save one link file per item into a folder: they differ only in the file
 // they write for an item, so each names its names and its LinkFileFormat.
 
-#include "output/OutputFormat.h"
-#include "output/ShortcutWriter.h"
+#include "core/output/OutputFormat.h"
+#include "core/output/ShortcutWriter.h"
 
 namespace harvix {
 

@@ -1,9 +1,9 @@
-#include "output/OutputFormat.h"
+#include "core/output/OutputFormat.h"
 
-#include "output/BookmarkFileFormat.h"
-#include "output/DesktopLinkFormat.h"
-#include "output/ShortcutFileFormat.h"
-#include "output/TextFileFormat.h"
+#include "core/output/BookmarkFileFormat.h"
+#include "core/output/DesktopLinkFormat.h"
+#include "core/output/ShortcutFileFormat.h"
+#include "core/output/TextFileFormat.h"
 
 namespace harvix {
 

@@ -2,7 +2,7 @@
 
 // One Internet shortcut file per item ("<name>.url") in a folder.
 
-#include "output/LinkFolderFormat.h"
+#include "core/output/LinkFolderFormat.h"
 
 namespace harvix {
 

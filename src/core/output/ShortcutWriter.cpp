@@ -1,9 +1,9 @@
-#include "output/ShortcutWriter.h"
+#include "core/output/ShortcutWriter.h"
 
-#include "platform/FileDescriptor.h"
-#include "platform/PendingFiles.h"
-#include "platform/SystemError.h"
-#include "platform/UnnamedFile.h"
+#include "core/platform/FileDescriptor.h"
+#include "core/platform/PendingFiles.h"
+#include "core/platform/SystemError.h"
+#include "core/platform/UnnamedFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

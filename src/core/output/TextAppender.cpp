@@ -1,10 +1,10 @@
-#include "output/TextAppender.h"
+#include "core/output/TextAppender.h"
 
-#include "platform/FileDescriptor.h"
-#include "platform/FileQueries.h"
-#include "platform/PendingFiles.h"
-#include "platform/SystemError.h"
-#include "platform/UnnamedFile.h"
+#include "core/platform/FileDescriptor.h"
+#include "core/platform/FileQueries.h"
+#include "core/platform/PendingFiles.h"
+#include "core/platform/SystemError.h"
+#include "core/platform/UnnamedFile.h"
 
 #include <algorithm>
 #include <cerrno>

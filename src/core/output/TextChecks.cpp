@@ -1,4 +1,4 @@
-#include "output/TextChecks.h"
+#include "core/output/TextChecks.h"
 
 #include <cstdint>
 

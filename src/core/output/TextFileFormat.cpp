@@ -1,7 +1,7 @@
-#include "output/TextFileFormat.h"
+#include "core/output/TextFileFormat.h"
 
-#include "output/TextAppender.h"
-#include "platform/FileQueries.h"
+#include "core/output/TextAppender.h"
+#include "core/platform/FileQueries.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 // The URLs appended to an existing text file, after one empty line, one per line.
 
-#include "output/OutputFormat.h"
+#include "core/output/OutputFormat.h"
 
 namespace harvix {
 

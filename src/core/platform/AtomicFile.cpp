@@ -1,7 +1,7 @@
-#include "platform/AtomicFile.h"
+#include "core/platform/AtomicFile.h"
 
-#include "platform/SystemError.h"
-#include "platform/UnnamedFile.h"
+#include "core/platform/SystemError.h"
+#include "core/platform/UnnamedFile.h"
 
 #include <atomic>
 #include <cerrno>

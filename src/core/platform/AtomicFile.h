@@ -6,8 +6,8 @@
 // removes pending files on signals) an interruption leaves the old file exactly as it was and no
 // new file behind.
 
-#include "platform/FileDescriptor.h"
-#include "platform/PendingFiles.h"
+#include "core/platform/FileDescriptor.h"
+#include "core/platform/PendingFiles.h"
 
 #include <cstddef>
 #include <string>

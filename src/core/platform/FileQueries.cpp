@@ -1,4 +1,4 @@
-#include "platform/FileQueries.h"
+#include "core/platform/FileQueries.h"
 
 #include <filesystem>
 #include <system_error>

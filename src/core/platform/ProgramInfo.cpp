@@ -1,4 +1,4 @@
-#include "platform/ProgramInfo.h"
+#include "core/platform/ProgramInfo.h"
 
 #include <cerrno>
 #include <cstdio>

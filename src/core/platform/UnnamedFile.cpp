@@ -1,4 +1,4 @@
-#include "platform/UnnamedFile.h"
+#include "core/platform/UnnamedFile.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "shell/IniSettings.h"
+#include "core/settings/IniSettings.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/SystemError.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,7 +4,7 @@
 // a hand edit or a second running copy is seen at once and nothing goes stale. Values are
 // bytes: nothing is decoded, section and key names match without regard to ASCII case.
 
-#include "shell/SettingsPath.h"
+#include "core/settings/SettingsPath.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "shell/SettingsPath.h"
+#include "core/settings/SettingsPath.h"
 
 #include <filesystem>
 #include <system_error>

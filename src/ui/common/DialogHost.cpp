@@ -1,4 +1,4 @@
-#include "uicommon/DialogHost.h"
+#include "ui/common/DialogHost.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -1,4 +1,4 @@
-#include "uicommon/DisplayText.h"
+#include "ui/common/DisplayText.h"
 
 namespace harvix {
 

@@ -1,4 +1,4 @@
-#include "extract/ExtractTask.h"
+#include "ui/extract/ExtractTask.h"
 
 #include <QApplication>
 #include <QCoreApplication>

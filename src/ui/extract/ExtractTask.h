@@ -4,7 +4,7 @@
 // its progress with a Cancel button. The scan keeps the window answering by handing the event
 // loop a turn between chunks (other threads may read and unpack meanwhile).
 
-#include "extract/FileScan.h"
+#include "core/extract/FileScan.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "extract/Extraction.h"
+#include "ui/extract/Extraction.h"
 
-#include "extract/ExtractTask.h"
-#include "extract/UrlCollector.h"
-#include "lists/UrlLists.h"
+#include "core/extract/UrlCollector.h"
+#include "ui/extract/ExtractTask.h"
+#include "ui/lists/UrlLists.h"
 
 namespace harvix {
 

@@ -1,6 +1,6 @@
-#include "lists/ColumnFit.h"
+#include "ui/lists/ColumnFit.h"
 
-#include "lists/UrlListModel.h"
+#include "ui/lists/UrlListModel.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "lists/UrlListModel.h"
+#include "ui/lists/UrlListModel.h"
 
 #include <QFileInfo>
 #include <algorithm>

@@ -4,7 +4,7 @@
 // exactly as found or typed. Texts are converted for display only, row by row as the view asks,
 // so a million items cost their bytes and nothing per row in Qt.
 
-#include "lists/SharedText.h"
+#include "core/lists/SharedText.h"
 
 #include <QAbstractTableModel>
 #include <QFont>

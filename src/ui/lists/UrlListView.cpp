@@ -1,7 +1,7 @@
-#include "lists/UrlListView.h"
+#include "ui/lists/UrlListView.h"
 
-#include "lists/ColumnFit.h"
-#include "lists/UrlListModel.h"
+#include "ui/lists/ColumnFit.h"
+#include "ui/lists/UrlListModel.h"
 
 #include <QHeaderView>
 #include <QScrollBar>

@@ -1,7 +1,7 @@
-#include "lists/UrlLists.h"
+#include "ui/lists/UrlLists.h"
 
-#include "extract/UrlCollector.h"
-#include "output/OutputFormat.h"
+#include "core/extract/UrlCollector.h"
+#include "core/output/OutputFormat.h"
 
 #include <algorithm>
 #include <climits>

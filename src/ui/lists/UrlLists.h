@@ -6,7 +6,7 @@
 // here, so the lists always have the layout of the format in force. The views show the models
 // and fit their columns; this class knows nothing of widgets.
 
-#include "lists/UrlListModel.h"
+#include "ui/lists/UrlListModel.h"
 
 #include <QObject>
 #include <string>

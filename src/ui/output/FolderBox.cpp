@@ -1,9 +1,9 @@
-#include "output/FolderBox.h"
+#include "ui/output/FolderBox.h"
 
-#include "shell/IniSettings.h"
-#include "shell/SettingsPath.h"
-#include "uicommon/DialogHost.h"
-#include "uicommon/DisplayText.h"
+#include "core/settings/IniSettings.h"
+#include "core/settings/SettingsPath.h"
+#include "ui/common/DialogHost.h"
+#include "ui/common/DisplayText.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "output/SaveCommand.h"
+#include "ui/output/SaveCommand.h"
 
-#include "lists/UrlListModel.h"
-#include "output/OutputFormat.h"
-#include "uicommon/DisplayText.h"
+#include "core/output/OutputFormat.h"
+#include "ui/common/DisplayText.h"
+#include "ui/lists/UrlListModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "propertybox/PropertyBox.h"
+#include "ui/propertybox/PropertyBox.h"
 
-#include "uicommon/DialogHost.h"
+#include "ui/common/DialogHost.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "shell/AboutBox.h"
+#include "ui/window/AboutBox.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

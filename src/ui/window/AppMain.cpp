@@ -1,13 +1,13 @@
-#include "shell/AppMain.h"
+#include "ui/window/AppMain.h"
 
-#include "platform/PendingFiles.h"
-#include "platform/ProgramInfo.h"
-#include "shell/AppOptions.h"
-#include "shell/MainWindow.h"
-#include "shell/Paths.h"
-#include "shell/SettingsPath.h"
-#include "uicommon/DialogHost.h"
-#include "uicommon/DisplayText.h"
+#include "core/platform/PendingFiles.h"
+#include "core/platform/ProgramInfo.h"
+#include "core/settings/SettingsPath.h"
+#include "ui/common/DialogHost.h"
+#include "ui/common/DisplayText.h"
+#include "ui/window/AppOptions.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/Paths.h"
 
 #include <QApplication>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "shell/AppOptions.h"
+#include "ui/window/AppOptions.h"
 
 #include <algorithm>
 #include <cstdio>

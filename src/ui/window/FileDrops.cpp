@@ -1,4 +1,4 @@
-#include "shell/FileDrops.h"
+#include "ui/window/FileDrops.h"
 
 #include <QDropEvent>
 #include <QMimeData>

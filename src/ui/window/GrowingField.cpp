@@ -1,4 +1,4 @@
-#include "shell/GrowingField.h"
+#include "ui/window/GrowingField.h"
 
 #include <QEvent>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "shell/ListKeys.h"
+#include "ui/window/ListKeys.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>

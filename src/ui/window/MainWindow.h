@@ -18,7 +18,7 @@
 // core. No part includes this header; the window connects their signals to its handlers.
 // Widgets are private and carry the design's names as their objectName.
 
-#include "uicommon/DialogHost.h"
+#include "ui/common/DialogHost.h"
 
 #include <QMainWindow>
 #include <QRect>

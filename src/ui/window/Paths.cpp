@@ -1,4 +1,4 @@
-#include "shell/Paths.h"
+#include "ui/window/Paths.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "shell/StatusBar.h"
+#include "ui/window/StatusBar.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "shell/WindowSettings.h"
+#include "ui/window/WindowSettings.h"
 
-#include "output/OutputFormat.h"
-#include "shell/IniSettings.h"
-#include "uicommon/DisplayText.h"
+#include "core/output/OutputFormat.h"
+#include "core/settings/IniSettings.h"
+#include "ui/common/DisplayText.h"
 
 #include <algorithm>
 

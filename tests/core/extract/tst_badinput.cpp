@@ -1,7 +1,7 @@
 // Input that is not a plain, still text file: names the system refuses, pipes with and without
 // a writer, files that change while they are read, very long lines and binary files.
 
-#include "extract/FileScan.h"
+#include "core/extract/FileScan.h"
 #include "support/FileBytes.h"
 #include "support/PipeHelpers.h"
 

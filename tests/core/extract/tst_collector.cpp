@@ -2,8 +2,8 @@
 // every byte value at every position of a block, and the collector's hash table, growth and
 // grouped look-ups against a std::unordered_set.
 
-#include "extract/UrlCollector.h"
-#include "extract/UrlScanner.h"
+#include "core/extract/UrlCollector.h"
+#include "core/extract/UrlScanner.h"
 
 #include <QtTest>
 #include <algorithm>

@@ -1,9 +1,9 @@
 // Compressed logs read as the text they hold: each format, members and streams one after
 // another, damaged and cut-off data, the memory cap, standard input and progress.
 
-#include "extract/Decompressor.h"
-#include "extract/FileScan.h"
-#include "extract/UrlCollector.h"
+#include "core/extract/Decompressor.h"
+#include "core/extract/FileScan.h"
+#include "core/extract/UrlCollector.h"
 #include "support/GzipBytes.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // Counts and first places of the collected addresses against a plain model, over several files,
 // at every small chunk size and thread count: the results must not depend on either.
 
-#include "extract/FileScan.h"
-#include "extract/UrlCollector.h"
+#include "core/extract/FileScan.h"
+#include "core/extract/UrlCollector.h"
 #include "support/GzipBytes.h"
 
 #include <QFile>

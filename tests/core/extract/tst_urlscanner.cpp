@@ -1,10 +1,10 @@
 // The byte rules of extraction, each case run whole and at tiny chunk sizes, so that every
 // state that crosses a chunk boundary is exercised on purpose.
 
-#include "extract/FileScan.h"
-#include "extract/TextLines.h"
-#include "extract/UrlCollector.h"
-#include "extract/UrlScanner.h"
+#include "core/extract/FileScan.h"
+#include "core/extract/TextLines.h"
+#include "core/extract/UrlCollector.h"
+#include "core/extract/UrlScanner.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

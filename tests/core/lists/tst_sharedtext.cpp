@@ -1,7 +1,7 @@
 // The list items' text type: short texts inside, long ones in shared blocks, copies that share,
 // and every way of assigning, including from a text's own bytes.
 
-#include "lists/SharedText.h"
+#include "core/lists/SharedText.h"
 
 #include <QtTest>
 #include <string>

@@ -1,8 +1,8 @@
 // Desktop link files and bookmark files: their bytes, what readers of the formats make of them,
 // and the rules for files the user already has.
 
-#include "output/BookmarkFile.h"
-#include "output/DesktopLink.h"
+#include "core/output/BookmarkFile.h"
+#include "core/output/DesktopLink.h"
 #include "support/FileBytes.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The registered output formats, each through the one interface the window and harvix-cli use.
 
-#include "output/OutputFormat.h"
+#include "core/output/OutputFormat.h"
 
 #include <QDir>
 #include <QFile>

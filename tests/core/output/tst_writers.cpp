@@ -1,6 +1,6 @@
-#include "output/ShortcutWriter.h"
-#include "output/TextAppender.h"
-#include "platform/PendingFiles.h"
+#include "core/output/ShortcutWriter.h"
+#include "core/output/TextAppender.h"
+#include "core/platform/PendingFiles.h"
 #include "support/FileBytes.h"
 
 #include <QDirIterator>

@@ -1,6 +1,6 @@
-#include "platform/AtomicFile.h"
-#include "platform/FileQueries.h"
-#include "platform/SystemError.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/FileQueries.h"
+#include "core/platform/SystemError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "platform/PendingFiles.h"
+#include "core/platform/PendingFiles.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

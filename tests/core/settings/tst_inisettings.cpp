@@ -1,5 +1,5 @@
-#include "shell/IniSettings.h"
-#include "shell/SettingsPath.h"
+#include "core/settings/IniSettings.h"
+#include "core/settings/SettingsPath.h"
 
 #include <QDir>
 #include <QFile>

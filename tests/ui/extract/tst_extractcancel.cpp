@@ -2,7 +2,7 @@
 // The input is a named pipe whose writer never stops, so the extraction runs until the test
 // clicks Cancel, on any machine, however fast.
 
-#include "shell/MainFixture.h"
+#include "support/MainFixture.h"
 
 #include <QProgressDialog>
 #include <QPushButton>

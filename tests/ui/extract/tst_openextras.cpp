@@ -1,9 +1,9 @@
 // What the window's Open gained beyond the design: https:// on request (kept in HX.ini),
 // compressed logs read as their text, and a filter for them in the open dialog.
 
-#include "shell/IniSettings.h"
-#include "shell/MainFixture.h"
+#include "core/settings/IniSettings.h"
 #include "support/GzipBytes.h"
+#include "support/MainFixture.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,8 +2,8 @@
 // cell, in fonts with and without kerning and ligatures; and how the remembered widths follow
 // changes of the list.
 
-#include "lists/ColumnFit.h"
-#include "lists/UrlListModel.h"
+#include "ui/lists/ColumnFit.h"
+#include "ui/lists/UrlListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QFontMetrics>

@@ -2,10 +2,10 @@
 // "Count" and "First Seen" columns, sorting the view by them, and what merges, Clear, Add,
 // Save and edits do to the numbers.
 
-#include "propertybox/PropertyBox.h"
-#include "shell/IniSettings.h"
-#include "shell/MainFixture.h"
+#include "core/settings/IniSettings.h"
 #include "support/AnswerBox.h"
+#include "support/MainFixture.h"
+#include "ui/propertybox/PropertyBox.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,9 +1,9 @@
 // Output styles, list layouts, the Add/Delete commands and the menu states, through the window.
 
-#include "extract/UrlCollector.h"
-#include "lists/ColumnFit.h"
-#include "shell/IniSettings.h"
-#include "shell/MainFixture.h"
+#include "core/extract/UrlCollector.h"
+#include "core/settings/IniSettings.h"
+#include "support/MainFixture.h"
+#include "ui/lists/ColumnFit.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

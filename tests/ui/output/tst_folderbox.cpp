@@ -1,12 +1,12 @@
 // Save To: the folder box in the shortcut style and the open dialog in the text style, driven
 // through the real widgets.
 
-#include "output/FolderBox.h"
-#include "shell/IniSettings.h"
-#include "shell/MainFixture.h"
-#include "shell/Paths.h"
+#include "core/settings/IniSettings.h"
 #include "support/AnswerBox.h"
 #include "support/FindChild.h"
+#include "support/MainFixture.h"
+#include "ui/output/FolderBox.h"
+#include "ui/window/Paths.h"
 
 #include <QApplication>
 #include <QDir>

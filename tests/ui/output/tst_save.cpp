@@ -1,9 +1,9 @@
 // Saving from the window: the exact bytes written, the messages, the failures, and the rules
 // that offer the Save button.
 
-#include "output/OutputFormat.h"
-#include "output/SaveCommand.h"
-#include "shell/MainFixture.h"
+#include "core/output/OutputFormat.h"
+#include "support/MainFixture.h"
+#include "ui/output/SaveCommand.h"
 
 #include <QAction>
 #include <QDir>

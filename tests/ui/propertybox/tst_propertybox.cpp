@@ -1,12 +1,12 @@
 // The property box: editing the selected item of either list, and File > Create writing one
 // shortcut into the desktop folder, driven through the real widgets.
 
-#include "propertybox/PropertyBox.h"
-#include "shell/MainFixture.h"
 #include "support/AnswerBox.h"
 #include "support/FileBytes.h"
 #include "support/FindChild.h"
-#include "uicommon/DialogHost.h"
+#include "support/MainFixture.h"
+#include "ui/common/DialogHost.h"
+#include "ui/propertybox/PropertyBox.h"
 
 #include <QApplication>
 #include <QCursor>

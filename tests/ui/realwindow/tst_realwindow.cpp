@@ -2,13 +2,13 @@
 // the offscreen platform cannot show. Frames, titles as the window manager reads them, clicks
 // and keys that come through the window system, and popups.
 
-#include "MainFixture.h"
-#include "output/FolderBox.h"
-#include "propertybox/PropertyBox.h"
-#include "shell/AboutBox.h"
-#include "shell/AppMain.h"
-#include "shell/IniSettings.h"
+#include "core/settings/IniSettings.h"
+#include "support/MainFixture.h"
 #include "support/PipeHelpers.h"
+#include "ui/output/FolderBox.h"
+#include "ui/propertybox/PropertyBox.h"
+#include "ui/window/AboutBox.h"
+#include "ui/window/AppMain.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Harvix on a Linux desktop: files dropped onto the window, the command line without a display,
 // the desktop entry, the AppStream data and the window icon.
 
-#include "MainFixture.h"
-#include "shell/AboutBox.h"
-#include "shell/AppMain.h"
+#include "support/MainFixture.h"
+#include "ui/window/AboutBox.h"
+#include "ui/window/AppMain.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -2,11 +2,11 @@
 // settings. Each one is reported with the file and the reason, the window keeps running, and
 // what the user had (the lists, the files) stays as it was.
 
-#include "MainFixture.h"
-#include "output/ShortcutWriter.h"
-#include "output/TextAppender.h"
-#include "shell/IniSettings.h"
+#include "core/output/ShortcutWriter.h"
+#include "core/output/TextAppender.h"
+#include "core/settings/IniSettings.h"
 #include "support/FileBytes.h"
+#include "support/MainFixture.h"
 #include "support/PipeHelpers.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 // The main window at start-up, its menus and status bar, and the extraction commands, driven
 // through the real widgets.
 
-#include "MainFixture.h"
-#include "lists/ColumnFit.h"
-#include "output/FolderBox.h"
-#include "propertybox/PropertyBox.h"
-#include "shell/AboutBox.h"
+#include "support/MainFixture.h"
+#include "ui/lists/ColumnFit.h"
+#include "ui/output/FolderBox.h"
+#include "ui/propertybox/PropertyBox.h"
+#include "ui/window/AboutBox.h"
 
 #include <QAbstractButton>
 #include <QAction>

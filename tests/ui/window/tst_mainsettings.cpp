@@ -1,7 +1,7 @@
 // The window's settings: what start-up applies and what closing writes.
 
-#include "MainFixture.h"
-#include "shell/IniSettings.h"
+#include "core/settings/IniSettings.h"
+#include "support/MainFixture.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>

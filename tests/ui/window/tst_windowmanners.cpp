@@ -1,10 +1,10 @@
 // What users of any desktop program expect beside the design's menus: standard keys, fields
 // that grow with the window, and names for screen readers.
 
-#include "MainFixture.h"
-#include "output/FolderBox.h"
-#include "propertybox/PropertyBox.h"
-#include "shell/AboutBox.h"
+#include "support/MainFixture.h"
+#include "ui/output/FolderBox.h"
+#include "ui/propertybox/PropertyBox.h"
+#include "ui/window/AboutBox.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
