@@ -3,11 +3,12 @@
 # whole suite again under AddressSanitizer and UBSan, then a short fuzzing pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# python3 and chromium: what a browser and a strict HTML parser read from a bookmark file.
+# python3 and chromium: what a browser and a strict HTML parser read from a bookmark file;
+# python3 also reads back harvix-cli's JSON and CSV, and parallel runs the README's recipe.
 # xvfb, xauth, openbox, xdotool, x11-utils: the real-window tests (a virtual X display with a
 # window manager, driven and read through the window system).
 scripts/install-deps.sh clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian \
-    python3 chromium xvfb xauth openbox xdotool x11-utils
+    python3 chromium xvfb xauth openbox xdotool x11-utils parallel
 export QT_QPA_PLATFORM=offscreen
 cmake --preset dev
 cmake --build --preset dev

@@ -5,16 +5,22 @@
 #include "core/extract/FileScan.h"
 #include "core/extract/UrlCollector.h"
 #include "core/output/OutputFormat.h"
+#include "core/platform/FileFollower.h"
+#include "core/platform/FolderWalk.h"
 #include "core/platform/PendingFiles.h"
 #include "core/platform/ProgramInfo.h"
+#include "core/report/RecordReader.h"
+#include "core/report/RecordWriter.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <sys/signalfd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,6 +43,18 @@ public:
             Flush();
         m_buffer.append(text);
         m_buffer.push_back('\n');
+        if (m_lineBuffered)
+            Flush();
+    }
+
+    // Text that carries its own line ends.
+    void Text(std::string_view text)
+    {
+        if (m_closed)
+            return;
+        if (m_buffer.size() + text.size() > kCapacity)
+            Flush();
+        m_buffer.append(text);
         if (m_lineBuffered)
             Flush();
     }
@@ -91,13 +109,56 @@ ScanOptions MakeScanOptions(const CliOptions& options)
     return scan;
 }
 
+// The files to read, one argument at a time: with -r a folder stands for the files below it
+// (a folder that cannot be read is reported and skipped); without, it is read as a file and
+// fails as one. `read` gets each file; false when something could not be listed.
+template <typename ReadFile> bool ForEachFile(const CliOptions& options, ReadFile read)
+{
+    bool ok = true;
+    for (const std::string& argument : options.files) {
+        if (!options.recursive || argument == "-" || !IsFolder(argument)) {
+            if (!read(argument))
+                return ok;
+            continue;
+        }
+        FolderListing listing = ListFilesBelow(argument);
+        for (const std::string& error : listing.errors)
+            ReportMessage(error);
+        ok = listing.errors.empty() && ok;
+        for (const std::string& file : listing.files) {
+            if (!read(file))
+                return ok;
+        }
+    }
+    return ok;
+}
+
+// Reads one file into `collected`: a log, or with --merge an earlier --json output. False when
+// it could not be read (reported).
+bool ReadInto(const CliOptions& options, const std::string& file, UrlCollector& collected,
+              RecordMerger& merger, const ScanOptions& scan)
+{
+    if (options.merge) {
+        const MergeResult result = merger.MergeFile(file);
+        if (!result.ok)
+            ReportMessage(result.error);
+        return result.ok;
+    }
+    return ReportScan(file, CollectFile(file, collected, scan));
+}
+
 // Reads every file into one list; false when one of them could not be read (reported).
 bool Collect(const CliOptions& options, UrlCollector& collected)
 {
     bool ok = true;
     const ScanOptions scan = MakeScanOptions(options);
-    for (const std::string& file : options.files)
-        ok = ReportScan(file, CollectFile(file, collected, scan)) && ok;
+    RecordMerger merger(collected);
+    ok = ForEachFile(options,
+                     [&](const std::string& file) {
+                         ok = ReadInto(options, file, collected, merger, scan) && ok;
+                         return true;
+                     }) &&
+         ok;
     return ok;
 }
 
@@ -155,7 +216,7 @@ int WriteOut(const CliOptions& options)
 }
 
 // The line printed for the i-th address: with -c its count, with -n its first place, then
-// the address, each part followed by a tab.
+// the address, each part followed by a tab; or a JSON or CSV record of all of them.
 void PrintLine(Output& out, const UrlCollector& seen, std::size_t i, const CliOptions& options,
                std::string& line)
 {
@@ -165,6 +226,15 @@ void PrintLine(Output& out, const UrlCollector& seen, std::size_t i, const CliOp
     }
     const Tally tally = seen.TallyAt(i);
     line.clear();
+    if (options.json || options.csv) {
+        const Record record{seen.At(i), tally.count, seen.SourceName(tally.source), tally.line};
+        if (options.json)
+            AppendJsonRecord(line, record);
+        else
+            AppendCsvRecord(line, record);
+        out.Text(line);
+        return;
+    }
     if (options.count) {
         line += std::to_string(tally.count);
         line += '\t';
@@ -181,11 +251,14 @@ void PrintLine(Output& out, const UrlCollector& seen, std::size_t i, const CliOp
 
 // Prints the addresses of every file, each once. Addresses are printed after each chunk that
 // first saw them, so a pipe into head gets its lines early and the collector only keeps what
-// it must remember; counts are known only at the end, so with -c everything waits for it.
+// it must remember; counts are known only at the end, so with -c, --json and --csv everything
+// waits for it.
 int Print(const CliOptions& options)
 {
     Output out(options.lineBuffered || ::isatty(STDOUT_FILENO));
-    UrlCollector seen(options.count || options.lineNumber);
+    const bool atEnd = options.count || options.json || options.csv;
+    UrlCollector seen(atEnd || options.lineNumber);
+    RecordMerger merger(seen);
     std::size_t printed = 0;
     bool failed = false;
     std::string line;
@@ -194,33 +267,120 @@ int Print(const CliOptions& options)
         for (; printed < seen.Size(); ++printed)
             PrintLine(out, seen, printed, options, line);
     };
+    if (options.csv)
+        out.Text(CsvHeader());
     ScanOptions scanOptions = MakeScanOptions(options);
     scanOptions.progress = [&](std::uint64_t) {
-        if (!options.count)
+        if (!atEnd)
             printNew();
         return !out.Closed();
     };
-    for (const std::string& file : options.files) {
+    const bool listed = ForEachFile(options, [&](const std::string& file) {
         // Named as grep names them.
-        seen.AddSource(file == "-" ? "(standard input)" : file);
-        const ScanResult result = CollectFile(file, seen, scanOptions);
-        if (!options.count)
+        if (!options.merge)
+            seen.AddSource(file == "-" ? "(standard input)" : file);
+        const bool read = ReadInto(options, file, seen, merger, scanOptions);
+        if (!atEnd)
             printNew();
         // The addresses so far come before the message, where both go to one terminal.
         out.Flush();
-        failed = !ReportScan(file, result) || failed;
-        if (out.Closed())
-            break;
-    }
+        failed = !read || failed;
+        return !out.Closed();
+    });
     printNew();
     out.Flush();
     if (out.Error() != 0) {
         std::fprintf(stderr, "harvix-cli: write error: %s\n", std::strerror(out.Error()));
         return 2;
     }
-    if (failed)
+    if (failed || !listed)
         return 2;
     return printed > 0 ? 0 : 1;
+}
+
+// SIGINT and SIGTERM as a descriptor that becomes readable: following ends by them, after
+// what it has read, with status 0.
+int StopSignals()
+{
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    if (::sigprocmask(SIG_BLOCK, &stop, nullptr) != 0)
+        return -1;
+    return ::signalfd(-1, &stop, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+// -F: every address as it first appears in the files, read on as they grow or are replaced.
+int Follow(const CliOptions& options)
+{
+    std::vector<std::string> files;
+    ForEachFile(options, [&](const std::string& file) {
+        files.push_back(file);
+        return true;
+    });
+    for (const std::string& file : files) {
+        if (file == "-") {
+            ReportFile(file, "standard input cannot be followed; pipe into harvix-cli instead");
+            return 2;
+        }
+    }
+    const int stopFd = StopSignals();
+    Output out(true);
+    UrlCollector seen(options.lineNumber);
+    std::vector<std::uint32_t> sources;
+    for (const std::string& file : files)
+        sources.push_back(seen.AddSource(file));
+    std::size_t printed = 0;
+    std::string line;
+    // One scanner a file, made anew when its text starts over (lines count from 1 again).
+    std::vector<std::unique_ptr<UrlScanner>> scanners(files.size());
+    std::size_t current = 0;
+    const auto sink = [&](std::string_view url, std::uint64_t lineNumber) {
+        seen.Add(url, Tally{1, sources[current], lineNumber});
+    };
+    const auto scanner = [&](std::size_t index) -> UrlScanner& {
+        if (!scanners[index])
+            scanners[index] =
+                std::make_unique<UrlScanner>(UrlScanner::LineSink(sink), options.https);
+        return *scanners[index];
+    };
+    const auto printNew = [&] {
+        for (; printed < seen.Size(); ++printed)
+            PrintLine(out, seen, printed, options, line);
+    };
+    FileFollower::Events events;
+    events.text = [&](std::size_t index, std::string_view bytes) {
+        current = index;
+        scanner(index).Feed(bytes.data(), bytes.size());
+        printNew();
+    };
+    events.restarted = [&](std::size_t index) {
+        if (!scanners[index])
+            return;
+        current = index;
+        scanners[index]->Finish();
+        scanners[index].reset();
+        printNew();
+    };
+    events.problem = [&](const std::string& message) {
+        out.Flush();
+        ReportMessage(message);
+    };
+    events.keepGoing = [&] { return !out.Closed(); };
+    FileFollower follower(files);
+    follower.Run(events, stopFd);
+    // What ends at the stop is the end of each file's text so far.
+    for (std::size_t i = 0; i < scanners.size(); ++i)
+        events.restarted(i);
+    out.Flush();
+    if (stopFd >= 0)
+        ::close(stopFd);
+    if (out.Error() != 0) {
+        std::fprintf(stderr, "harvix-cli: write error: %s\n", std::strerror(out.Error()));
+        return 2;
+    }
+    return 0;
 }
 
 } // namespace
@@ -246,6 +406,8 @@ int RunCli(int argc, char** argv)
     CliOptions& options = line.options;
     if (options.files.empty())
         options.files.push_back("-");
+    if (options.follow)
+        return Follow(options);
     if (options.output != OutputKind::Print)
         return WriteOut(options);
     return Print(options);

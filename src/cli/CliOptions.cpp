@@ -65,6 +65,28 @@ const OptionRow kOptions[] = {
      "print before each address where it was first\n"
      "found, FILE:LINE, and a tab",
      Set<&CliOptions::lineNumber>},
+    {"json", '\0', nullptr,
+     "print one JSON object a line, {\"url\":...,\"count\":N,\n"
+     "\"file\":...,\"line\":N}, once every file has been read",
+     Set<&CliOptions::json>},
+    {"csv", '\0', nullptr,
+     "print a header url,count,file,line and one CSV\n"
+     "row an address (RFC 4180), once every file is read",
+     Set<&CliOptions::csv>},
+    {"merge", '\0', nullptr,
+     "read FILEs as outputs of --json and print what one\n"
+     "run over all their logs, in this order, would print",
+     Set<&CliOptions::merge>},
+    {"recursive", 'r', nullptr,
+     "read every regular file below a FILE that is a\n"
+     "folder, in byte order of the paths; symbolic links\n"
+     "inside are not followed",
+     Set<&CliOptions::recursive>},
+    {"follow", 'F', nullptr,
+     "after the end of each file, keep reading as it\n"
+     "grows, is truncated or replaced (as tail -F), and\n"
+     "print each new address at once; Ctrl+C ends",
+     Set<&CliOptions::follow>},
     {"shortcuts", '\0', "DIR",
      "write the addresses as Internet shortcut files\n"
      "\"URL 1.url\", \"URL 2.url\", ... into the folder DIR\n"
@@ -96,6 +118,30 @@ const OptionRow kOptions[] = {
     {"version", 'V', nullptr, "output version information and exit",
      Answer<CommandLine::Action::Version>},
 };
+
+// Options that each make sense alone but not together; "" when there are none.
+std::string Conflict(const CliOptions& options)
+{
+    const auto both = [](const std::string& a, const std::string& b) {
+        return "--" + a + " and --" + b + " cannot be used together";
+    };
+    if (options.json && options.csv)
+        return both("json", "csv");
+    if (!options.follow)
+        return {};
+    // Following never ends by itself, so nothing that waits for the end can come with it.
+    if (options.count)
+        return both("follow", "count");
+    if (options.json)
+        return both("follow", "json");
+    if (options.csv)
+        return both("follow", "csv");
+    if (options.merge)
+        return both("follow", "merge");
+    if (options.output != OutputKind::Print)
+        return both("follow", options.outputOption);
+    return {};
+}
 
 constexpr int kLongOnlyBase = 256; // getopt values of long-only options: above every byte
 
@@ -176,6 +222,9 @@ CommandLine ParseCommandLine(int argc, char** argv)
     }
     for (int i = optind; i < count; ++i)
         line.options.files.emplace_back(args[i]);
+    const std::string conflict = Conflict(line.options);
+    if (!conflict.empty())
+        return Fail(conflict);
     return line;
 }
 
@@ -211,6 +260,8 @@ std::string UsageText()
             "Lines end at CR, LF or CR LF. A NUL byte ends a file's text; such a binary\n"
             "file is noted on standard error. With both -c and -n each line reads\n"
             "COUNT<TAB>FILE:LINE<TAB>ADDRESS; standard input is named (standard input).\n"
+            "JSON strings that are not UTF-8 come with \"bytes\":true and their bytes as\n"
+            "\\u0080 to \\u00ff; CSV fields carry the bytes as they are.\n"
             "Exit status is 0 if an address was printed or written, 1 if none was found,\n"
             "2 if a file could not be read or written, or an option was wrong.\n";
     return text;

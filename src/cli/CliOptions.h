@@ -30,6 +30,11 @@ struct CliOptions
     bool https = false;        // also addresses that begin with "https://"
     bool count = false;        // each address's number of lines before it
     bool lineNumber = false;   // each address's first FILE:LINE before it
+    bool json = false;         // JSON Lines: address, count, first file and line
+    bool csv = false;          // the same as CSV rows under a header
+    bool merge = false;        // the files are earlier --json outputs, added up
+    bool recursive = false;    // a folder stands for the regular files below it
+    bool follow = false;       // keep reading the files as they grow, as tail -F
 };
 
 struct CommandLine

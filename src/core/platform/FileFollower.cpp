@@ -1,0 +1,186 @@
+#include "core/platform/FileFollower.h"
+
+#include "core/platform/SystemError.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace harvix {
+namespace {
+
+constexpr int kPollMs = 250;
+constexpr std::size_t kChunk = 1 << 16;
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+struct FileFollower::Watched
+{
+    std::string path;
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t offset = 0;
+    int lastError = 0;    // reported once until it changes
+    bool watched = false; // its folder is under inotify
+};
+
+FileFollower::FileFollower(std::vector<std::string> paths)
+{
+    for (std::string& path : paths) {
+        m_files.emplace_back();
+        m_files.back().path = std::move(path);
+    }
+}
+
+FileFollower::~FileFollower()
+{
+    for (Watched& file : m_files) {
+        if (file.fd >= 0)
+            ::close(file.fd);
+    }
+    if (m_inotify >= 0)
+        ::close(m_inotify);
+}
+
+void FileFollower::Open(Watched& file, std::size_t index, const Events& events)
+{
+    const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st
+    {
+    };
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (error != file.lastError && events.problem)
+            events.problem(FileErrorMessage("Cannot open file", file.path, error));
+        file.lastError = error;
+        return;
+    }
+    file.lastError = 0;
+    file.fd = fd;
+    file.device = st.st_dev;
+    file.inode = st.st_ino;
+    file.offset = 0;
+    (void)index;
+}
+
+// Reads what the open file holds past the offset; false after a read error (reported).
+bool FileFollower::Drain(Watched& file, std::size_t index, const Events& events)
+{
+    char buffer[kChunk];
+    for (;;) {
+        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && errno == EAGAIN)
+            return true;
+        if (got < 0) {
+            if (events.problem)
+                events.problem(FileErrorMessage("Cannot read file", file.path, errno));
+            return false;
+        }
+        if (got == 0)
+            return true;
+        file.offset += got;
+        events.text(index, std::string_view(buffer, static_cast<std::size_t>(got)));
+        if (events.keepGoing && !events.keepGoing())
+            return true;
+    }
+}
+
+void FileFollower::Check(std::size_t index, const Events& events)
+{
+    Watched& file = m_files[index];
+    if (file.fd < 0) {
+        Open(file, index, events);
+        if (file.fd < 0)
+            return;
+    }
+    struct stat st
+    {
+    };
+    if (::fstat(file.fd, &st) == 0 && st.st_size < file.offset) {
+        // Truncated: what is there now is a new text.
+        events.restarted(index);
+        ::lseek(file.fd, 0, SEEK_SET);
+        file.offset = 0;
+    }
+    const bool readOk = Drain(file, index, events);
+    // Renamed away or removed, and maybe replaced: the old file is read to its end above,
+    // then the name is followed to whatever holds it now.
+    struct stat named
+    {
+    };
+    const bool replaced = ::stat(file.path.c_str(), &named) == 0 &&
+                          (named.st_dev != file.device || named.st_ino != file.inode);
+    if (!replaced && readOk)
+        return;
+    ::close(file.fd);
+    file.fd = -1;
+    events.restarted(index);
+    if (replaced) {
+        Open(file, index, events);
+        if (file.fd >= 0)
+            Drain(file, index, events);
+    }
+}
+
+bool FileFollower::Run(const Events& events, int stopFd)
+{
+    m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    const auto watchAll = [&] {
+        for (Watched& file : m_files) {
+            if (m_inotify < 0 || file.watched)
+                continue;
+            // The folder, not the file: it also tells of a file that appears or is replaced.
+            file.watched = ::inotify_add_watch(m_inotify, FolderOf(file.path).c_str(),
+                                               IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM |
+                                                   IN_DELETE | IN_ATTRIB | IN_CLOSE_WRITE) >= 0;
+        }
+    };
+    watchAll();
+    for (;;) {
+        for (std::size_t i = 0; i < m_files.size(); ++i)
+            Check(i, events);
+        if (events.keepGoing && !events.keepGoing())
+            break;
+        watchAll(); // a folder that did not exist may have appeared
+        bool allWatched = m_inotify >= 0;
+        for (const Watched& file : m_files)
+            allWatched = allWatched && file.watched;
+        // Without a watch on every file, a look every 0.25 s; with them, sleep until told.
+        // A file renamed into another folder is still written to by its logger but tells
+        // nobody here: it was read to its end when its name moved on.
+        pollfd fds[2] = {{stopFd, POLLIN, 0}, {m_inotify, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, allWatched ? -1 : kPollMs);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (stopFd >= 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            // What was written before the stop still counts.
+            for (std::size_t i = 0; i < m_files.size(); ++i)
+                Check(i, events);
+            break;
+        }
+        if (m_inotify >= 0 && (fds[1].revents & POLLIN)) {
+            char buffer[4096] __attribute__((aligned(__alignof__(inotify_event))));
+            while (::read(m_inotify, buffer, sizeof buffer) > 0) {
+            }
+        }
+    }
+    return m_inotify >= 0;
+}
+
+} // namespace harvix

@@ -1,0 +1,55 @@
+#pragma once
+
+// Reads files to their end and then goes on reading what is added, as tail -F does: a file
+// that is truncated, or renamed away and replaced by a new file of its name, is read again
+// from its start; a file that does not exist yet is waited for. Changes are noticed through
+// inotify on the files' folders, or, where that is not to be had, by a look every 0.25 s; in
+// between the follower sleeps.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace harvix {
+
+class FileFollower
+{
+public:
+    struct Events
+    {
+        // Bytes read from file `index`, in order.
+        std::function<void(std::size_t index, std::string_view bytes)> text;
+        // The text of file `index` has ended (truncated or replaced); its next bytes come from
+        // the start of a new text.
+        std::function<void(std::size_t index)> restarted;
+        // A message naming the file and the reason (cannot open, cannot read); the file is
+        // still watched.
+        std::function<void(const std::string& message)> problem;
+        // Called after each round of reading; false ends Run.
+        std::function<bool()> keepGoing;
+    };
+
+    explicit FileFollower(std::vector<std::string> paths);
+    ~FileFollower();
+    FileFollower(const FileFollower&) = delete;
+    FileFollower& operator=(const FileFollower&) = delete;
+
+    // Reads and follows until `stopFd` becomes readable (then reads what is there once more) or
+    // keepGoing says no. `stopFd` may be
+    // -1. Returns false when inotify was not available and the follower polled.
+    bool Run(const Events& events, int stopFd);
+
+private:
+    struct Watched;
+
+    void Check(std::size_t index, const Events& events);
+    bool Drain(Watched& file, std::size_t index, const Events& events);
+    void Open(Watched& file, std::size_t index, const Events& events);
+
+    std::vector<Watched> m_files;
+    int m_inotify = -1;
+};
+
+} // namespace harvix

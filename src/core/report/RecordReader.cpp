@@ -1,0 +1,383 @@
+#include "core/report/RecordReader.h"
+
+#include "core/extract/UrlCollector.h"
+#include "core/platform/FileDescriptor.h"
+#include "core/platform/SystemError.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace harvix {
+namespace {
+
+class JsonCursor
+{
+public:
+    explicit JsonCursor(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size())
+    {
+    }
+
+    void SkipBlanks()
+    {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\r' || *m_p == '\n'))
+            ++m_p;
+    }
+
+    bool Take(char c)
+    {
+        SkipBlanks();
+        if (m_p == m_end || *m_p != c)
+            return false;
+        ++m_p;
+        return true;
+    }
+
+    bool AtEnd()
+    {
+        SkipBlanks();
+        return m_p == m_end;
+    }
+
+    char Peek()
+    {
+        SkipBlanks();
+        return m_p < m_end ? *m_p : '\0';
+    }
+
+    // A string into `out` as UTF-8 (raw bytes of the line are kept as they are).
+    bool String(std::string& out)
+    {
+        out.clear();
+        if (!Take('"'))
+            return false;
+        for (;;) {
+            const char* run = m_p;
+            while (m_p < m_end && *m_p != '"' && *m_p != '\\' &&
+                   static_cast<unsigned char>(*m_p) >= 0x20)
+                ++m_p;
+            out.append(run, m_p);
+            if (m_p == m_end || static_cast<unsigned char>(*m_p) < 0x20)
+                return false;
+            if (*m_p++ == '"')
+                return true;
+            if (m_p == m_end)
+                return false;
+            switch (*m_p++) {
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'u': {
+                std::uint32_t code = 0;
+                if (!Hex4(code))
+                    return false;
+                if (code >= 0xdc00 && code <= 0xdfff)
+                    return false;
+                if (code >= 0xd800 && code <= 0xdbff) {
+                    std::uint32_t low = 0;
+                    if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
+                        return false;
+                    m_p += 2;
+                    if (!Hex4(low) || low < 0xdc00 || low > 0xdfff)
+                        return false;
+                    code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
+                }
+                AppendUtf8(out, code);
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+    }
+
+    // A whole number that fits 64 bits.
+    bool Number(std::uint64_t& value)
+    {
+        SkipBlanks();
+        const char* start = m_p;
+        value = 0;
+        while (m_p < m_end && *m_p >= '0' && *m_p <= '9') {
+            const auto digit = static_cast<std::uint64_t>(*m_p - '0');
+            if (value > (UINT64_MAX - digit) / 10)
+                return false;
+            value = value * 10 + digit;
+            ++m_p;
+        }
+        return m_p > start && (m_p == m_end || (*m_p != '.' && *m_p != 'e' && *m_p != 'E'));
+    }
+
+    bool Word(std::string_view word)
+    {
+        SkipBlanks();
+        if (static_cast<std::size_t>(m_end - m_p) < word.size() ||
+            std::string_view(m_p, word.size()) != word)
+            return false;
+        m_p += word.size();
+        return true;
+    }
+
+    // Any value of a member this reader does not know; nested values are not expected.
+    bool SkipValue(std::string& scratch)
+    {
+        switch (Peek()) {
+        case '"':
+            return String(scratch);
+        case 't':
+            return Word("true");
+        case 'f':
+            return Word("false");
+        case 'n':
+            return Word("null");
+        default: {
+            SkipBlanks();
+            const char* start = m_p;
+            while (m_p < m_end && (std::string_view("+-.eE").find(*m_p) != std::string_view::npos ||
+                                   (*m_p >= '0' && *m_p <= '9')))
+                ++m_p;
+            return m_p > start;
+        }
+        }
+    }
+
+private:
+    bool Hex4(std::uint32_t& code)
+    {
+        if (m_end - m_p < 4)
+            return false;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *m_p++;
+            code <<= 4;
+            if (c >= '0' && c <= '9')
+                code |= static_cast<std::uint32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                code |= static_cast<std::uint32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                code |= static_cast<std::uint32_t>(c - 'A' + 10);
+            else
+                return false;
+        }
+        return true;
+    }
+
+    static void AppendUtf8(std::string& out, std::uint32_t code)
+    {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xc0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3f));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xe0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (code & 0x3f));
+        } else {
+            out += static_cast<char>(0xf0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (code & 0x3f));
+        }
+    }
+
+    const char* m_p;
+    const char* m_end;
+};
+
+// Characters U+0000 to U+00FF, written as UTF-8, back to one byte each.
+bool Utf8ToBytes(std::string& text)
+{
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < text.size(); ++from) {
+        const auto c = static_cast<unsigned char>(text[from]);
+        if (c < 0x80) {
+            text[to++] = static_cast<char>(c);
+            continue;
+        }
+        if ((c != 0xc2 && c != 0xc3) || from + 1 == text.size())
+            return false;
+        const auto next = static_cast<unsigned char>(text[++from]);
+        if ((next & 0xc0) != 0x80)
+            return false;
+        text[to++] = static_cast<char>(((c & 0x03) << 6) | (next & 0x3f));
+    }
+    text.resize(to);
+    return true;
+}
+
+std::string LineError(const std::string& name, std::uint64_t line)
+{
+    return FileErrorMessage("Cannot merge file", name,
+                            "line " + std::to_string(line) +
+                                " is not a record of harvix-cli --json");
+}
+
+} // namespace
+
+bool ParseJsonRecord(std::string_view line, ParsedRecord& record)
+{
+    JsonCursor cursor(line);
+    if (!cursor.Take('{'))
+        return false;
+    bool haveUrl = false;
+    bool haveCount = false;
+    bool haveFile = false;
+    bool haveLine = false;
+    bool bytes = false;
+    std::string key;
+    if (cursor.Peek() != '}') {
+        do {
+            if (!cursor.String(key) || !cursor.Take(':'))
+                return false;
+            bool ok = true;
+            if (key == "url") {
+                ok = cursor.String(record.url);
+                haveUrl = true;
+            } else if (key == "count") {
+                ok = cursor.Number(record.count);
+                haveCount = true;
+            } else if (key == "file") {
+                ok = cursor.String(record.file);
+                haveFile = true;
+            } else if (key == "line") {
+                ok = cursor.Number(record.line);
+                haveLine = true;
+            } else if (key == "bytes") {
+                bytes = cursor.Word("true");
+                ok = bytes || cursor.Word("false");
+            } else {
+                ok = cursor.SkipValue(key);
+            }
+            if (!ok)
+                return false;
+        } while (cursor.Take(','));
+    }
+    if (!cursor.Take('}') || !cursor.AtEnd())
+        return false;
+    if (!haveUrl || !haveCount || !haveFile || !haveLine)
+        return false;
+    return !bytes || (Utf8ToBytes(record.url) && Utf8ToBytes(record.file));
+}
+
+RecordMerger::RecordMerger(UrlCollector& collected) : m_collected(collected) {}
+
+std::uint32_t RecordMerger::SourceOf(const std::string& file)
+{
+    // Records of one file follow each other: the last name saves most look-ups.
+    if (m_haveLast && file == m_lastFile)
+        return m_lastSource;
+    auto found = m_sources.find(file);
+    if (found == m_sources.end())
+        found = m_sources.emplace(file, m_collected.AddSource(file)).first;
+    m_lastFile = file;
+    m_lastSource = found->second;
+    m_haveLast = true;
+    return m_lastSource;
+}
+
+bool RecordMerger::AddLine(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos)
+        return true; // blank lines carry nothing
+    if (!ParseJsonRecord(line, m_record))
+        return false;
+    m_collected.Queue(m_record.url, Tally{m_record.count, SourceOf(m_record.file), m_record.line});
+    return true;
+}
+
+MergeResult RecordMerger::MergeText(std::string_view text, const std::string& name)
+{
+    MergeResult result;
+    std::uint64_t lineNumber = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        ++lineNumber;
+        if (!AddLine(line)) {
+            m_collected.Flush();
+            return {false, LineError(name, lineNumber), result.records};
+        }
+        ++result.records;
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    m_collected.Flush();
+    return result;
+}
+
+MergeResult RecordMerger::MergeFile(const std::string& path)
+{
+    const bool standardInput = path == "-";
+    FileDescriptor owned(standardInput ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const int fd = standardInput ? STDIN_FILENO : owned.Get();
+    const std::string name = standardInput ? "(standard input)" : path;
+    if (fd < 0)
+        return {false, FileErrorMessage("Cannot open file", path, errno), 0};
+
+    MergeResult result;
+    std::string buffer;
+    std::uint64_t lineNumber = 0;
+    std::size_t kept = 0; // bytes of an unfinished line at the start of `buffer`
+    constexpr std::size_t kChunk = 1 << 20;
+    for (;;) {
+        buffer.resize(kept + kChunk);
+        const ssize_t got = ::read(fd, buffer.data() + kept, kChunk);
+        if (got < 0 && errno == EINTR) {
+            buffer.resize(kept);
+            continue;
+        }
+        if (got < 0) {
+            m_collected.Flush();
+            return {false, FileErrorMessage("Cannot read file", name, errno), result.records};
+        }
+        buffer.resize(kept + static_cast<std::size_t>(got));
+        std::string_view text = buffer;
+        for (;;) {
+            const std::size_t end = text.find('\n');
+            if (end == std::string_view::npos && got > 0)
+                break;
+            ++lineNumber;
+            if (!AddLine(text.substr(0, end))) {
+                m_collected.Flush();
+                return {false, LineError(name, lineNumber), result.records};
+            }
+            ++result.records;
+            if (end == std::string_view::npos) {
+                text = {};
+                break;
+            }
+            text.remove_prefix(end + 1);
+        }
+        if (got == 0)
+            break;
+        kept = text.size();
+        buffer.erase(0, buffer.size() - kept);
+    }
+    m_collected.Flush();
+    return result;
+}
+
+} // namespace harvix

@@ -1,0 +1,48 @@
+#pragma once
+
+// One address with its count and first place as a JSON Lines object or a CSV row, for
+// programs that read harvix-cli's output (jq, spreadsheets, databases, a later --merge).
+//
+// Addresses and file names are bytes. Text that is valid UTF-8 is written as it is (escaped
+// where the format needs it). An object whose address or file name is not valid UTF-8 gets
+// "bytes":true, and then each of its bytes of 0x80 and above is written as \u0080 to \u00ff:
+// decoding its strings as Latin-1 gives the bytes back. CSV has no room for a flag, so its
+// fields carry the bytes unchanged (RFC 4180 quoting only); they come back as they were when
+// read as bytes, or as UTF-8 with surrogate escapes.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace harvix {
+
+struct Record
+{
+    std::string_view url;
+    std::uint64_t count = 0;
+    std::string_view file;
+    std::uint64_t line = 0;
+};
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsUtf8(std::string_view text);
+
+// `text` as a JSON string, quotes included. With `asBytes`, every byte of 0x80 and above is
+// written as \u00XX; else `text` must be UTF-8 and its characters stay as they are.
+void AppendJsonString(std::string& out, std::string_view text, bool asBytes);
+
+// {"url":...,"count":N,"file":...,"line":N} and a line end; "bytes":true before the closing
+// brace when the address or the file name is not UTF-8.
+void AppendJsonRecord(std::string& out, const Record& record);
+
+// The CSV header line, "url,count,file,line" and CR LF.
+std::string_view CsvHeader();
+
+// `text` as one CSV field: in double quotes, doubled inside, when it holds a quote, a comma,
+// a CR or a LF (or starts or ends with a blank, which some readers would trim).
+void AppendCsvField(std::string& out, std::string_view text);
+
+// One CSV row ended by CR LF.
+void AppendCsvRecord(std::string& out, const Record& record);
+
+} // namespace harvix

@@ -1,0 +1,674 @@
+// harvix-cli in pipelines: JSON Lines and CSV, merging partial runs, folders, following logs.
+
+#include "support/GzipBytes.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Run
+{
+    int status;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Arguments as bytes: QProcess would turn those that are not UTF-8 into something else, so
+// they reach harvix-cli through bash, NUL-separated on a descriptor of their own.
+Run Cli(const QList<QByteArray>& args, const QString& folder = {}, const QByteArray& input = {})
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return {-1, {}, "pipe failed"};
+    QByteArray list;
+    for (const QByteArray& arg : args)
+        list += arg + '\0';
+    QProcess process;
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
+    const int readEnd = ends[0];
+    process.setChildProcessModifier([readEnd] { ::dup2(readEnd, 3); });
+    process.start("bash", {"-c", "mapfile -d '' -u 3 args; exec 3<&-; exec \"$0\" \"${args[@]}\"",
+                           HARVIX_CLI_PATH});
+    ::close(ends[0]);
+    // Small enough for the pipe's buffer, so this never waits on the reader.
+    const bool written = ::write(ends[1], list.constData(), list.size()) == list.size();
+    ::close(ends[1]);
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    return {written ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+Run Cli(const QStringList& args, const QString& folder = {}, const QByteArray& input = {})
+{
+    QList<QByteArray> bytes;
+    for (const QString& arg : args)
+        bytes << QFile::encodeName(arg);
+    return Cli(bytes, folder, input);
+}
+
+// A file named by bytes, in `folder`.
+void Put(const QString& folder, const QByteArray& name, const QByteArray& bytes)
+{
+    const QByteArray path = QFile::encodeName(folder) + "/" + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY2(fd >= 0, path.constData());
+    QCOMPARE(::write(fd, bytes.constData(), bytes.size()), bytes.size());
+    ::close(fd);
+}
+
+void Put(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// Reads --json or --csv output with Python's own modules and prints it as -c -n prints it,
+// as bytes: JSON strings with "bytes":true as Latin-1, others as UTF-8; CSV fields as UTF-8
+// with surrogate escapes, which gives back any byte.
+const char* kPythonReader = R"(
+import csv, json, sys
+out = sys.stdout.buffer
+def put(url, count, file, line):
+    out.write(str(count).encode() + b'\t' + file + b':' + str(line).encode() + b'\t' + url + b'\n')
+if sys.argv[1] == 'json':
+    for text in open(sys.argv[2], 'rb'):
+        o = json.loads(text)
+        code = 'latin-1' if o.get('bytes') else 'utf-8'
+        put(o['url'].encode(code), o['count'], o['file'].encode(code), o['line'])
+else:
+    with open(sys.argv[2], newline='', encoding='utf-8', errors='surrogateescape') as f:
+        rows = list(csv.reader(f))
+    assert rows[0] == ['url', 'count', 'file', 'line'], rows[0]
+    for url, count, file, line in rows[1:]:
+        e = lambda s: s.encode('utf-8', 'surrogateescape')
+        put(e(url), int(count), e(file), int(line))
+)";
+
+// A temporary folder that also goes when it holds names that are not UTF-8, which
+// QTemporaryDir cannot remove.
+class TempDir
+{
+public:
+    ~TempDir() { QProcess::execute("rm", {"-rf", "--", m_dir.path()}); }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+class TestCliPipelines : public QObject
+{
+    Q_OBJECT
+
+    TempDir m_dir;
+
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        Put(path, bytes);
+        return path;
+    }
+
+private slots:
+    // The exact bytes: quotes, commas, tabs and bytes that are not UTF-8 in file names (an
+    // address stops at all of them, so it carries none).
+    void jsonAndCsvBytes_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QByteArray>("csv");
+        QTest::newRow("plain") << QByteArray("a.log")
+                               << QByteArray("{\"url\":\"http://x/?a=1&b\",\"count\":2,\"file\":"
+                                             "\"a.log\",\"line\":2}\n")
+                               << QByteArray("http://x/?a=1&b,2,a.log,2\r\n");
+        QTest::newRow("quote, comma, tab, backslash")
+            << QByteArray("q\"c,t\t\\.log")
+            << QByteArray("{\"url\":\"http://x/?a=1&b\",\"count\":2,\"file\":"
+                          "\"q\\\"c,t\\t\\\\.log\",\"line\":2}\n")
+            << QByteArray("http://x/?a=1&b,2,\"q\"\"c,t\t\\.log\",2\r\n");
+        QTest::newRow("line break and control byte")
+            << QByteArray("n\nl\x01.log")
+            << QByteArray("{\"url\":\"http://x/?a=1&b\",\"count\":2,\"file\":"
+                          "\"n\\nl\\u0001.log\",\"line\":2}\n")
+            << QByteArray("http://x/?a=1&b,2,\"n\nl\x01.log\",2\r\n");
+        QTest::newRow("UTF-8 stays as it is")
+            << QByteArray("caf\xc3\xa9 \xe6\x97\xa5.log")
+            << QByteArray("{\"url\":\"http://x/?a=1&b\",\"count\":2,\"file\":"
+                          "\"caf\xc3\xa9 \xe6\x97\xa5.log\",\"line\":2}\n")
+            << QByteArray("http://x/?a=1&b,2,caf\xc3\xa9 \xe6\x97\xa5.log,2\r\n");
+        QTest::newRow("Latin-1 and Shift-JIS bytes")
+            << QByteArray("caf\xe9 \x93\xfa.log")
+            << QByteArray("{\"url\":\"http://x/?a=1&b\",\"count\":2,\"file\":"
+                          "\"caf\\u00e9 \\u0093\\u00fa.log\",\"line\":2,\"bytes\":true}\n")
+            << QByteArray("http://x/?a=1&b,2,caf\xe9 \x93\xfa.log,2\r\n");
+        QTest::newRow("overlong and surrogate forms are bytes")
+            << QByteArray("\xc0\xaf\xed\xa0\x80")
+            << QByteArray("{\"url\":\"http://x/?a=1&b\",\"count\":2,\"file\":"
+                          "\"\\u00c0\\u00af\\u00ed\\u00a0\\u0080\",\"line\":2,\"bytes\":true}\n")
+            << QByteArray("http://x/?a=1&b,2,\xc0\xaf\xed\xa0\x80,2\r\n");
+        QTest::newRow("blank at the end") << QByteArray("end ")
+                                          << QByteArray("{\"url\":\"http://x/?a=1&b\",\"count\":2,"
+                                                        "\"file\":\"end \",\"line\":2}\n")
+                                          << QByteArray("http://x/?a=1&b,2,\"end \",2\r\n");
+    }
+
+    void jsonAndCsvBytes()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, json);
+        QFETCH(QByteArray, csv);
+        TempDir dir;
+        Put(dir.path(), name, "x\nGET http://x/?a=1&b\"c,d\te\xff\nhttp://x/?a=1&b\n");
+        const Run runJson = Cli(QList<QByteArray>{"--json", name}, dir.path());
+        QCOMPARE(runJson.out, json);
+        QCOMPARE(runJson.status, 0);
+        const Run runCsv = Cli(QList<QByteArray>{"--csv", name}, dir.path());
+        QCOMPARE(runCsv.out, "url,count,file,line\r\n" + csv);
+        QCOMPARE(runCsv.status, 0);
+    }
+
+    // Python's json and csv read the records back to the bytes that -c -n prints.
+    void pythonReadsTheRecordsBack()
+    {
+        if (QStandardPaths::findExecutable("python3").isEmpty())
+            QSKIP("python3 is not installed");
+        TempDir dir;
+        const QList<QByteArray> names = {
+            "plain.log",   "q\"uote,comma.log", "t\tab\nline", "caf\xc3\xa9.log",
+            "caf\xe9.log", "\x93\xfa\x96\x7b",  " lead",       "-"};
+        QList<QByteArray> args;
+        QByteArray input;
+        for (int i = 0; i < names.size(); ++i) {
+            const QByteArray body = "http://shared/\nhttp://only/" + QByteArray::number(i) +
+                                    "\n\rhttp://shared/ x\nhttp://two/\"" +
+                                    QByteArray::number(i % 2) + "\n";
+            if (names[i] == "-")
+                input = body;
+            else
+                Put(dir.path(), names[i], body);
+            args << names[i];
+        }
+        const Run reference = Cli(QList<QByteArray>{"-c", "-n"} + args, dir.path(), input);
+        QCOMPARE(reference.status, 0);
+        for (const QString format : {"json", "csv"}) {
+            const Run run =
+                Cli(QList<QByteArray>{"--" + format.toUtf8()} + args, dir.path(), input);
+            QCOMPARE(run.status, 0);
+            const QString saved = m_dir.filePath("records." + format);
+            Put(saved, run.out);
+            QProcess python;
+            python.start("python3", {"-c", kPythonReader, format, saved});
+            QVERIFY(python.waitForFinished(60000));
+            QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+            QCOMPARE(python.readAllStandardOutput(), reference.out);
+        }
+    }
+
+    void jsonAndCsvTogetherAreRefused()
+    {
+        const Run run = Cli({"--json", "--csv", Write("x.log", "http://x/\n")});
+        QCOMPARE(run.status, 2);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(run.err.startsWith("harvix-cli: --json and --csv cannot be used together\n"),
+                 run.err.constData());
+    }
+
+    // Records from any JSON writer are taken: members in any order, blanks, escapes of every
+    // kind, characters a writer did not escape, and members this version does not know.
+    void mergeReadsAnyJsonSpelling_data()
+    {
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("as written") << QByteArray("{\"url\":\"http://a/\",\"count\":3,\"file\":"
+                                                  "\"x.log\",\"line\":7}\n")
+                                    << QByteArray("3\tx.log:7\thttp://a/\n");
+        QTest::newRow("a nested value is refused")
+            << QByteArray(" { \"line\" : 7 , \"extra\": [1], \"file\":\"x.log\",\"count\":3,"
+                          "\"url\":\"http:\\/\\/a/\" }\r\n")
+            << QByteArray();
+        QTest::newRow("unknown members of simple kinds")
+            << QByteArray("{\"n\":null,\"t\":true,\"f\":-1.5e3,\"s\":\"\\\"\",\"line\":7,"
+                          "\"file\":\"x.log\",\"count\":3,\"url\":\"http:\\/\\/a/\"}\n\n")
+            << QByteArray("3\tx.log:7\thttp://a/\n");
+        QTest::newRow("bytes as characters jq writes")
+            << QByteArray("{\"url\":\"http://a/\",\"count\":1,\"file\":\"caf\xc3\xa9\","
+                          "\"line\":1,\"bytes\":true}\n")
+            << QByteArray("1\tcaf\xe9:1\thttp://a/\n");
+        QTest::newRow("UTF-16 escapes of a UTF-8 name")
+            << QByteArray("{\"url\":\"http://a/\",\"count\":1,\"file\":\"\\ud83d\\ude00\\u00e9\","
+                          "\"line\":1}\n")
+            << QByteArray("1\t\xf0\x9f\x98\x80\xc3\xa9:1\thttp://a/\n");
+    }
+
+    void mergeReadsAnyJsonSpelling()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(QByteArray, expected);
+        const Run run = Cli(QStringList{"--merge", "-c", "-n"}, {}, records);
+        if (expected.isEmpty()) {
+            // Nested values are not records of this program.
+            QCOMPARE(run.status, 2);
+            QCOMPARE(run.err, QByteArray("harvix-cli: (standard input): line 1 is not a record "
+                                         "of harvix-cli --json\n"));
+            return;
+        }
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, expected);
+        QCOMPARE(run.status, 0);
+    }
+
+    // A line that is not a record: the file and line are named, the records before it and the
+    // other files still count, and the status is 2.
+    void mergeRefusesWhatIsNotARecord_data()
+    {
+        QTest::addColumn<QByteArray>("bad");
+        QTest::newRow("plain output") << QByteArray("http://b/\n");
+        QTest::newRow("missing line") << QByteArray("{\"url\":\"http://b/\",\"count\":1,"
+                                                    "\"file\":\"f\"}\n");
+        QTest::newRow("negative count") << QByteArray("{\"url\":\"http://b/\",\"count\":-1,"
+                                                      "\"file\":\"f\",\"line\":1}\n");
+        QTest::newRow("character beyond a byte")
+            << QByteArray("{\"url\":\"http://b/\",\"count\":1,\"file\":\"\\u0100\",\"line\":1,"
+                          "\"bytes\":true}\n");
+        QTest::newRow("lone surrogate") << QByteArray("{\"url\":\"http://b/\",\"count\":1,"
+                                                      "\"file\":\"\\ud800\",\"line\":1}\n");
+        QTest::newRow("cut off") << QByteArray("{\"url\":\"http://b/\",\"count\":1,\"file\":\"f");
+        QTest::newRow("trailing text")
+            << QByteArray("{\"url\":\"http://b/\",\"count\":1,\"file\":\"f\",\"line\":1} x\n");
+    }
+
+    void mergeRefusesWhatIsNotARecord()
+    {
+        QFETCH(QByteArray, bad);
+        const QString first = Write("first.json", "{\"url\":\"http://a/\",\"count\":1,\"file\":"
+                                                  "\"a\",\"line\":1}\n" +
+                                                      bad +
+                                                      "{\"url\":\"http://c/\",\"count\":1,"
+                                                      "\"file\":\"a\",\"line\":3}\n");
+        const QString second = Write("second.json", "{\"url\":\"http://d/\",\"count\":1,\"file\":"
+                                                    "\"b\",\"line\":1}\n");
+        const Run run = Cli({"--merge", first, second});
+        QCOMPARE(run.out, QByteArray("http://a/\nhttp://d/\n"));
+        QCOMPARE(QString::fromLocal8Bit(run.err),
+                 "harvix-cli: " + first + ": line 2 is not a record of harvix-cli --json\n");
+        QCOMPARE(run.status, 2);
+    }
+
+    // The property: for random file sets, split at random into parts (each part keeps its
+    // files' order), merging the parts' --json outputs prints what one run over the parts'
+    // files one after another prints, with every output option.
+    void mergeEqualsOneRun()
+    {
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        const QByteArray seedText = "seed " + QByteArray::number(seed);
+        const QList<QByteArray> hosts = {"a", "b", "c", "d", "e", "f", "g", "h"};
+        const QList<QByteArray> names = {"x.log", "q\"c,t\tn.log", "caf\xe9.log", "\xe6\x97\xa5",
+                                         "y.log", "z.log.1",       "sub/w.log",   "-"};
+        const QList<QStringList> outputs = {
+            {},         {"-c"},    {"-n"},         {"-c", "-n"},
+            {"--json"}, {"--csv"}, {"--append=@"}, {"--shortcuts=@"}};
+        for (int round = 0; round < 10; ++round) {
+            TempDir dir;
+            QDir(dir.path()).mkdir("sub");
+            // A random file set, in random order.
+            QList<QByteArray> files = names;
+            std::shuffle(files.begin(), files.end(), random);
+            files.resize(1 + random.bounded(files.size()));
+            QByteArray input;
+            for (const QByteArray& name : files) {
+                QByteArray body;
+                const int lines = random.bounded(12);
+                for (int i = 0; i < lines; ++i) {
+                    body += random.bounded(4) == 0
+                                ? "no address"
+                                : "GET http://" + hosts[random.bounded(8)] + "/" +
+                                      QByteArray::number(random.bounded(4));
+                    body += random.bounded(2) ? "\n" : "\r\n";
+                }
+                if (name == "-")
+                    input = body;
+                else
+                    Put(dir.path(), name, body);
+            }
+            // Random parts; standard input can only be read once, by one part.
+            const int partCount = 1 + random.bounded(qMin<int>(4, files.size()));
+            QList<QList<QByteArray>> parts(partCount);
+            for (const QByteArray& name : files)
+                parts[random.bounded(partCount)] << name;
+            QList<QByteArray> all;
+            QList<QByteArray> jsons;
+            for (int p = 0; p < partCount; ++p) {
+                if (parts[p].isEmpty())
+                    continue;
+                all += parts[p];
+                const Run part = Cli(QList<QByteArray>{"--json"} + parts[p], dir.path(),
+                                     parts[p].contains("-") ? input : QByteArray());
+                QVERIFY2(part.status == 0 || part.status == 1, seedText);
+                const QByteArray json = "part" + QByteArray::number(p) + ".json";
+                Put(dir.path(), json, part.out);
+                jsons << json;
+            }
+            for (QStringList options : outputs) {
+                const bool writes = !options.isEmpty() && options[0].contains('@');
+                QByteArray results[2];
+                int statuses[2];
+                for (int way = 0; way < 2; ++way) {
+                    TempDir target;
+                    const QString text = target.filePath("list.txt");
+                    Put(text, "kept\n");
+                    QStringList named = options;
+                    named.replaceInStrings("--append=@", "--append=" + text);
+                    named.replaceInStrings("--shortcuts=@", "--shortcuts=" + target.path());
+                    QList<QByteArray> args;
+                    for (const QString& option : named)
+                        args << option.toUtf8();
+                    // The merge reads one output from standard input, as a pipe would.
+                    QByteArray stdinBytes = input;
+                    if (way == 1) {
+                        args << "--merge";
+                        QList<QByteArray> from = jsons;
+                        if (!from.isEmpty() && random.bounded(2)) {
+                            stdinBytes = Read(dir.filePath(QString::fromUtf8(from.back())));
+                            from.back() = "-";
+                        }
+                        args += from;
+                    } else {
+                        args += all;
+                    }
+                    const Run run = Cli(args, dir.path(), stdinBytes);
+                    statuses[way] = run.status;
+                    results[way] = run.out;
+                    if (writes) {
+                        for (const QString& entry : QDir(target.path()).entryList(QDir::Files))
+                            results[way] += entry.toUtf8() + "=" + Read(target.filePath(entry));
+                    }
+                }
+                QVERIFY2(results[0] == results[1], seedText + " " + options.join(' ').toUtf8() +
+                                                       "\n" + results[0] + "---\n" + results[1]);
+                QVERIFY2(statuses[0] == statuses[1], seedText);
+            }
+        }
+    }
+
+    // The README's recipes with GNU parallel give what one run gives: files written beside
+    // the logs and merged by their names, and one stream through a pipe.
+    void gnuParallelRecipes_data()
+    {
+        QTest::addColumn<QString>("pipeline");
+        QTest::addColumn<QString>("oneRun");
+        QTest::newRow("outputs beside the logs")
+            << "parallel -k harvix-cli --json {} '>' {}.json ::: logs/*; "
+               "harvix-cli --merge -c -n logs/*.json"
+            << "harvix-cli -c -n logs/*";
+        QTest::newRow("one stream") << "parallel -k harvix-cli --json ::: logs/* | "
+                                       "harvix-cli --merge --csv"
+                                    << "harvix-cli --csv logs/*";
+    }
+
+    void gnuParallelRecipes()
+    {
+        QFETCH(QString, pipeline);
+        QFETCH(QString, oneRun);
+        if (QStandardPaths::findExecutable("parallel").isEmpty())
+            QSKIP("GNU parallel is not installed (Debian package parallel)");
+        TempDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("logs"));
+        for (int i = 0; i < 7; ++i) {
+            QByteArray body;
+            for (int j = 0; j < 50 + 30 * i; ++j)
+                body += "GET http://host" + QByteArray::number((i * j) % 23) + "/p" +
+                        QByteArray::number(j % 5) + " x\n";
+            Put(dir.filePath("logs/access" + QString::number(i) + ".log"), body);
+        }
+        const auto shell = [&](const QString& command) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("PATH", QFileInfo(HARVIX_CLI_PATH).absolutePath() + ":" +
+                                           environment.value("PATH"));
+            environment.insert("LC_ALL", "C");
+            process.setProcessEnvironment(environment);
+            process.setWorkingDirectory(dir.path());
+            process.start("bash", {"-c", command});
+            process.closeWriteChannel();
+            process.waitForFinished(120000);
+            return Run{process.exitCode(), process.readAllStandardOutput(),
+                       process.readAllStandardError()};
+        };
+        const Run expected = shell(oneRun);
+        QCOMPARE(expected.status, 0);
+        QVERIFY(expected.out.count('\n') > 20);
+        const Run merged = shell(pipeline);
+        QCOMPARE(merged.out, expected.out);
+        QCOMPARE(merged.status, 0);
+    }
+
+    // -r: regular files below, in byte order of the whole paths ('.' sorts before '/', capitals
+    // before small letters), compressed ones unpacked; links inside and other special files are
+    // not read, but a folder named on the command line may be a link.
+    void recursiveReadsFilesInPathOrder()
+    {
+        TempDir dir;
+        QDir root(dir.path());
+        for (const char* folder : {"logs", "logs/a", "logs/a/c", "outside"})
+            QVERIFY(root.mkdir(folder));
+        const auto log = [&](const char* name) {
+            Put(dir.filePath(name), QByteArray("x\nhttp://") + name + "/\n");
+        };
+        for (const char* name :
+             {"logs/a.log", "logs/a/b.log", "logs/a/c/d", "logs/B", "outside/o.log", "target.log"})
+            log(name);
+        QFile zipped(dir.filePath("logs/b.gz"));
+        QVERIFY(zipped.open(QIODevice::WriteOnly));
+        zipped.write(QByteArray::fromStdString(harvix::test::GzipBytes("http://zipped/\n")));
+        zipped.close();
+        QVERIFY(QFile::link("../target.log", dir.filePath("logs/a/link.log")));
+        QVERIFY(QFile::link("../outside", dir.filePath("logs/linked")));
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("logs/fifo")).constData(), 0644) == 0);
+        QVERIFY(QFile::link("logs", dir.filePath("via-link")));
+
+        const QByteArray expected = "logs/B:2\thttp://logs/B/\n"
+                                    "logs/a.log:2\thttp://logs/a.log/\n"
+                                    "logs/a/b.log:2\thttp://logs/a/b.log/\n"
+                                    "logs/a/c/d:2\thttp://logs/a/c/d/\n"
+                                    "logs/b.gz:1\thttp://zipped/\n";
+        for (const QString option : {"-r", "--recursive"}) {
+            const Run run = Cli(QStringList{option, "-n", "logs"}, dir.path());
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(run.out, expected);
+            QCOMPARE(run.status, 0);
+        }
+        // A trailing slash is not doubled; the named link is followed.
+        Run run = Cli(QStringList{"-rn", "logs/", "target.log"}, dir.path());
+        QCOMPARE(run.out, expected + "target.log:2\thttp://target.log/\n");
+        run = Cli(QStringList{"-rn", "via-link"}, dir.path());
+        QCOMPARE(run.out, QByteArray(expected)
+                              .replace("logs/", "via-link/")
+                              .replace("http://via-link/", "http://logs/"));
+        // Without -r a folder is an error, as before.
+        run = Cli(QStringList{"-n", "logs", "target.log"}, dir.path());
+        QCOMPARE(run.out, QByteArray("target.log:2\thttp://target.log/\n"));
+        QCOMPARE(run.err, QByteArray("harvix-cli: logs: Is a directory\n"));
+        QCOMPARE(run.status, 2);
+    }
+
+    // A folder or file below that cannot be read is named with the reason and skipped; the
+    // rest is read and the status is 2. Root reads anything, so as root the run is made as
+    // the user nobody.
+    void recursiveSkipsUnreadableEntries()
+    {
+        TempDir dir;
+        QDir root(dir.path());
+        for (const char* folder : {"logs", "logs/locked", "logs/open"})
+            QVERIFY(root.mkdir(folder));
+        Put(dir.filePath("logs/locked/hidden.log"), "http://hidden/\n");
+        Put(dir.filePath("logs/open/seen.log"), "http://seen/\n");
+        Put(dir.filePath("logs/secret.log"), "http://secret/\n");
+        Put(dir.filePath("logs/z.log"), "http://z/\n");
+        QVERIFY(::chmod(QFile::encodeName(dir.filePath("logs/locked")).constData(), 0) == 0);
+        QVERIFY(::chmod(QFile::encodeName(dir.filePath("logs/secret.log")).constData(), 0) == 0);
+        const auto unlock = qScopeGuard(
+            [&] { ::chmod(QFile::encodeName(dir.filePath("logs/locked")).constData(), 0755); });
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        if (::geteuid() == 0) {
+            if (QStandardPaths::findExecutable("setpriv").isEmpty())
+                QSKIP("root reads every file, and setpriv is not there to run as nobody");
+            QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+            process.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                      HARVIX_CLI_PATH, "-r", "logs"});
+        } else {
+            process.start(HARVIX_CLI_PATH, {"-r", "logs"});
+        }
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.readAllStandardOutput(), QByteArray("http://seen/\nhttp://z/\n"));
+        QCOMPARE(process.readAllStandardError(),
+                 QByteArray("harvix-cli: logs/locked: Permission denied\n"
+                            "harvix-cli: logs/secret.log: Permission denied\n"));
+        QCOMPARE(process.exitCode(), 2);
+    }
+
+    // -F cannot be combined with what waits for the end or writes files.
+    void followRefusesWhatWaitsForTheEnd_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("-c") << QStringList{"-F", "-c"}
+                            << QByteArray("--follow and --count cannot be used together");
+        QTest::newRow("--json") << QStringList{"--json", "--follow"}
+                                << QByteArray("--follow and --json cannot be used together");
+        QTest::newRow("--csv") << QStringList{"-F", "--csv"}
+                               << QByteArray("--follow and --csv cannot be used together");
+        QTest::newRow("--merge") << QStringList{"-F", "--merge"}
+                                 << QByteArray("--follow and --merge cannot be used together");
+        QTest::newRow("--append") << QStringList{"-F", "--append=@"}
+                                  << QByteArray("--follow and --append cannot be used together");
+        QTest::newRow("--shortcuts")
+            << QStringList{"--shortcuts=@", "-F"}
+            << QByteArray("--follow and --shortcuts cannot be used together");
+    }
+
+    void followRefusesWhatWaitsForTheEnd()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, message);
+        TempDir dir;
+        const QString log = dir.filePath("a.log");
+        Put(log, "http://a/\n");
+        args.replaceInStrings("@", dir.path());
+        const Run run = Cli(args << log);
+        QCOMPARE(run.status, 2);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(run.err,
+                 "harvix-cli: " + message + "\nTry 'harvix-cli --help' for more information.\n");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.log"});
+    }
+
+    // -F as tail -F: the text so far, then appends (also an address cut between two writes),
+    // a rotation by rename, a truncation and a file that appears later; each address once, as
+    // soon as it is complete; SIGTERM ends with status 0.
+    void followReadsOnAsTheLogChanges()
+    {
+        TempDir dir;
+        const QString live = dir.filePath("live.log");
+        const QString later = dir.filePath("later.log");
+        Put(live, "http://old/\n");
+        QProcess process;
+        process.start(HARVIX_CLI_PATH, {"-F", live, later});
+        QVERIFY(process.waitForStarted());
+        QByteArray shown;
+        // Waits for the next line; a minute only so that a regression fails instead of hanging.
+        const auto next = [&]() -> QByteArray {
+            QElapsedTimer timer;
+            timer.start();
+            while (!shown.contains('\n') && timer.elapsed() < 60000) {
+                process.waitForReadyRead(1000);
+                shown += process.readAllStandardOutput();
+            }
+            const qsizetype end = shown.indexOf('\n');
+            const QByteArray line = shown.left(end + 1);
+            shown.remove(0, end + 1);
+            return line;
+        };
+        const auto append = [](const QString& path, const QByteArray& bytes) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            QCOMPARE(file.write(bytes), bytes.size());
+        };
+        QCOMPARE(next(), QByteArray("http://old/\n"));
+        QByteArray errors;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                errors += process.readAllStandardError();
+                return errors.contains("later.log: No such file or directory");
+            },
+            60000));
+
+        append(live, "GET http://appended/ x\nhttp://old/\nGET http://cut");
+        QCOMPARE(next(), QByteArray("http://appended/\n"));
+        append(live, "-here/ x\n");
+        QCOMPARE(next(), QByteArray("http://cut-here/\n"));
+
+        QVERIFY(QFile::rename(live, live + ".1"));
+        Put(live + ".new", "http://old/\nhttp://rotated/\n" + QByteArray(200, 'x') + "\n");
+        QVERIFY(QFile::rename(live + ".new", live));
+        QCOMPARE(next(), QByteArray("http://rotated/\n"));
+
+        Put(live, "http://truncated/\n");
+        QCOMPARE(next(), QByteArray("http://truncated/\n"));
+
+        Put(later, "http://appeared/\n");
+        QCOMPARE(next(), QByteArray("http://appeared/\n"));
+
+        // What was written before the stop is read, and an address still open at the end counts.
+        append(later, "http://at-the-end/");
+        QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+        QVERIFY(process.waitForFinished(60000));
+        shown += process.readAllStandardOutput();
+        QCOMPARE(shown, QByteArray("http://at-the-end/\n"));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    void followEndsWithZeroOnInterrupt()
+    {
+        TempDir dir;
+        const QString live = dir.filePath("live.log");
+        Put(live, "http://a/\n");
+        QProcess process;
+        process.start(HARVIX_CLI_PATH, {"--follow", live});
+        QVERIFY(process.waitForStarted());
+        QVERIFY(process.waitForReadyRead(60000));
+        QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.readAllStandardOutput(), QByteArray("http://a/\n"));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliPipelines)
+#include "tst_cli_pipelines.moc"
