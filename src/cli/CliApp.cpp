@@ -162,26 +162,10 @@ bool Collect(const CliOptions& options, UrlCollector& collected)
     return ok;
 }
 
-// --shortcuts and --append: the window's Save, in batch.
+// An option that writes files: the window's Save of that format, in batch.
 int WriteOut(const CliOptions& options)
 {
-    // The window's formats, by the names they carry there.
-    const char* name = "TextFile";
-    switch (options.output) {
-    case OutputKind::Shortcuts:
-        name = "ShortCutFile";
-        break;
-    case OutputKind::DesktopLinks:
-        name = "Desktop Link";
-        break;
-    case OutputKind::Bookmarks:
-        name = "Bookmarks";
-        break;
-    case OutputKind::Append:
-    case OutputKind::Print:
-        break;
-    }
-    const OutputFormat& format = *FindOutputFormat(name);
+    const OutputFormat& format = *options.output;
     const std::string& target = options.outputPath;
     // The target is checked first, so a wrong name costs no reading of large logs.
     const std::string problem = format.TargetProblem(target);
@@ -394,13 +378,13 @@ int RunCli(int argc, char** argv)
 
     CommandLine line = ParseCommandLine(argc, argv);
     switch (line.action) {
-    case CommandLine::Action::Fail:
+    case CommandAction::Fail:
         return 2;
-    case CommandLine::Action::Help:
+    case CommandAction::Help:
         return AnswerOnStandardOutput(UsageText(), "harvix-cli");
-    case CommandLine::Action::Version:
+    case CommandAction::Version:
         return AnswerOnStandardOutput(VersionText("harvix-cli"), "harvix-cli");
-    case CommandLine::Action::Run:
+    case CommandAction::Run:
         break;
     }
     CliOptions& options = line.options;
@@ -408,7 +392,7 @@ int RunCli(int argc, char** argv)
         options.files.push_back("-");
     if (options.follow)
         return Follow(options);
-    if (options.output != OutputKind::Print)
+    if (options.output)
         return WriteOut(options);
     return Print(options);
 }

@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "core/output/OutputFormat.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <getopt.h>
@@ -12,30 +14,24 @@ constexpr const char* kProgram = "harvix-cli";
 
 struct OptionRow
 {
-    const char* longName;
-    char shortName;        // '\0': long only, as is every option that writes a file
-    const char* valueName; // nullptr: takes no value
-    const char* help;      // each "\n" starts a line under the first
+    std::string_view longName;
+    char shortName;             // '\0': long only, as is every option that writes a file
+    std::string_view valueName; // empty: takes no value
+    std::string_view help;      // each "\n" starts a line under the first
     // Stores the option; "" or why it cannot be taken. The value is never empty here.
     std::string (*apply)(CommandLine& line, const OptionRow& row, const std::string& value);
+    const OutputFormat* format = nullptr; // the format an option that writes files writes
 };
 
-std::string SetOutput(CommandLine& line, const OptionRow& row, OutputKind kind,
-                      const std::string& value)
-{
-    CliOptions& options = line.options;
-    if (options.output != OutputKind::Print && options.output != kind)
-        return "--" + options.outputOption + " and --" + row.longName + " cannot be used together";
-    options.output = kind;
-    options.outputPath = value;
-    options.outputOption = row.longName;
-    return {};
-}
-
-template <OutputKind kind>
 std::string Output(CommandLine& line, const OptionRow& row, const std::string& value)
 {
-    return SetOutput(line, row, kind, value);
+    CliOptions& options = line.options;
+    if (options.output && options.output != row.format)
+        return "--" + std::string(options.output->CliOption()) + " and --" +
+               std::string(row.longName) + " cannot be used together";
+    options.output = row.format;
+    options.outputPath = value;
+    return {};
 }
 
 template <bool CliOptions::*flag>
@@ -45,79 +41,75 @@ std::string Set(CommandLine& line, const OptionRow&, const std::string&)
     return {};
 }
 
-template <CommandLine::Action action>
+template <CommandAction action>
 std::string Answer(CommandLine& line, const OptionRow&, const std::string&)
 {
     line.action = action;
     return {};
 }
 
-const OptionRow kOptions[] = {
-    {"https", '\0', nullptr,
+// Before the formats' options in --help.
+const OptionRow kPrintOptions[] = {
+    {"https", '\0', "",
      "also take addresses beginning with \"https://\"\n"
      "(a line's first address of either kind)",
      Set<&CliOptions::https>},
-    {"count", 'c', nullptr,
+    {"count", 'c', "",
      "print before each address the number of lines\n"
      "it was found in, and a tab",
      Set<&CliOptions::count>},
-    {"line-number", 'n', nullptr,
+    {"line-number", 'n', "",
      "print before each address where it was first\n"
      "found, FILE:LINE, and a tab",
      Set<&CliOptions::lineNumber>},
-    {"json", '\0', nullptr,
+    {"json", '\0', "",
      "print one JSON object a line, {\"url\":...,\"count\":N,\n"
      "\"file\":...,\"line\":N}, once every file has been read",
      Set<&CliOptions::json>},
-    {"csv", '\0', nullptr,
+    {"csv", '\0', "",
      "print a header url,count,file,line and one CSV\n"
      "row an address (RFC 4180), once every file is read",
      Set<&CliOptions::csv>},
-    {"merge", '\0', nullptr,
+    {"merge", '\0', "",
      "read FILEs as outputs of --json and print what one\n"
      "run over all their logs, in this order, would print",
      Set<&CliOptions::merge>},
-    {"recursive", 'r', nullptr,
+    {"recursive", 'r', "",
      "read every regular file below a FILE that is a\n"
      "folder, in byte order of the paths; symbolic links\n"
      "inside are not followed",
      Set<&CliOptions::recursive>},
-    {"follow", 'F', nullptr,
+    {"follow", 'F', "",
      "after the end of each file, keep reading as it\n"
      "grows, is truncated or replaced (as tail -F), and\n"
      "print each new address at once; Ctrl+C ends",
      Set<&CliOptions::follow>},
-    {"shortcuts", '\0', "DIR",
-     "write the addresses as Internet shortcut files\n"
-     "\"URL 1.url\", \"URL 2.url\", ... into the folder DIR\n"
-     "instead of printing them",
-     Output<OutputKind::Shortcuts>},
-    {"append", '\0', "FILE",
-     "append the addresses to the existing text FILE,\n"
-     "after one empty line, with CR LF line ends,\n"
-     "instead of printing them",
-     Output<OutputKind::Append>},
-    {"desktop-links", '\0', "DIR",
-     "write the addresses as desktop link files\n"
-     "\"URL 1.desktop\", ... into the folder DIR, which\n"
-     "file managers open in the browser",
-     Output<OutputKind::DesktopLinks>},
-    {"bookmarks", '\0', "FILE",
-     "add the addresses to the bookmark FILE (HTML,\n"
-     "for any browser to import), made when missing;\n"
-     "addresses it holds already are not added again",
-     Output<OutputKind::Bookmarks>},
-    {"line-buffered", '\0', nullptr,
+};
+
+// After the formats' options.
+const OptionRow kOtherOptions[] = {
+    {"line-buffered", '\0', "",
      "print each address as soon as its line is read,\n"
      "also into a pipe or file (always so on a terminal)",
-     [](CommandLine& line, const OptionRow&, const std::string&) {
-         line.options.lineBuffered = true;
-         return std::string();
-     }},
-    {"help", 'h', nullptr, "display this help and exit", Answer<CommandLine::Action::Help>},
-    {"version", 'V', nullptr, "output version information and exit",
-     Answer<CommandLine::Action::Version>},
+     Set<&CliOptions::lineBuffered>},
+    {"help", 'h', "", "display this help and exit", Answer<CommandAction::Help>},
+    {"version", 'V', "", "output version information and exit", Answer<CommandAction::Version>},
 };
+
+// Every option, in --help order: one to write each output format, in the formats' order,
+// between the rows above.
+const std::vector<OptionRow>& Options()
+{
+    static const std::vector<OptionRow> rows = [] {
+        std::vector<OptionRow> all(std::begin(kPrintOptions), std::end(kPrintOptions));
+        for (const OutputFormat* format : OutputFormats())
+            all.push_back({format->CliOption(), '\0', format->CliValueName(), format->CliHelp(),
+                           Output, format});
+        all.insert(all.end(), std::begin(kOtherOptions), std::end(kOtherOptions));
+        return all;
+    }();
+    return rows;
+}
 
 // Options that each make sense alone but not together; "" when there are none.
 std::string Conflict(const CliOptions& options)
@@ -138,8 +130,8 @@ std::string Conflict(const CliOptions& options)
         return both("follow", "csv");
     if (options.merge)
         return both("follow", "merge");
-    if (options.output != OutputKind::Print)
-        return both("follow", options.outputOption);
+    if (options.output)
+        return both("follow", std::string(options.output->CliOption()));
     return {};
 }
 
@@ -150,7 +142,7 @@ std::string OptionLabel(const OptionRow& row)
     std::string label = row.shortName ? std::string("  -") + row.shortName + ", " : "      ";
     label += "--";
     label += row.longName;
-    if (row.valueName) {
+    if (!row.valueName.empty()) {
         label += '=';
         label += row.valueName;
     }
@@ -164,7 +156,7 @@ CommandLine Fail(const std::string& message)
         std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
     std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
     CommandLine line;
-    line.action = CommandLine::Action::Fail;
+    line.action = CommandAction::Fail;
     return line;
 }
 
@@ -172,16 +164,21 @@ CommandLine Fail(const std::string& message)
 
 CommandLine ParseCommandLine(int argc, char** argv)
 {
+    const std::vector<OptionRow>& rows = Options();
+    std::vector<std::string> longNames; // getopt wants them ending in NUL
+    longNames.reserve(rows.size());
     std::vector<option> longOptions;
     std::string shortOptions;
-    for (std::size_t i = 0; i < std::size(kOptions); ++i) {
-        const OptionRow& row = kOptions[i];
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const OptionRow& row = rows[i];
         const int value = row.shortName ? row.shortName : kLongOnlyBase + static_cast<int>(i);
-        longOptions.push_back(
-            {row.longName, row.valueName ? required_argument : no_argument, nullptr, value});
+        longNames.emplace_back(row.longName);
+        longOptions.push_back({longNames.back().c_str(),
+                               row.valueName.empty() ? no_argument : required_argument, nullptr,
+                               value});
         if (row.shortName) {
             shortOptions += row.shortName;
-            if (row.valueName)
+            if (!row.valueName.empty())
                 shortOptions += ':';
         }
     }
@@ -204,20 +201,21 @@ CommandLine ParseCommandLine(int argc, char** argv)
             break;
         if (found == '?')
             return Fail("");
-        const auto row = std::find_if(std::begin(kOptions), std::end(kOptions), [&](auto& r) {
-            const auto i = static_cast<int>(&r - kOptions);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const OptionRow& r) {
+            const auto i = static_cast<int>(&r - rows.data());
             return (r.shortName ? r.shortName : kLongOnlyBase + i) == found;
         });
-        if (row == std::end(kOptions))
+        if (row == rows.end())
             return Fail("unexpected option");
-        const std::string value = optarg && row->valueName ? optarg : "";
-        if (row->valueName && value.empty())
-            return Fail(std::string("option '--") + row->longName +
+        const bool takesValue = !row->valueName.empty();
+        const std::string value = optarg && takesValue ? optarg : "";
+        if (takesValue && value.empty())
+            return Fail("option '--" + std::string(row->longName) +
                         "' requires a non-empty argument");
         const std::string refused = row->apply(line, *row, value);
         if (!refused.empty())
             return Fail(refused);
-        if (line.action != CommandLine::Action::Run)
+        if (line.action != CommandAction::Run)
             return line; // --help and --version answer at once, as GNU tools do
     }
     for (int i = optind; i < count; ++i)
@@ -231,7 +229,7 @@ CommandLine ParseCommandLine(int argc, char** argv)
 std::string UsageText()
 {
     std::size_t column = 0;
-    for (const OptionRow& row : kOptions)
+    for (const OptionRow& row : Options())
         column = std::max(column, OptionLabel(row).size() + 2);
 
     std::string text =
@@ -241,7 +239,7 @@ std::string UsageText()
         "With no FILE, or when FILE is -, read standard input. Files compressed with\n"
         "gzip, xz, zstd or bzip2 are read as the text they hold, whatever their names.\n"
         "\n";
-    for (const OptionRow& row : kOptions) {
+    for (const OptionRow& row : Options()) {
         std::string label = OptionLabel(row);
         std::string_view help = row.help;
         for (;;) {

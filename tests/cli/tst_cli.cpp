@@ -1,6 +1,7 @@
 // harvix-cli as a user runs it: output bytes, exit statuses, messages and pipes.
 
 #include "cli/CliMessages.h"
+#include "core/output/OutputFormat.h"
 #include "support/GzipBytes.h"
 
 #include <QProcess>
@@ -299,6 +300,73 @@ private slots:
             QVERIFY2(page.contains(name.replace("-", "\\-")), name.constData());
         }
         QVERIFY(column > 0);
+    }
+
+    // Each format in the list is an option of its own, with its --help lines, its page in the
+    // manual and its target check, and excludes every other; nothing else names the formats.
+    void everyFormatIsAWritingOption()
+    {
+        const QByteArray help = Cli({"--help"}).out;
+        QFile manual(HARVIX_CLI_MANUAL);
+        QVERIFY(manual.open(QIODevice::ReadOnly));
+        const QByteArray page = manual.readAll();
+        const QString log = Write("formats.log", "http://a/\n");
+        const auto& formats = harvix::OutputFormats();
+        for (std::size_t i = 0; i < formats.size(); ++i) {
+            const harvix::OutputFormat& format = *formats[i];
+            const QByteArray option =
+                "--" + QByteArray::fromStdString(std::string(format.CliOption()));
+            const QByteArray label =
+                option + "=" + QByteArray::fromStdString(std::string(format.CliValueName()));
+            const QByteArrayList helpText =
+                QByteArray::fromStdString(std::string(format.CliHelp())).split('\n');
+            const QByteArrayList helpLines = help.split('\n');
+            const auto first = std::find_if(helpLines.begin(), helpLines.end(), [&](auto& line) {
+                return line.startsWith("      " + label + "  ");
+            });
+            QVERIFY2(first != helpLines.end(), label.constData());
+            qsizetype column = 6 + label.size();
+            while (column < first->size() && first->at(column) == ' ')
+                ++column;
+            for (qsizetype k = 0; k < helpText.size(); ++k) {
+                const QByteArray& line = *(first + k);
+                QCOMPARE(line.left(column).trimmed(), k == 0 ? label : QByteArray());
+                QCOMPARE(line.mid(column), helpText[k]);
+            }
+            QVERIFY2(page.contains(QByteArray(option).replace("-", "\\-")), option.constData());
+
+            QTemporaryDir dir;
+            QVERIFY(dir.isValid());
+            QString target = dir.filePath("target");
+            if (format.Target() == harvix::TargetKind::Folder)
+                QVERIFY(QDir().mkdir(target));
+            else if (format.Target() == harvix::TargetKind::ExistingFile)
+                QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+            const QByteArray targetArg = QFile::encodeName(target);
+            const Run wrong = Cli({option + "=" + QFile::encodeName(dir.filePath("none/x")), log});
+            QCOMPARE(wrong.status, 2);
+            QVERIFY2(wrong.err.startsWith("harvix-cli: " + QFile::encodeName(dir.filePath("none"))),
+                     wrong.err.constData());
+            const Run run = Cli({option + "=" + targetArg, log});
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(run.status, 0);
+            QCOMPARE(run.out, QByteArray());
+            QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size() ==
+                    1);
+            if (format.Target() == harvix::TargetKind::Folder)
+                QCOMPARE(QDir(target).entryList(QDir::Files).size(), 1);
+            else
+                QVERIFY(QFileInfo(target).size() > 0);
+
+            const harvix::OutputFormat& other = *formats[(i + 1) % formats.size()];
+            const QByteArray otherOption =
+                "--" + QByteArray::fromStdString(std::string(other.CliOption()));
+            const Run both = Cli({option + "=" + targetArg, otherOption + "=" + targetArg, log});
+            QCOMPARE(both.status, 2);
+            QVERIFY2(both.err.startsWith("harvix-cli: " + option + " and " + otherOption +
+                                         " cannot be used together\n"),
+                     both.err.constData());
+        }
     }
 
     void answersIntoAFullDiskFail_data()

@@ -325,7 +325,7 @@ std::string EscapeHtml(std::string_view text)
 }
 
 SaveBookmarksResult SaveBookmarks(const std::string& path, std::size_t count,
-                                  const std::function<ShortcutItemView(std::size_t)>& itemAt)
+                                  const std::function<OutputItem(std::size_t)>& itemAt)
 {
     SaveBookmarksResult result;
     std::string old;
@@ -348,11 +348,11 @@ SaveBookmarksResult SaveBookmarks(const std::string& path, std::size_t count,
 
     std::string entries;
     for (std::size_t i = 0; i < count; ++i) {
-        const ShortcutItemView item = itemAt(i);
+        const OutputItem item = itemAt(i);
         const char* problem = nullptr;
-        if (!IsValidUtf8(item.caption))
+        if (!IsValidUtf8(item.name))
             problem = "its name is not valid UTF-8";
-        else if (HasControlCharacter(item.caption))
+        else if (HasControlCharacter(item.name))
             problem = "its name holds a line break or another control character";
         else if (HasControlCharacter(item.url))
             problem = "its URL holds a line break or another control character";
@@ -367,7 +367,7 @@ SaveBookmarksResult SaveBookmarks(const std::string& path, std::size_t count,
         ++result.saved;
         if (!doc.addresses.insert(std::string(item.url)).second)
             continue;
-        entries += BookmarkLine(item.caption, item.url, doc.lineBreak);
+        entries += BookmarkLine(item.name, item.url, doc.lineBreak);
         ++result.added;
     }
     if (result.added == 0 && !fresh)

@@ -22,13 +22,13 @@ struct SaveBookmarksResult
     bool Ok() const { return error.empty(); }
 };
 
-// Adds `count` items (caption = title, url = address) to the bookmark file `path`. Refused with
+// Adds `count` items (name = title, url = address) to the bookmark file `path`. Refused with
 // the message and the file unchanged: a folder, a device or an unreadable file under that name,
 // a file that is not a bookmark file, a read-only file, a name that is not valid UTF-8 and a
 // name or address with control characters. The file is replaced atomically, keeping its owner
 // and mode (a symbolic link is followed), so a failure never loses it.
 SaveBookmarksResult SaveBookmarks(const std::string& path, std::size_t count,
-                                  const std::function<ShortcutItemView(std::size_t)>& itemAt);
+                                  const std::function<OutputItem(std::size_t)>& itemAt);
 
 // `text` for HTML text and attribute values: & < > " ' as character references.
 std::string EscapeHtml(std::string_view text);

@@ -30,13 +30,10 @@ bool BookmarkFileFormat::TargetValid(const std::string& target) const
 
 OutputResult BookmarkFileFormat::Save(const std::string& target, std::size_t count,
                                       const std::function<OutputItem(std::size_t)>& itemAt,
-                                      const OutputProgress&) const
+                                      const SaveProgress&) const
 {
     // The writer reports every target it cannot use, naming it.
-    const SaveBookmarksResult result = SaveBookmarks(target, count, [&](std::size_t i) {
-        const OutputItem item = itemAt(i);
-        return ShortcutItemView{item.name, item.url};
-    });
+    const SaveBookmarksResult result = SaveBookmarks(target, count, itemAt);
     if (!result.Ok())
         return {OutputResult::Status::Failed, result.error, 0};
     return {OutputResult::Status::Saved, {}, result.saved};

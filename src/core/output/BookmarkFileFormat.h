@@ -17,6 +17,14 @@ public:
     bool ItemsHaveNames() const override { return true; }
     std::string_view SettingsKey() const override { return "BookmarkFile"; }
     std::string_view FileFilter() const override { return "Bookmark File (*.html)"; }
+    std::string_view CliOption() const override { return "bookmarks"; }
+    std::string_view CliValueName() const override { return "FILE"; }
+    std::string_view CliHelp() const override
+    {
+        return "add the addresses to the bookmark FILE (HTML,\n"
+               "for any browser to import), made when missing;\n"
+               "addresses it holds already are not added again";
+    }
 
     // A file that exists (not a folder), or a name in an existing folder.
     bool TargetValid(const std::string& target) const override;
@@ -24,7 +32,7 @@ public:
     using OutputFormat::Save;
     OutputResult Save(const std::string& target, std::size_t count,
                       const std::function<OutputItem(std::size_t)>& itemAt,
-                      const OutputProgress& progress) const override;
+                      const SaveProgress& progress) const override;
     std::string CompletionText(const std::string& target, std::size_t count) const override;
 };
 

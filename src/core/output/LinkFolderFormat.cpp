@@ -21,17 +21,11 @@ std::string LinkFolderFormat::TargetProblem(const std::string& target) const
 
 OutputResult LinkFolderFormat::Save(const std::string& target, std::size_t count,
                                     const std::function<OutputItem(std::size_t)>& itemAt,
-                                    const OutputProgress& progress) const
+                                    const SaveProgress& progress) const
 {
     if (!IsExistingFolder(target))
         return {OutputResult::Status::Skipped, {}, 0};
-    const SaveShortcutsResult result = SaveLinkFiles(
-        target, FileFormat(), count,
-        [&](std::size_t i) {
-            const OutputItem item = itemAt(i);
-            return ShortcutItemView{item.name, item.url};
-        },
-        progress);
+    const SaveShortcutsResult result = SaveLinkFiles(target, FileFormat(), count, itemAt, progress);
     OutputResult output;
     output.saved = result.written;
     if (!result.error.empty()) {

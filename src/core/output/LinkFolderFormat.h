@@ -14,6 +14,7 @@ public:
     TargetKind Target() const override { return TargetKind::Folder; }
     bool ItemsHaveNames() const override { return true; }
     std::string_view FileFilter() const override { return ""; }
+    std::string_view CliValueName() const override { return "DIR"; }
 
     bool TargetValid(const std::string& target) const override;
     std::string TargetProblem(const std::string& target) const override;
@@ -21,7 +22,7 @@ public:
     using OutputFormat::Save;
     OutputResult Save(const std::string& target, std::size_t count,
                       const std::function<OutputItem(std::size_t)>& itemAt,
-                      const OutputProgress& progress) const override;
+                      const SaveProgress& progress) const override;
     std::string CompletionText(const std::string& target, std::size_t count) const override;
 
 protected:

@@ -2,9 +2,11 @@
 
 // An output format: what File > Save makes of the Save list. Each format is one class that
 // implements this interface and is registered in OutputFormats(); the window builds its Output
-// Style menu from that list, and harvix-cli finds its formats there. Nothing outside a format
-// asks which format it is: callers ask what it needs (a folder or a file, names or not) and let
-// it save.
+// Style menu from that list, and harvix-cli its writing options, their --help lines and their
+// checks. Nothing outside a format asks which format it is: callers ask what it needs (a folder
+// or a file, names or not) and let it save.
+
+#include "core/output/OutputItem.h"
 
 #include <cstddef>
 #include <functional>
@@ -22,13 +24,6 @@ enum class TargetKind
     NewOrExistingFile // a file that is created when missing
 };
 
-// One item handed to a format; the views stay valid for the call of Save.
-struct OutputItem
-{
-    std::string_view name; // empty when the format's items carry no name
-    std::string_view url;
-};
-
 struct OutputResult
 {
     enum class Status
@@ -43,16 +38,12 @@ struct OutputResult
     std::size_t saved = 0; // items saved (a file already holding an item counts), in order
 };
 
-// Called by formats that write one file per item, before each, with the number saved so far;
-// false stops the save there.
-using OutputProgress = std::function<bool(std::size_t saved)>;
-
 class OutputFormat
 {
 public:
     virtual ~OutputFormat() = default;
 
-    // The name harvix-cli and the status bar use, e.g. "ShortCutFile".
+    // The format's id, which the status bar shows, e.g. "ShortCutFile".
     virtual std::string_view Name() const = 0;
     // The Output Style menu entry: its text (with its "&" mnemonic) and the object name it
     // carries, so that a test or a reader finds it.
@@ -67,6 +58,13 @@ public:
     // The file dialog's filter for a file target, as "Text File (*.txt)"; "" for a folder.
     virtual std::string_view FileFilter() const = 0;
 
+    // harvix-cli's option that writes this format, without its dashes ("shortcuts"), the name
+    // of its value in --help ("DIR"), and its --help text, each "\n" starting a line under the
+    // first.
+    virtual std::string_view CliOption() const = 0;
+    virtual std::string_view CliValueName() const = 0;
+    virtual std::string_view CliHelp() const = 0;
+
     // Whether `target` can take a save now: the Save button is offered only then.
     virtual bool TargetValid(const std::string& target) const = 0;
     // Why `target` cannot take a save, as the system words it ("No such file or directory");
@@ -77,7 +75,7 @@ public:
     // already has is changed but the chosen file, which only gains the new items.
     virtual OutputResult Save(const std::string& target, std::size_t count,
                               const std::function<OutputItem(std::size_t)>& itemAt,
-                              const OutputProgress& progress) const = 0;
+                              const SaveProgress& progress) const = 0;
     OutputResult Save(const std::string& target, std::size_t count,
                       const std::function<OutputItem(std::size_t)>& itemAt) const
     {

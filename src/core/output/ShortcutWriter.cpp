@@ -160,7 +160,7 @@ std::string Prefix(const std::string& folder)
 
 SaveShortcutsResult SaveInto(const std::string& prefix, const LinkFileFormat& format,
                              std::size_t count,
-                             const std::function<ShortcutItemView(std::size_t)>& itemAt,
+                             const std::function<OutputItem(std::size_t)>& itemAt,
                              const SaveProgress& progress)
 {
     SaveShortcutsResult result;
@@ -173,14 +173,13 @@ SaveShortcutsResult SaveInto(const std::string& prefix, const LinkFileFormat& fo
             result.cancelled = true;
             break;
         }
-        const ShortcutItemView item = itemAt(i);
-        const std::string path =
-            prefix + std::string(item.caption) + std::string(format.Extension());
-        if (item.caption.find_first_of(kForbiddenInName) != std::string_view::npos) {
+        const OutputItem item = itemAt(i);
+        const std::string path = prefix + std::string(item.name) + std::string(format.Extension());
+        if (item.name.find_first_of(kForbiddenInName) != std::string_view::npos) {
             result.error = "Cannot create file \"" + path + "\". Invalid file name";
             break;
         }
-        if (!format.FileBytes(item.caption, item.url, bytes, reason)) {
+        if (!format.FileBytes(item.name, item.url, bytes, reason)) {
             result.error = "Cannot create file \"" + path + "\". " + reason;
             break;
         }
@@ -191,7 +190,7 @@ SaveShortcutsResult SaveInto(const std::string& prefix, const LinkFileFormat& fo
             }
             opened = true;
         }
-        result.error = folder.Save(item.caption, format.Extension(), bytes);
+        result.error = folder.Save(item.name, format.Extension(), bytes);
         if (!result.error.empty())
             break;
         ++result.written;
@@ -245,7 +244,7 @@ std::string WriteShortcutFile(const std::string& path, std::string_view url)
         caption.remove_suffix(4);
     const SaveShortcutsResult result = SaveInto(prefix, InternetShortcutFormat(), 1,
                                                 [&](std::size_t) {
-                                                    return ShortcutItemView{caption, url};
+                                                    return OutputItem{caption, url};
                                                 },
                                                 {});
     return result.error;
@@ -253,24 +252,22 @@ std::string WriteShortcutFile(const std::string& path, std::string_view url)
 
 SaveShortcutsResult SaveLinkFiles(const std::string& folder, const LinkFileFormat& format,
                                   std::size_t count,
-                                  const std::function<ShortcutItemView(std::size_t)>& itemAt,
+                                  const std::function<OutputItem(std::size_t)>& itemAt,
                                   const SaveProgress& progress)
 {
     return SaveInto(Prefix(folder), format, count, itemAt, progress);
 }
 
 SaveShortcutsResult SaveShortcuts(const std::string& folder, std::size_t count,
-                                  const std::function<ShortcutItemView(std::size_t)>& itemAt,
+                                  const std::function<OutputItem(std::size_t)>& itemAt,
                                   const SaveProgress& progress)
 {
     return SaveLinkFiles(folder, InternetShortcutFormat(), count, itemAt, progress);
 }
 
-SaveShortcutsResult SaveShortcuts(const std::string& folder, const std::vector<ShortcutItem>& items)
+SaveShortcutsResult SaveShortcuts(const std::string& folder, const std::vector<OutputItem>& items)
 {
-    return SaveShortcuts(folder, items.size(), [&items](std::size_t i) {
-        return ShortcutItemView{items[i].caption, items[i].url};
-    });
+    return SaveShortcuts(folder, items.size(), [&items](std::size_t i) { return items[i]; });
 }
 
 } // namespace harvix

@@ -8,6 +8,8 @@
 // by a file with exactly the bytes to be written counts as saved; any other taken name (another
 // address, a folder, a link) moves the item to the first free "<caption> (2)", " (3)" ... name.
 
+#include "core/output/OutputItem.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -50,19 +52,6 @@ std::string ShortcutPath(const std::string& folder, std::string_view caption, st
 // message, e.g. `Cannot create file "/f/x.url". File name too long`.
 std::string WriteShortcutFile(const std::string& path, std::string_view url);
 
-struct ShortcutItem
-{
-    std::string caption;
-    std::string url;
-};
-
-// One item as seen by the savers; the views must stay valid for the call.
-struct ShortcutItemView
-{
-    std::string_view caption;
-    std::string_view url;
-};
-
 struct SaveShortcutsResult
 {
     std::size_t written = 0; // items saved, in order, before `error` or a cancel stopped the run
@@ -72,21 +61,17 @@ struct SaveShortcutsResult
     bool Ok() const { return error.empty() && !cancelled; }
 };
 
-// Called before each item with the number saved so far; false stops the run there.
-using SaveProgress = std::function<bool(std::size_t saved)>;
-
 // Writes one file per item into `folder`, in order. The first failure stops the run: the files
 // saved before it stay, the rest are not written. The files reach the disk together, once at
 // the end, not one by one. Items are fetched one at a time so that a long list is not copied.
 SaveShortcutsResult SaveLinkFiles(const std::string& folder, const LinkFileFormat& format,
                                   std::size_t count,
-                                  const std::function<ShortcutItemView(std::size_t)>& itemAt,
+                                  const std::function<OutputItem(std::size_t)>& itemAt,
                                   const SaveProgress& progress = {});
 
 SaveShortcutsResult SaveShortcuts(const std::string& folder, std::size_t count,
-                                  const std::function<ShortcutItemView(std::size_t)>& itemAt,
+                                  const std::function<OutputItem(std::size_t)>& itemAt,
                                   const SaveProgress& progress = {});
-SaveShortcutsResult SaveShortcuts(const std::string& folder,
-                                  const std::vector<ShortcutItem>& items);
+SaveShortcutsResult SaveShortcuts(const std::string& folder, const std::vector<OutputItem>& items);
 
 } // namespace harvix

@@ -22,7 +22,7 @@ std::string TextFileFormat::TargetProblem(const std::string& target) const
 
 OutputResult TextFileFormat::Save(const std::string& target, std::size_t count,
                                   const std::function<OutputItem(std::size_t)>& itemAt,
-                                  const OutputProgress&) const
+                                  const SaveProgress&) const
 {
     // The writer reports a target that cannot be opened, so it is not checked here.
     std::string error =

@@ -16,13 +16,21 @@ public:
     bool ItemsHaveNames() const override { return false; }
     std::string_view SettingsKey() const override { return "File"; }
     std::string_view FileFilter() const override { return "Text File (*.txt)"; }
+    std::string_view CliOption() const override { return "append"; }
+    std::string_view CliValueName() const override { return "FILE"; }
+    std::string_view CliHelp() const override
+    {
+        return "append the addresses to the existing text FILE,\n"
+               "after one empty line, with CR LF line ends,\n"
+               "instead of printing them";
+    }
 
     bool TargetValid(const std::string& target) const override;
     std::string TargetProblem(const std::string& target) const override;
     using OutputFormat::Save;
     OutputResult Save(const std::string& target, std::size_t count,
                       const std::function<OutputItem(std::size_t)>& itemAt,
-                      const OutputProgress& progress) const override;
+                      const SaveProgress& progress) const override;
     std::string CompletionText(const std::string& target, std::size_t count) const override;
 };
 

@@ -7,6 +7,15 @@
 
 namespace harvix {
 
+// What a program's command line asks it to do.
+enum class CommandAction
+{
+    Run,
+    Help,
+    Version,
+    Fail // the message is already on standard error
+};
+
 inline constexpr std::string_view kCopyrightLine = "Copyright (C) 2026 The Harvix developers.";
 
 // What --version prints, in the form GNU tools use: "PROGRAM (Harvix) VERSION", the copyright,

@@ -31,7 +31,7 @@ SaveReport SaveList(const OutputFormat& format, const std::string& target, const
     clock.start();
     std::unique_ptr<QProgressDialog> progress;
     qint64 lastTurn = -kTurnMs;
-    const OutputProgress showProgress = [&](std::size_t saved) {
+    const SaveProgress showProgress = [&](std::size_t saved) {
         const qint64 now = clock.elapsed();
         if (!progress) {
             if (now < showProgressAfterMs)

@@ -35,13 +35,13 @@ int RunApp(int argc, char** argv)
     // Options are judged before there is an application object, which needs a display.
     const AppCommandLine line = ParseAppCommandLine(argc, argv);
     switch (line.action) {
-    case AppCommandLine::Action::Fail:
+    case CommandAction::Fail:
         return 2;
-    case AppCommandLine::Action::Help:
+    case CommandAction::Help:
         return AnswerOnStandardOutput(AppUsageText(), "harvix");
-    case AppCommandLine::Action::Version:
+    case CommandAction::Version:
         return AnswerOnStandardOutput(VersionText("harvix"), "harvix");
-    case AppCommandLine::Action::Run:
+    case CommandAction::Run:
         break;
     }
 

@@ -65,7 +65,7 @@ AppCommandLine Fail()
 {
     std::fputs("Try 'harvix --help' for more information.\n", stderr);
     AppCommandLine line;
-    line.action = AppCommandLine::Action::Fail;
+    line.action = CommandAction::Fail;
     return line;
 }
 
@@ -101,8 +101,7 @@ AppCommandLine ParseAppCommandLine(int argc, char** argv)
         if (found == -1)
             break;
         if (found == 'h' || found == 'V') {
-            line.action =
-                found == 'h' ? AppCommandLine::Action::Help : AppCommandLine::Action::Version;
+            line.action = found == 'h' ? CommandAction::Help : CommandAction::Version;
             return line; // answered at once, as GNU tools do
         }
         return Fail();

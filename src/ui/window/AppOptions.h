@@ -4,6 +4,8 @@
 // --help needs no display. Qt's own options (-platform NAME, -style=NAME, ...) are passed
 // over here and left to QApplication; the rest is parsed the GNU way (-hV, --version).
 
+#include "core/platform/ProgramInfo.h"
+
 #include <string>
 #include <vector>
 
@@ -11,14 +13,7 @@ namespace harvix {
 
 struct AppCommandLine
 {
-    enum class Action
-    {
-        Run,
-        Help,
-        Version,
-        Fail // the message is already on standard error
-    };
-    Action action = Action::Run;
+    CommandAction action = CommandAction::Run;
     std::vector<std::string> files;
 };
 

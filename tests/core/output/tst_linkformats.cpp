@@ -43,9 +43,9 @@ struct Item
     std::string url;
 };
 
-std::function<ShortcutItemView(std::size_t)> Items(const std::vector<Item>& items)
+std::function<OutputItem(std::size_t)> Items(const std::vector<Item>& items)
 {
-    return [&items](std::size_t i) { return ShortcutItemView{items[i].caption, items[i].url}; };
+    return [&items](std::size_t i) { return OutputItem{items[i].caption, items[i].url}; };
 }
 
 QStringList LinksInDocument(const QString& path, bool bookmarkFile);

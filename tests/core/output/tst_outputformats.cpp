@@ -44,18 +44,22 @@ private slots:
         QCOMPARE(order, (QStringList{"ShortCutFile", "TextFile", "Desktop Link", "Bookmarks"}));
         QCOMPARE(menuTexts,
                  (QStringList{"&ShortCutFile ", "&TextFile", "Desktop &Link", "&Bookmarks"}));
-        QSet<QString> names, menuNames, keys;
+        QSet<QString> names, menuNames, keys, options;
         for (const OutputFormat* format : formats) {
             QCOMPARE(FindOutputFormat(format->Name()), format);
             names.insert(Text(format->Name()));
             menuNames.insert(Text(format->MenuObjectName()));
             keys.insert(Text(format->SettingsKey()));
+            options.insert(Text(format->CliOption()));
+            QVERIFY(!format->CliValueName().empty());
+            QVERIFY(!format->CliHelp().empty());
             QVERIFY(!format->MenuText().empty());
             QCOMPARE(format->FileFilter().empty(), format->Target() == TargetKind::Folder);
         }
         QCOMPARE(names.size(), qsizetype(formats.size()));
         QCOMPARE(menuNames.size(), qsizetype(formats.size()));
         QCOMPARE(keys.size(), qsizetype(formats.size()));
+        QCOMPARE(options.size(), qsizetype(formats.size()));
         QCOMPARE(FindOutputFormat("nothing"), nullptr);
     }
 

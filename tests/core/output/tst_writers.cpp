@@ -266,9 +266,10 @@ void TestWriters::saveKeepsWhatTheFolderHolds()
     QVERIFY(Build(dir.path(), before));
     const Entries start = Snapshot(dir.path());
 
-    std::vector<ShortcutItem> list;
+    std::vector<OutputItem> list;
     for (qsizetype i = 0; i + 1 < items.size(); i += 2)
-        list.push_back({items[i].toStdString(), items[i + 1].toStdString()});
+        list.push_back({std::string_view(items[i].constData(), items[i].size()),
+                        std::string_view(items[i + 1].constData(), items[i + 1].size())});
     const SaveShortcutsResult result = SaveShortcuts(Std(dir.filePath("in")), list);
     QCOMPARE(result.error, std::string());
     QCOMPARE(result.written, list.size());
@@ -288,7 +289,7 @@ void TestWriters::saveShortcutsCancel()
         Std(dir.path()), 4,
         [](std::size_t i) {
             static const std::string names[] = {"a", "b", "c", "d"};
-            return ShortcutItemView{names[i], "http://x/"};
+            return OutputItem{names[i], "http://x/"};
         },
         [&](std::size_t saved) {
             seen.push_back(saved);
@@ -447,15 +448,17 @@ void TestWriters::saveShortcutsStopsAtFailure()
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir("dir.url"));
 
-    const std::vector<ShortcutItem> items = {{"URL 1", "http://one/"},
-                                             {"URL 2", "http://two/"},
-                                             {badCaption.toStdString(), badUrl.toStdString()},
-                                             {"URL 4", "http://four/"}};
+    const std::string badName = badCaption.toStdString();
+    const std::string badAddress = badUrl.toStdString();
+    const std::vector<OutputItem> items = {{"URL 1", "http://one/"},
+                                           {"URL 2", "http://two/"},
+                                           {badName, badAddress},
+                                           {"URL 4", "http://four/"}};
     std::size_t fetched = 0;
     const SaveShortcutsResult result =
         SaveShortcuts(Std(dir.path()), items.size(), [&](std::size_t i) {
             fetched = i + 1;
-            return ShortcutItemView{items[i].caption, items[i].url};
+            return items[i];
         });
     QCOMPARE(result.written, std::size_t(2));
     QCOMPARE(fetched, std::size_t(3));
