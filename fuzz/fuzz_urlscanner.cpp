@@ -1,9 +1,12 @@
 // The chunked reader and address finder against a plain whole-buffer rendering of the same
-// rules. The input's first bytes pick the chunk sizes, so every boundary position gets tried.
+// rules. The input's first bytes pick the chunk sizes, so every boundary position gets tried,
+// and the rules: classic or full addresses, cleaned or as found.
 
 #include "core/extract/FileScan.h"
 #include "core/extract/TextLines.h"
+#include "core/extract/UrlCleaner.h"
 #include "core/extract/UrlScanner.h"
+#include "support/FullUrlModel.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -98,22 +101,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::uint32_t seed = data[0] | (std::uint32_t(data[1]) << 8);
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
-    // One bit of the seed turns https on.
+    // Three bits of the seed turn https, full addresses and cleaning on.
     const bool https = (seed & 0x8000u) != 0;
-    const std::vector<std::string> want = Simple(bytes, https);
+    const bool full = (seed & 0x4000u) != 0;
+    const bool clean = (seed & 0x2000u) != 0;
+    std::vector<std::string> want;
+    if (full) {
+        for (const model::Found& found : model::FullUrls(bytes, https))
+            want.push_back(found.url);
+    } else {
+        want = Simple(bytes, https);
+    }
+    if (clean) {
+        for (std::string& url : want) {
+            url = CleanUrl(url);
+            // Cleaning twice changes nothing more.
+            if (CleanUrl(url) != url)
+                std::abort();
+        }
+    }
 
     // The line splitter and the single-line finder.
-    std::vector<std::string> lines;
-    for (const std::string_view line : SplitLines(bytes)) {
-        const std::string_view url = FindUrlInLine(line, https);
-        if (!url.empty())
-            lines.emplace_back(url);
+    if (!full && !clean) {
+        std::vector<std::string> lines;
+        for (const std::string_view line : SplitLines(bytes)) {
+            const std::string_view url = FindUrlInLine(line, https);
+            if (!url.empty())
+                lines.emplace_back(url);
+        }
+        Check("SplitLines + FindUrlInLine", lines, want);
     }
-    Check("SplitLines + FindUrlInLine", lines, want);
 
     // The scanner fed at random chunk sizes.
     std::vector<std::string> fed;
-    UrlScanner scanner([&](std::string_view url) { fed.emplace_back(url); }, https);
+    UrlScanner scanner([&](std::string_view url) { fed.emplace_back(url); },
+                       UrlRules{https, full, clean});
     Chunks chunks{seed};
     bool open = true;
     for (std::size_t at = 0; at < bytes.size() && open;) {
@@ -137,6 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScanOptions options;
     options.chunkSize = 1 + seed % 64;
     options.https = https;
+    options.full = full;
+    options.clean = clean;
     const ScanResult result = ScanDescriptor(
         fd, "fuzz", [&](std::string_view url) { read.emplace_back(url); }, options);
     if (!result.Ok() || result.bytesRead > bytes.size())

@@ -106,6 +106,8 @@ ScanOptions MakeScanOptions(const CliOptions& options)
 {
     ScanOptions scan;
     scan.https = options.https;
+    scan.full = options.fullUrls;
+    scan.clean = options.clean;
     return scan;
 }
 

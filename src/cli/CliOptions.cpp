@@ -54,6 +54,18 @@ const OptionRow kPrintOptions[] = {
      "also take addresses beginning with \"https://\"\n"
      "(a line's first address of either kind)",
      Set<&CliOptions::https>},
+    {"full-urls", '\0', "",
+     "take addresses whole: any case of the scheme, all\n"
+     "the characters of RFC 3986 and non-ASCII bytes,\n"
+     "less a sentence's trailing punctuation; JSON's\n"
+     "\"http:\\/\\/...\" is found and printed unescaped",
+     Set<&CliOptions::fullUrls>},
+    {"clean", '\0', "",
+     "clean each address: scheme and host in lower case,\n"
+     "no default port, \"/\" for an empty path, no\n"
+     "tracking parameters (utm_*, fbclid, gclid, ...);\n"
+     "spellings of one address are then one",
+     Set<&CliOptions::clean>},
     {"count", 'c', "",
      "print before each address the number of lines\n"
      "it was found in, and a tab",

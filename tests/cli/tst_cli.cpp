@@ -82,6 +82,36 @@ private slots:
         QCOMPARE(run.status, 0);
     }
 
+    // --full-urls: addresses whole from prose and JSON; without it, the same bytes as before.
+    void fullUrlsOnRequest()
+    {
+        const QString log = Write("full.log", "see http://a.example/p#frag.\n"
+                                              "(HTTP://B.example/wiki/X_(y)), z\n"
+                                              "{\"u\":\"http:\\/\\/c.example\\/a?b=1\\u0026c=2\"}\n"
+                                              "go http:// or <http://d.example/\xc3\xa9>\n");
+        QCOMPARE(Cli({log}).out, QByteArray("http://a.example/p\nhttp://\n"));
+        const Run run = Cli({"--full-urls", log});
+        QCOMPARE(run.out, QByteArray("http://a.example/p#frag\nHTTP://B.example/wiki/X_(y)\n"
+                                     "http://c.example/a?b=1&c=2\nhttp://d.example/\xc3\xa9\n"));
+        QCOMPARE(run.status, 0);
+        QCOMPARE(Cli({"--full-urls", Write("bare.log", "http://.\n")}).status, 1);
+    }
+
+    // --clean: spellings of one page are one line, where the first was, counts added.
+    void cleanOnRequest()
+    {
+        const QString log =
+            Write("clean.log", "http://example.com:80/a?utm_source=x\n"
+                               "http://b/\nhttp://example.com/a\nHTTP://EXAMPLE.com/a\n");
+        QCOMPARE(Cli({"-c", log}).out,
+                 QByteArray("1\thttp://example.com:80/a?utm_source=x\n1\thttp://b/\n"
+                            "1\thttp://example.com/a\n"));
+        QCOMPARE(Cli({"-c", "--clean", log}).out,
+                 QByteArray("2\thttp://example.com/a\n1\thttp://b/\n"));
+        QCOMPARE(Cli({"-c", "--clean", "--full-urls", log}).out,
+                 QByteArray("3\thttp://example.com/a\n1\thttp://b/\n"));
+    }
+
     // -c and -n: counts over all files, first places as FILE:LINE with standard input named
     // as grep names it, lines of the text inside compressed input; order stays first-seen.
     void countsAndFirstPlaces_data()

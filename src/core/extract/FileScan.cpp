@@ -477,7 +477,7 @@ ScanResult ScanPath(const std::string& path, const SinkType& sink, const ScanOpt
     if (!input.Open())
         return input.Failure();
     TextReader reader(input.Fd(), input.Name(), options);
-    UrlScanner scanner(sink, options.https);
+    UrlScanner scanner(sink, options.Rules());
     return ScanText(reader, scanner, options);
 }
 
@@ -500,9 +500,9 @@ void ScanRegion(int fd, const std::string& name, Region& region, UrlCollector& c
     if (collected.Tallies())
         scanner.emplace(
             [&](std::string_view url, std::uint64_t line) { collected.Queue(url, line); },
-            options.https);
+            options.Rules());
     else
-        scanner.emplace([&](std::string_view url) { collected.Queue(url); }, options.https);
+        scanner.emplace([&](std::string_view url) { collected.Queue(url); }, options.Rules());
     const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
     std::unique_ptr<char[]> buffer(new char[chunk]);
     for (std::uint64_t at = region.from; at < region.to;) {
@@ -655,7 +655,7 @@ ScanResult ScanDescriptor(int fd, const std::string& name, const UrlScanner::Sin
                           const ScanOptions& options)
 {
     TextReader reader(fd, name, options);
-    UrlScanner scanner(sink, options.https);
+    UrlScanner scanner(sink, options.Rules());
     return ScanText(reader, scanner, options);
 }
 
@@ -679,10 +679,10 @@ ScanResult CollectFile(const std::string& path, UrlCollector& collected, const S
     if (collected.Tallies()) {
         UrlScanner scanner(
             [&](std::string_view url, std::uint64_t line) { collected.Queue(url, line); },
-            options.https);
+            options.Rules());
         result = ScanText(reader, scanner, options);
     } else {
-        UrlScanner scanner([&](std::string_view url) { collected.Queue(url); }, options.https);
+        UrlScanner scanner([&](std::string_view url) { collected.Queue(url); }, options.Rules());
         result = ScanText(reader, scanner, options);
     }
     collected.Flush();

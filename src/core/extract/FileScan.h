@@ -26,6 +26,9 @@ struct ScanOptions
     std::size_t chunkSize = 1 << 20;
     // Also take addresses that begin with "https://".
     bool https = false;
+    // Full addresses, and each in its cleaned form: see UrlRules.
+    bool full = false;
+    bool clean = false;
     // Threads for one file; 0: one per processor.
     unsigned threads = 0;
     // A plain file at least this large is split between the threads by CollectFile.
@@ -37,6 +40,8 @@ struct ScanOptions
     // it waits; returning false cancels the scan. Without it, a pipe is waited on for as long
     // as it takes.
     std::function<bool(std::uint64_t bytesRead)> progress;
+
+    UrlRules Rules() const { return {https, full, clean}; }
 };
 
 struct ScanResult

@@ -1,5 +1,7 @@
 #include "core/extract/UrlScanner.h"
 
+#include "core/extract/UrlCleaner.h"
+
 #include <array>
 #include <cstring>
 
@@ -33,6 +35,20 @@ constexpr std::array<bool, 256> MakeUrlTable()
 
 constexpr std::array<bool, 256> kUrlTable = MakeUrlTable();
 
+// Full addresses: every byte but white space, control bytes and the few that RFC 3986 leaves
+// out of an address, which is the same as its characters plus every byte of 0x80 or above.
+constexpr std::array<bool, 256> MakeFullUrlTable()
+{
+    std::array<bool, 256> table{};
+    for (int c = 0x21; c <= 0xFF; ++c)
+        table[static_cast<std::size_t>(c)] = c != 0x7F;
+    for (const char c : std::string_view("\"<>\\^`{|}"))
+        table[static_cast<unsigned char>(c)] = false;
+    return table;
+}
+
+constexpr std::array<bool, 256> kFullUrlTable = MakeFullUrlTable();
+
 inline bool UrlByte(char c)
 {
     return kUrlTable[static_cast<unsigned char>(c)];
@@ -62,6 +78,34 @@ inline unsigned UrlByteMask(__m128i v)
 }
 #endif
 
+#if defined(__SSE2__)
+// The bytes among 16 that end a full address, as a bit mask.
+inline unsigned FullStopMask(__m128i v)
+{
+    const auto is = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x20)), v);
+    const __m128i a = _mm_or_si128(_mm_or_si128(low, is(0x7F)), _mm_or_si128(is('"'), is('<')));
+    const __m128i b = _mm_or_si128(_mm_or_si128(is('>'), is('\\')), _mm_or_si128(is('^'), is('`')));
+    const __m128i c = _mm_or_si128(_mm_or_si128(is('{'), is('|')), is('}'));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), c)));
+}
+#endif
+
+const char* FullUrlEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const unsigned stops = FullStopMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        if (stops != 0)
+            return p + __builtin_ctz(stops);
+        p += 16;
+    }
+#endif
+    while (p != end && kFullUrlTable[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
+
 const char* UrlEnd(const char* p, const char* end)
 {
 #if defined(__SSE2__)
@@ -80,36 +124,125 @@ const char* UrlEnd(const char* p, const char* end)
 
 constexpr std::string_view kHttps = "https://";
 
-// The length of the scheme that starts at `p` ("http://", or with https on "https://"), or 0.
-std::size_t SchemeAt(const char* p, const char* end, bool https)
+// The schemes of full addresses, in lower case: any case matches, and JSON's escaped slashes.
+constexpr std::array<std::string_view, 4> kFullSchemes = {"http://", "http:\\/\\/", "https://",
+                                                          "https:\\/\\/"};
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// How the `size` bytes at `p` stand to the schemes in force.
+struct SchemeMatch
+{
+    bool prefix = false;    // they begin a scheme, or are one
+    std::size_t length = 0; // they are a scheme: its length
+    bool escaped = false;   // written with "\/"
+};
+
+SchemeMatch MatchScheme(const char* p, std::size_t size, const UrlRules& rules)
+{
+    SchemeMatch match;
+    if (!rules.full) {
+        for (const std::string_view scheme : {kScheme, kHttps}) {
+            if (scheme == kHttps && !rules.https)
+                break;
+            const std::size_t n = std::min(size, scheme.size());
+            if (std::memcmp(p, scheme.data(), n) == 0) {
+                match.prefix = true;
+                if (size == scheme.size())
+                    match.length = size;
+            }
+        }
+        return match;
+    }
+    for (std::size_t k = 0; k < kFullSchemes.size(); ++k) {
+        const std::string_view scheme = kFullSchemes[k];
+        if (k >= 2 && !rules.https)
+            break;
+        const std::size_t n = std::min(size, scheme.size());
+        std::size_t i = 0;
+        while (i < n && Lower(p[i]) == scheme[i])
+            ++i;
+        if (i == n) {
+            match.prefix = true;
+            if (size == scheme.size()) {
+                match.length = size;
+                match.escaped = (k & 1) != 0;
+            }
+        }
+    }
+    return match;
+}
+
+// The length of the scheme that starts at `p`, or 0; `escaped` tells its form.
+std::size_t SchemeAt(const char* p, const char* end, const UrlRules& rules, bool& escaped)
 {
     const auto left = static_cast<std::size_t>(end - p);
-    if (left >= kScheme.size() && std::memcmp(p, kScheme.data(), kScheme.size()) == 0)
-        return kScheme.size();
-    if (https && left >= kHttps.size() && std::memcmp(p, kHttps.data(), kHttps.size()) == 0)
-        return kHttps.size();
+    if (!rules.full) {
+        escaped = false;
+        if (left >= kScheme.size() && std::memcmp(p, kScheme.data(), kScheme.size()) == 0)
+            return kScheme.size();
+        if (rules.https && left >= kHttps.size() &&
+            std::memcmp(p, kHttps.data(), kHttps.size()) == 0)
+            return kHttps.size();
+        return 0;
+    }
+    // "http" in any case, then one of the four tails.
+    if (left < kScheme.size() || Lower(p[0]) != 'h' || Lower(p[1]) != 't' || Lower(p[2]) != 't' ||
+        Lower(p[3]) != 'p')
+        return 0;
+    std::size_t at = 4;
+    if (Lower(p[4]) == 's') {
+        if (!rules.https)
+            return 0;
+        at = 5;
+    }
+    const std::string_view tail(p + at, left - at);
+    if (tail.starts_with("://")) {
+        escaped = false;
+        return at + 3;
+    }
+    if (tail.starts_with(":\\/\\/")) {
+        escaped = true;
+        return at + 5;
+    }
     return 0;
+}
+
+// The longest scheme in force, in bytes.
+std::size_t LongestScheme(const UrlRules& rules)
+{
+    if (rules.full)
+        return rules.https ? 10 : 9;
+    return rules.https ? kHttps.size() : kScheme.size();
 }
 
 // First scheme in [p, end), or end; its length goes to `length`. The SSE2 paths test two bytes
 // of the scheme 16 positions at a time and check the rest only for those candidates, which
 // keeps the scan close to memory speed on text that is full of 'h' and '/'. "http://" is
-// pinned by its 'h' and last '/'; with https on, by the 'h' and 'p' that both schemes share.
-const char* FindScheme(const char* p, const char* end, bool https, std::size_t& length)
+// pinned by its 'h' and last '/'; with https on, or for full addresses, by the 'h' and 'p'
+// that every scheme shares (in either case).
+const char* FindScheme(const char* p, const char* end, const UrlRules& rules, std::size_t& length,
+                       bool& escaped)
 {
+    const bool byP = rules.https || rules.full;
 #if defined(__SSE2__)
+    const __m128i fold = _mm_set1_epi8(rules.full ? 0x20 : 0);
     const __m128i first = _mm_set1_epi8('h');
-    const std::size_t second = https ? 3 : kScheme.size() - 1;
-    const __m128i secondByte = _mm_set1_epi8(https ? 'p' : '/');
-    const std::size_t longest = https ? kHttps.size() : kScheme.size();
+    const std::size_t second = byP ? 3 : kScheme.size() - 1;
+    const __m128i secondByte = _mm_set1_epi8(byP ? 'p' : '/');
+    const std::size_t longest = LongestScheme(rules);
     while (end - p >= static_cast<std::ptrdiff_t>(16 + longest - 1)) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + second));
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold);
+        const __m128i b =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + second)), fold);
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
             _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, secondByte))));
         while (mask != 0) {
             const int bit = __builtin_ctz(mask);
-            length = SchemeAt(p + bit, end, https);
+            length = SchemeAt(p + bit, end, rules, escaped);
             if (length != 0)
                 return p + bit;
             mask &= mask - 1;
@@ -118,23 +251,22 @@ const char* FindScheme(const char* p, const char* end, bool https, std::size_t& 
     }
 #endif
     while (p != end) {
-        const void* h = std::memchr(p, 'h', static_cast<std::size_t>(end - p));
+        const char* h =
+            static_cast<const char*>(std::memchr(p, 'h', static_cast<std::size_t>(end - p)));
+        if (rules.full) {
+            const void* upper = std::memchr(p, 'H', static_cast<std::size_t>((h ? h : end) - p));
+            if (upper != nullptr)
+                h = static_cast<const char*>(upper);
+        }
         if (h == nullptr)
             return end;
-        p = static_cast<const char*>(h);
-        length = SchemeAt(p, end, https);
+        p = h;
+        length = SchemeAt(p, end, rules, escaped);
         if (length != 0)
             return p;
         ++p;
     }
     return end;
-}
-
-// True when the `size` bytes at `p` begin a scheme (or are one).
-bool IsSchemeStart(const char* p, std::size_t size, bool https)
-{
-    return (size <= kScheme.size() && std::memcmp(p, kScheme.data(), size) == 0) ||
-           (https && size <= kHttps.size() && std::memcmp(p, kHttps.data(), size) == 0);
 }
 
 const char* FindLineEnd(const char* p, const char* end)
@@ -156,20 +288,36 @@ const char* FindLineEnd(const char* p, const char* end)
     return p;
 }
 
-// Length of the longest end of [p, end) that starts a scheme without completing it. Both
-// schemes hold a single 'h', their first byte, so such an end starts at the last 'h'.
-std::size_t PartialSchemeAtEnd(const char* p, const char* end, bool https)
+// Length of the longest end of [p, end) that starts a scheme without completing it. Every
+// scheme holds a single 'h' (of either case), its first byte, so such an end starts at the
+// last one.
+std::size_t PartialSchemeAtEnd(const char* p, const char* end, const UrlRules& rules)
 {
-    const std::size_t longest = (https ? kHttps.size() : kScheme.size()) - 1;
+    const std::size_t longest = LongestScheme(rules) - 1;
     const char* from = end - std::min(static_cast<std::size_t>(end - p), longest);
     for (const char* q = end; q != from;) {
         --q;
-        if (*q == 'h') {
+        if (*q == 'h' || (rules.full && *q == 'H')) {
             const auto size = static_cast<std::size_t>(end - q);
-            return IsSchemeStart(q, size, https) ? size : 0;
+            return MatchScheme(q, size, rules).prefix ? size : 0;
         }
     }
     return 0;
+}
+
+// How the `size` bytes at `p` stand to the escapes of an escaped address: 0 none, 1 the
+// start of one, or the byte it stands for.
+constexpr std::string_view kEscapedSlash = "\\/";
+constexpr std::string_view kEscapedAmpersand = "\\u0026";
+
+int MatchEscape(const char* p, std::size_t size)
+{
+    const std::string_view seen(p, size);
+    if (seen == kEscapedSlash)
+        return '/';
+    if (seen == kEscapedAmpersand)
+        return '&';
+    return kEscapedSlash.starts_with(seen) || kEscapedAmpersand.starts_with(seen) ? 1 : 0;
 }
 
 // Line ends in [p, end): every CR and every LF, less each LF that follows a CR. `afterCr`
@@ -215,25 +363,69 @@ bool IsUrlByte(unsigned char byte)
     return kUrlTable[byte];
 }
 
+bool IsFullUrlByte(unsigned char byte)
+{
+    return kFullUrlTable[byte];
+}
+
 std::string_view TakeUrl(std::string_view text)
 {
     const char* end = UrlEnd(text.data(), text.data() + text.size());
     return text.substr(0, static_cast<std::size_t>(end - text.data()));
 }
 
+std::string_view TrimUrlEnd(std::string_view url)
+{
+    // Trimming from the end stops at the first byte that stays; every byte before the run of
+    // candidates stays, so one pass finds the brackets open there and matches the run forward.
+    std::size_t run = url.size();
+    while (run > 0 && std::string_view(".,;:!?'*)]").find(url[run - 1]) != std::string_view::npos)
+        --run;
+    int parens = 0;
+    int squares = 0;
+    const auto track = [&](char c) {
+        if (c == '(')
+            ++parens;
+        else if (c == '[')
+            ++squares;
+        else if (c == ')' && parens > 0)
+            return --parens, true;
+        else if (c == ']' && squares > 0)
+            return --squares, true;
+        return false;
+    };
+    for (std::size_t i = 0; i < run; ++i)
+        track(url[i]);
+    std::size_t keep = run;
+    for (std::size_t i = run; i < url.size(); ++i) {
+        if (track(url[i]))
+            keep = i + 1; // a closing bracket with its partner, and all before it, stay
+    }
+    return url.substr(0, keep);
+}
+
 std::string_view FindUrlInLine(std::string_view line, bool https)
 {
     std::size_t length = 0;
+    bool escaped = false;
     const char* end = line.data() + line.size();
-    const char* hit = FindScheme(line.data(), end, https, length);
+    const char* hit = FindScheme(line.data(), end, UrlRules{https}, length, escaped);
     return hit == end ? std::string_view{}
                       : TakeUrl(line.substr(static_cast<std::size_t>(hit - line.data())));
 }
 
-UrlScanner::UrlScanner(Sink sink, bool https) : m_sink(std::move(sink)), m_https(https) {}
+UrlScanner::UrlScanner(Sink sink, bool https) : UrlScanner(std::move(sink), UrlRules{https}) {}
 
-UrlScanner::UrlScanner(LineSink sink, bool https)
-    : m_lineSink(std::move(sink)), m_https(https), m_countLines(true)
+UrlScanner::UrlScanner(LineSink sink, bool https) : UrlScanner(std::move(sink), UrlRules{https}) {}
+
+UrlScanner::UrlScanner(Sink sink, const UrlRules& rules)
+    : m_sink(std::move(sink)), m_https(rules.https), m_full(rules.full), m_clean(rules.clean)
+{
+}
+
+UrlScanner::UrlScanner(LineSink sink, const UrlRules& rules)
+    : m_lineSink(std::move(sink)), m_https(rules.https), m_full(rules.full), m_clean(rules.clean),
+      m_countLines(true)
 {
 }
 
@@ -253,16 +445,22 @@ bool UrlScanner::Feed(const char* data, std::size_t size)
 
 void UrlScanner::Finish()
 {
+    // An escape cut off by the end is no escape: the address ends before it.
     if (m_mode == Mode::InUrl)
-        Emit(m_url);
+        EndUrl(m_url, nullptr);
     m_url.clear();
     m_mode = Mode::Search;
     m_partialSize = 0;
+    m_escapeSize = 0;
     m_ended = true;
 }
 
 void UrlScanner::Emit(std::string_view url)
 {
+    if (m_clean) {
+        CleanUrl(url, m_cleaned);
+        url = m_cleaned;
+    }
     if (m_countLines)
         m_lineSink(url, m_urlLine);
     else
@@ -297,22 +495,29 @@ void UrlScanner::ScanChunk(const char* p, const char* end)
 
 const char* UrlScanner::Search(const char* p, const char* end)
 {
+    const UrlRules rules{m_https, m_full};
     if (m_partialSize > 0) {
         // A scheme holds one 'h', its first byte, so a mismatch cannot start a scheme inside
         // what was kept: the search simply resumes at the mismatching byte.
         while (p != end) {
             m_partial[m_partialSize] = *p;
-            if (!IsSchemeStart(m_partial.data(), m_partialSize + 1, m_https)) {
+            const SchemeMatch match = MatchScheme(m_partial.data(), m_partialSize + 1, rules);
+            if (!match.prefix) {
                 m_partialSize = 0;
                 break;
             }
             ++m_partialSize;
             ++p;
-            const std::string_view seen(m_partial.data(), m_partialSize);
-            if (seen == kScheme || (m_https && seen == kHttps)) {
+            if (match.length != 0) {
                 // It began in the previous chunk, after the last line end counted there.
                 m_urlLine = m_lineEnds + 1;
-                m_url.assign(seen);
+                m_escaped = match.escaped;
+                m_url.clear();
+                for (std::size_t i = 0; i < m_partialSize; ++i) {
+                    if (m_partial[i] != '\\')
+                        m_url += m_partial[i];
+                }
+                m_schemeSize = m_url.size();
                 m_partialSize = 0;
                 m_mode = Mode::InUrl;
                 return p;
@@ -322,9 +527,10 @@ const char* UrlScanner::Search(const char* p, const char* end)
             return p;
     }
     std::size_t length = 0;
-    const char* hit = FindScheme(p, end, m_https, length);
+    bool escaped = false;
+    const char* hit = FindScheme(p, end, rules, length, escaped);
     if (hit == end) {
-        m_partialSize = PartialSchemeAtEnd(p, end, m_https);
+        m_partialSize = PartialSchemeAtEnd(p, end, rules);
         std::memcpy(m_partial.data(), end - m_partialSize, m_partialSize);
         return end;
     }
@@ -332,27 +538,84 @@ const char* UrlScanner::Search(const char* p, const char* end)
         CountLinesTo(hit);
         m_urlLine = m_lineEnds + 1;
     }
-    const char* urlEnd = UrlEnd(hit + length, end);
+    return StartUrl(hit, length, escaped, end);
+}
+
+const char* UrlScanner::StartUrl(const char* hit, std::size_t length, bool escaped, const char* end)
+{
+    m_escaped = escaped;
+    if (escaped) {
+        // Unescaped as it goes, so it is built in m_url even within one chunk.
+        m_url.clear();
+        for (const char* q = hit; q != hit + length; ++q) {
+            if (*q != '\\')
+                m_url += *q;
+        }
+        m_schemeSize = m_url.size();
+        m_mode = Mode::InUrl;
+        return hit + length;
+    }
+    m_schemeSize = length;
+    const char* urlEnd = m_full ? FullUrlEnd(hit + length, end) : UrlEnd(hit + length, end);
     if (urlEnd == end) {
         m_url.assign(hit, end);
         m_mode = Mode::InUrl;
         return end;
     }
-    Emit(std::string_view(hit, static_cast<std::size_t>(urlEnd - hit)));
-    m_mode = Mode::SkipLine;
-    return urlEnd;
+    return EndUrl(std::string_view(hit, static_cast<std::size_t>(urlEnd - hit)), urlEnd);
 }
 
 const char* UrlScanner::ContinueUrl(const char* p, const char* end)
 {
-    const char* urlEnd = UrlEnd(p, end);
-    m_url.append(p, urlEnd);
-    if (urlEnd == end)
-        return end;
-    Emit(m_url);
+    for (;;) {
+        if (m_escapeSize > 0) {
+            while (p != end) {
+                m_escape[m_escapeSize] = *p;
+                const int match = MatchEscape(m_escape.data(), m_escapeSize + 1);
+                if (match == 0) {
+                    // Not an escape after all: the address ends at the backslash, and the
+                    // byte that told is looked at again.
+                    m_escapeSize = 0;
+                    return EndUrl(m_url, p);
+                }
+                ++m_escapeSize;
+                ++p;
+                if (match != 1) {
+                    m_url += static_cast<char>(match);
+                    m_escapeSize = 0;
+                    break;
+                }
+            }
+            if (m_escapeSize > 0)
+                return end;
+        }
+        const char* urlEnd = m_full ? FullUrlEnd(p, end) : UrlEnd(p, end);
+        m_url.append(p, urlEnd);
+        if (urlEnd == end)
+            return end;
+        if (!m_escaped || *urlEnd != '\\')
+            return EndUrl(m_url, urlEnd);
+        m_escape[0] = '\\';
+        m_escapeSize = 1;
+        p = urlEnd + 1;
+    }
+}
+
+const char* UrlScanner::EndUrl(std::string_view url, const char* resumeAt)
+{
+    if (m_full) {
+        url = TrimUrlEnd(url);
+        // A scheme alone is no full address; the line may still hold one further on.
+        if (url.size() <= m_schemeSize) {
+            m_url.clear();
+            m_mode = Mode::Search;
+            return resumeAt;
+        }
+    }
+    Emit(url);
     m_url.clear();
     m_mode = Mode::SkipLine;
-    return urlEnd;
+    return resumeAt;
 }
 
 const char* UrlScanner::SkipLine(const char* p, const char* end)

@@ -6,6 +6,10 @@
 //
 // An address begins with "http://"; with https on, it begins with "http://" or "https://",
 // whichever comes first in the line. Either way it runs on through the address bytes.
+//
+// Full addresses (an option) take the whole of today's addresses: any case of the scheme, the
+// characters of RFC 3986 and every byte of 0x80 or above, less the punctuation that ends a
+// sentence; JSON's escaped form "http:\/\/host\/path" is found and listed unescaped.
 
 #include <array>
 #include <cstddef>
@@ -26,6 +30,21 @@ std::string_view TakeUrl(std::string_view text);
 // holds none.
 std::string_view FindUrlInLine(std::string_view line, bool https = false);
 
+// What counts as an address, and in which form it is reported.
+struct UrlRules
+{
+    bool https = false; // also "https://"
+    bool full = false;  // full addresses: see above
+    bool clean = false; // each address in its cleaned form (see UrlCleaner.h)
+};
+
+// True for the bytes that may continue a full address.
+bool IsFullUrlByte(unsigned char byte);
+
+// A full address as cut from the text, less the trailing punctuation that is not its own:
+// ". , ; : ! ? ' *" and any ")" or "]" without an opening partner inside the address.
+std::string_view TrimUrlEnd(std::string_view url);
+
 class UrlScanner
 {
 public:
@@ -36,6 +55,8 @@ public:
     explicit UrlScanner(Sink sink, bool https = false);
     // Also counts lines, which costs one more pass over the bytes.
     UrlScanner(LineSink sink, bool https);
+    UrlScanner(Sink sink, const UrlRules& rules);
+    UrlScanner(LineSink sink, const UrlRules& rules);
 
     // Scans the next bytes of the stream. Returns false once a NUL byte has ended the text;
     // everything after it, in this chunk and later ones, is ignored.
@@ -60,18 +81,28 @@ private:
     const char* Search(const char* p, const char* end);
     const char* ContinueUrl(const char* p, const char* end);
     const char* SkipLine(const char* p, const char* end);
+    const char* StartUrl(const char* hit, std::size_t length, bool escaped, const char* end);
+    const char* EndUrl(std::string_view url, const char* resumeAt);
     void Emit(std::string_view url);
     void CountLinesTo(const char* p);
 
     Sink m_sink;
     LineSink m_lineSink;
     bool m_https = false;
+    bool m_full = false;
+    bool m_clean = false;
     bool m_countLines = false;
     Mode m_mode = Mode::Search;
     // The start of a scheme seen at the end of the previous chunk.
-    std::array<char, 8> m_partial{};
+    std::array<char, 16> m_partial{};
     std::size_t m_partialSize = 0;
-    std::string m_url; // an address that started in an earlier chunk
+    std::string m_url;            // an address that started in an earlier chunk, or an escaped one
+    std::size_t m_schemeSize = 0; // of the address in progress, as listed
+    bool m_escaped = false;       // its scheme was written "http:\/\/"
+    // The start of an escape ("\/", "\u0026") seen at the end of the previous chunk.
+    std::array<char, 8> m_escape{};
+    std::size_t m_escapeSize = 0;
+    std::string m_cleaned;
     bool m_ended = false;
 
     // Line counting: line ends before m_countedTo, and whether the byte before it was a CR

@@ -1,0 +1,22 @@
+#pragma once
+
+// The cleaned form of an address, so that the same page logged in different spellings is kept
+// once: scheme and host in lower case, the scheme's default port (":80" for http, ":443" for
+// https) dropped, an empty path written "/", and the query's tracking parameters dropped
+// (a "?" left with nothing after it goes too). Everything else stays byte for byte.
+
+#include <string>
+#include <string_view>
+
+namespace harvix {
+
+// True for the names of the parameters that only track a visit: utm_* and a few of the large
+// advertisers' (fbclid, gclid, ...). Names are compared as written, case and all.
+bool IsTrackingParameter(std::string_view name);
+
+// Writes the cleaned form of `url` into `out`, which is cleared first. Text without "://"
+// comes out unchanged.
+void CleanUrl(std::string_view url, std::string& out);
+std::string CleanUrl(std::string_view url);
+
+} // namespace harvix

@@ -1,0 +1,105 @@
+// Cleaned addresses: the spelling rules one by one, and equal cleaned addresses counted as one
+// item in the place of the first.
+
+#include "core/extract/FileScan.h"
+#include "core/extract/UrlCleaner.h"
+#include "core/extract/UrlCollector.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace harvix;
+
+class TestCleaner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleaning_data()
+    {
+        QTest::addColumn<QByteArray>("url");
+        QTest::addColumn<QByteArray>("cleaned");
+        const auto row = [](const char* name, const char* url, const char* cleaned) {
+            QTest::newRow(name) << QByteArray(url) << QByteArray(cleaned);
+        };
+        row("already clean", "http://example.com/a?b=1#c", "http://example.com/a?b=1#c");
+        row("scheme and host in lower case", "HTTP://Example.COM/Path/X",
+            "http://example.com/Path/X");
+        row("user part keeps its case", "http://User:PW@Host.Example/",
+            "http://User:PW@host.example/");
+        row("http's default port", "http://a.example:80/x", "http://a.example/x");
+        row("https's default port", "https://a.example:443/x", "https://a.example/x");
+        row("other scheme's port stays", "http://a.example:443/x", "http://a.example:443/x");
+        row("other port stays", "http://a.example:8080/x", "http://a.example:8080/x");
+        row("port of many digits stays", "http://a.example:800/", "http://a.example:800/");
+        row("empty path", "http://a.example", "http://a.example/");
+        row("empty path before a query", "http://a.example?q=1", "http://a.example/?q=1");
+        row("empty path before a fragment", "http://a.example#top", "http://a.example/#top");
+        row("the issue's example", "HTTP://Example.COM:80/a?utm_source=x", "http://example.com/a");
+        row("every tracking name",
+            "http://a/?utm_source=1&utm_medium=2&utm_campaign=3&utm_x&fbclid=4&gclid=5&dclid=6"
+            "&msclkid=7&mc_eid=8&mc_cid=9&_ga=10&yclid=11",
+            "http://a/");
+        row("others kept in order", "http://a/?x=1&utm_source=2&y=3&gclid=4", "http://a/?x=1&y=3");
+        row("tracking first", "http://a/?utm_id=1&x=2", "http://a/?x=2");
+        row("fragment kept after a dropped query", "http://a/p?fbclid=1#f", "http://a/p#f");
+        row("names as written", "http://a/?UTM_SOURCE=1&fbclid2=3&_gab=4",
+            "http://a/?UTM_SOURCE=1&fbclid2=3&_gab=4");
+        row("empty query stays", "http://a/?", "http://a/?");
+        row("question mark in the fragment", "http://a/#x?utm_source=1",
+            "http://a/#x?utm_source=1");
+        row("IPv6 host", "http://[FE80::1]:80/", "http://[fe80::1]/");
+        row("IPv6 host, other port", "http://[::1]:8080", "http://[::1]:8080/");
+        row("non-ASCII host kept as bytes", "http://\xc3\x89x.example/",
+            "http://\xc3\x89x.example/");
+        row("scheme alone", "http://", "http://");
+        row("no scheme", "example.com/A", "example.com/A");
+    }
+
+    void cleaning()
+    {
+        QFETCH(QByteArray, url);
+        QFETCH(QByteArray, cleaned);
+        const std::string once = CleanUrl(url.toStdString());
+        QCOMPARE(QByteArray::fromStdString(once), cleaned);
+        QCOMPARE(CleanUrl(once), once);
+    }
+
+    // Spellings of one page are one item: the first place, the cleaned form, the counts added.
+    void equalAfterCleaningIsOneItem()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("a.log"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x http://b/\n"
+                   "HTTP://Example.COM:80/a?utm_source=x\n"
+                   "http://example.com/a\n"
+                   "http://Example.com/a?gclid=1\n"
+                   "http://b/?fbclid=2\n");
+        file.close();
+        for (const unsigned threads : {1u, 2u}) {
+            for (const bool full : {false, true}) {
+                UrlCollector collected(true);
+                collected.AddSource("a.log");
+                ScanOptions options;
+                options.clean = true;
+                options.full = full;
+                options.threads = threads;
+                options.splitFrom = 1;
+                options.chunkSize = 5;
+                QVERIFY(CollectFile(file.fileName().toStdString(), collected, options).Ok());
+                QCOMPARE(collected.Size(), std::size_t{2});
+                QCOMPARE(collected.At(0), std::string_view("http://b/"));
+                QCOMPARE(collected.At(1), std::string_view("http://example.com/a"));
+                QCOMPARE(collected.TallyAt(0).count, std::uint64_t{2});
+                QCOMPARE(collected.TallyAt(0).line, std::uint64_t{1});
+                // The classic rule takes no scheme in capitals.
+                QCOMPARE(collected.TallyAt(1).count, std::uint64_t{full ? 3u : 2u});
+                QCOMPARE(collected.TallyAt(1).line, std::uint64_t{full ? 2u : 3u});
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCleaner)
+#include "tst_cleaner.moc"
