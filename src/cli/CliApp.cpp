@@ -327,8 +327,8 @@ int Follow(const CliOptions& options)
     };
     const auto scanner = [&](std::size_t index) -> UrlScanner& {
         if (!scanners[index])
-            scanners[index] =
-                std::make_unique<UrlScanner>(UrlScanner::LineSink(sink), options.https);
+            scanners[index] = std::make_unique<UrlScanner>(UrlScanner::LineSink(sink),
+                                                           MakeScanOptions(options).Rules());
         return *scanners[index];
     };
     const auto printNew = [&] {

@@ -22,15 +22,15 @@ struct CliOptions
     std::string outputPath;               // the folder or file of `output`
     bool lineBuffered = false;            // write each address as soon as it is found
     bool https = false;                   // also addresses that begin with "https://"
-    bool fullUrls = false;                // full addresses (today's characters, escaped slashes)
-    bool clean = false;      // addresses in their cleaned form, spellings of one kept once
-    bool count = false;      // each address's number of lines before it
-    bool lineNumber = false; // each address's first FILE:LINE before it
-    bool json = false;       // JSON Lines: address, count, first file and line
-    bool csv = false;        // the same as CSV rows under a header
-    bool merge = false;      // the files are earlier --json outputs, added up
-    bool recursive = false;  // a folder stands for the regular files below it
-    bool follow = false;     // keep reading the files as they grow, as tail -F
+    bool fullUrls = false;                // addresses whole, as written today
+    bool clean = false;                   // each address cleaned; spellings of one are one
+    bool count = false;                   // each address's number of lines before it
+    bool lineNumber = false;              // each address's first FILE:LINE before it
+    bool json = false;                    // JSON Lines: address, count, first file and line
+    bool csv = false;                     // the same as CSV rows under a header
+    bool merge = false;                   // the files are earlier --json outputs, added up
+    bool recursive = false;               // a folder stands for the regular files below it
+    bool follow = false;                  // keep reading the files as they grow, as tail -F
 };
 
 struct CommandLine
