@@ -1,6 +1,7 @@
 #include "ui/extract/Extraction.h"
 
 #include "core/extract/UrlCollector.h"
+#include "core/platform/FolderWalk.h"
 #include "ui/extract/ExtractTask.h"
 #include "ui/lists/UrlLists.h"
 
@@ -31,6 +32,28 @@ ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::
     if (!collected.Empty())
         lists.ReplaceFound(collected);
     return {};
+}
+
+ExtractOutcome ExtractFolderInto(UrlLists& lists, QWidget* progressParent,
+                                 const std::string& folder, bool https, const bool* cancel)
+{
+    const FolderListing listing = ListFilesBelow(folder);
+    std::string errors;
+    const auto note = [&](const std::string& message) {
+        if (!errors.empty())
+            errors += '\n';
+        errors += message;
+    };
+    for (const std::string& message : listing.errors)
+        note(message);
+    for (const std::string& file : listing.files) {
+        const ExtractOutcome outcome = ExtractInto(lists, progressParent, file, https, cancel);
+        if (outcome.status == ExtractOutcome::Status::Cancelled)
+            return {ExtractOutcome::Status::Cancelled, errors};
+        if (outcome.status == ExtractOutcome::Status::Failed)
+            note(outcome.error);
+    }
+    return {ExtractOutcome::Status::Read, errors};
 }
 
 } // namespace harvix

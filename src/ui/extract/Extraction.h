@@ -15,7 +15,8 @@ struct ExtractOutcome
 {
     enum class Status
     {
-        Read,     // the file was read (the list may be unchanged: it held no new address)
+        Read,     // the file was read (the list may be unchanged: it held no new address); of a
+                  // folder, `error` may name files below it that could not be read
         Failed,   // `error` names the file and the reason; the list is as it was
         Cancelled // the user cancelled the progress box; the list is as it was
     };
@@ -28,5 +29,13 @@ struct ExtractOutcome
 // given) while it reads stops it as the box's Cancel does.
 ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::string& path,
                            bool https = false, const bool* cancel = nullptr);
+
+// Reads every regular file below `folder` into the Found list, one after another in byte order
+// of their paths, as ExtractInto reads each (symbolic links below are not followed). A file or
+// folder below that cannot be read is named in `error`, one line each, and the rest are read.
+// Cancelling stops the folder; the files read before stay listed.
+ExtractOutcome ExtractFolderInto(UrlLists& lists, QWidget* progressParent,
+                                 const std::string& folder, bool https = false,
+                                 const bool* cancel = nullptr);
 
 } // namespace harvix

@@ -3,6 +3,7 @@
 #include "core/output/DesktopShortcut.h"
 #include "core/output/OutputFormat.h"
 #include "core/platform/FileQueries.h"
+#include "core/platform/FolderWalk.h"
 #include "ui/common/DialogHost.h"
 #include "ui/common/DisplayText.h"
 #include "ui/extract/Extraction.h"
@@ -445,15 +446,18 @@ bool MainWindow::ExtractFromPath(const std::string& path)
     m_ui.inputFileEdit->setText(ToDisplay(path));
     m_reading = true;
     m_cancelRead = false;
+    // A folder stands for the files below it, as harvix-cli -r reads them.
+    const bool https = m_ui.httpsAction->isChecked();
     const ExtractOutcome outcome =
-        ExtractInto(*m_lists, this, path, m_ui.httpsAction->isChecked(), &m_cancelRead);
+        IsFolder(path) ? ExtractFolderInto(*m_lists, this, path, https, &m_cancelRead)
+                       : ExtractInto(*m_lists, this, path, https, &m_cancelRead);
     m_reading = false;
     if (m_closeAfterRead) {
         // The window was closed while it read: now that the read has stopped, close as Exit.
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return false;
     }
-    if (outcome.status == ExtractOutcome::Status::Failed)
+    if (!outcome.error.empty())
         ShowError(ToDisplay(outcome.error));
     if (outcome.status != ExtractOutcome::Status::Read)
         return false;

@@ -14,6 +14,8 @@
 #include <QTreeView>
 #include <QtTest>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace harvix;
 
@@ -182,17 +184,82 @@ private slots:
         const QString b = f.Write("b.log", "http://b/\n");
         MainWindow& form = f.Open();
         QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(missing),
-                      QUrl::fromLocalFile(f.dir.path()), QUrl::fromLocalFile(b)});
+        mime.setUrls(
+            {QUrl::fromLocalFile(a), QUrl::fromLocalFile(missing), QUrl::fromLocalFile(b)});
         DragAndDrop(&form, mime, kFileManagerActions);
 
-        QCOMPARE(f.log.errors.size(), 2);
+        QCOMPARE(f.log.errors.size(), 1);
         QCOMPARE(f.log.errors.at(0),
                  QString("Cannot open file \"%1\". No such file or directory").arg(missing));
-        QVERIFY(f.log.errors.at(1).contains(f.dir.path()));
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                  (QStringList{"http://a/", "http://b/"}));
         QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), b);
+    }
+
+    // A folder, dropped or given on the command line, stands for the regular files below it in
+    // byte order of their paths, as harvix-cli -r reads them; links below are not followed.
+    void folderReadsTheFilesBelowIt_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("dropped") << true;
+        QTest::newRow("command line") << false;
+    }
+
+    void folderReadsTheFilesBelowIt()
+    {
+        QFETCH(bool, dropped);
+        MainFixture f;
+        QDir root(f.dir.path());
+        for (const char* folder : {"logs", "logs/a", "outside"})
+            QVERIFY(root.mkdir(folder));
+        f.Write("logs/a.log", "http://a.log/\nhttp://shared/\n");
+        f.Write("logs/a/b.log", "http://shared/\nhttp://a/b.log/\n");
+        f.Write("logs/B", "http://B/\n");
+        f.Write("outside/o.log", "http://outside/\n");
+        QVERIFY(QFile::link("../outside", f.Path("logs/linked")));
+        QVERIFY(QFile::link("../outside/o.log", f.Path("logs/a/link.log")));
+        const QString after = f.Write("after.log", "http://after/\nhttp://B/\n");
+        const QString folder = f.Path("logs");
+
+        MainWindow& form = dropped ? f.Open() : f.Open({folder});
+        if (dropped) {
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(after)});
+            DragAndDrop(&form, mime, kFileManagerActions);
+        }
+        QVERIFY2(f.log.errors.isEmpty(), qPrintable(f.log.errors.join('\n')));
+        QStringList expected{"http://B/", "http://a.log/", "http://shared/", "http://a/b.log/"};
+        if (dropped)
+            expected << "http://after/";
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), expected);
+        QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), dropped ? after : folder);
+    }
+
+    // What cannot be read below a dropped folder is reported in one box; the rest is read.
+    void folderWithUnreadableEntries()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file and folder, so nothing here is unreadable");
+        MainFixture f;
+        QDir root(f.dir.path());
+        for (const char* folder : {"logs", "logs/locked"})
+            QVERIFY(root.mkdir(folder));
+        f.Write("logs/locked/hidden.log", "http://hidden/\n");
+        f.Write("logs/secret.log", "http://secret/\n");
+        f.Write("logs/z.log", "http://z/\n");
+        QVERIFY(::chmod(QFile::encodeName(f.Path("logs/locked")).constData(), 0) == 0);
+        QVERIFY(::chmod(QFile::encodeName(f.Path("logs/secret.log")).constData(), 0) == 0);
+        const auto unlock = qScopeGuard(
+            [&] { ::chmod(QFile::encodeName(f.Path("logs/locked")).constData(), 0755); });
+        MainWindow& form = f.Open();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(f.Path("logs"))});
+        DragAndDrop(&form, mime, kFileManagerActions);
+        QCOMPARE(f.log.errors.size(), 1);
+        QCOMPARE(f.log.errors.at(0), QString("Cannot read folder \"%1\". Permission denied\n"
+                                             "Cannot open file \"%2\". Permission denied")
+                                         .arg(f.Path("logs/locked"), f.Path("logs/secret.log")));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://z/"});
     }
 
     void dropWithoutLocalFilesIsRefused_data()
