@@ -8,7 +8,7 @@
 namespace harvix {
 
 ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::string& path,
-                           bool https, const bool* cancel)
+                           const UrlRules& rules, const bool* cancel)
 {
     // The addresses already listed come first, so a second file merges behind them. They are
     // queued rather than added one by one: looked up in groups, they wait less on memory.
@@ -22,7 +22,9 @@ ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::
     collected.AddSource(path);
 
     ScanOptions options;
-    options.https = https;
+    options.https = rules.https;
+    options.full = rules.full;
+    options.clean = rules.clean;
     const ScanResult result = CollectWithProgress(progressParent, path, collected, options, cancel);
     if (result.status == ScanResult::Status::Failed)
         return {ExtractOutcome::Status::Failed, result.error};
@@ -35,7 +37,8 @@ ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::
 }
 
 ExtractOutcome ExtractFolderInto(UrlLists& lists, QWidget* progressParent,
-                                 const std::string& folder, bool https, const bool* cancel)
+                                 const std::string& folder, const UrlRules& rules,
+                                 const bool* cancel)
 {
     const FolderListing listing = ListFilesBelow(folder);
     std::string errors;
@@ -47,7 +50,7 @@ ExtractOutcome ExtractFolderInto(UrlLists& lists, QWidget* progressParent,
     for (const std::string& message : listing.errors)
         note(message);
     for (const std::string& file : listing.files) {
-        const ExtractOutcome outcome = ExtractInto(lists, progressParent, file, https, cancel);
+        const ExtractOutcome outcome = ExtractInto(lists, progressParent, file, rules, cancel);
         if (outcome.status == ExtractOutcome::Status::Cancelled)
             return {ExtractOutcome::Status::Cancelled, errors};
         if (outcome.status == ExtractOutcome::Status::Failed)

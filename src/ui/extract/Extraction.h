@@ -3,6 +3,8 @@
 // An extraction into the Found list: the addresses already listed come first, those of the file
 // follow, each once, and the list is renumbered from 1.
 
+#include "core/extract/UrlScanner.h"
+
 #include <string>
 
 class QWidget;
@@ -25,17 +27,17 @@ struct ExtractOutcome
 };
 
 // Reads `path` into the Found list of `lists`, with a progress box over `progressParent` when
-// it takes long. With `https`, addresses may also begin with "https://". Setting *cancel (when
-// given) while it reads stops it as the box's Cancel does.
+// it takes long, by `rules` (https, full addresses, cleaned). Setting *cancel (when given)
+// while it reads stops it as the box's Cancel does.
 ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::string& path,
-                           bool https = false, const bool* cancel = nullptr);
+                           const UrlRules& rules = {}, const bool* cancel = nullptr);
 
 // Reads every regular file below `folder` into the Found list, one after another in byte order
 // of their paths, as ExtractInto reads each (symbolic links below are not followed). A file or
 // folder below that cannot be read is named in `error`, one line each, and the rest are read.
 // Cancelling stops the folder; the files read before stay listed.
 ExtractOutcome ExtractFolderInto(UrlLists& lists, QWidget* progressParent,
-                                 const std::string& folder, bool https = false,
+                                 const std::string& folder, const UrlRules& rules = {},
                                  const bool* cancel = nullptr);
 
 } // namespace harvix

@@ -279,6 +279,10 @@ void MainWindow::CreateMenus()
     // Off, the design's rule holds: only "http://" starts an address.
     ui.httpsAction = Named(ui.optionMenu->addAction(tr("Include &https://")), "OptHttps");
     ui.httpsAction->setCheckable(true);
+    ui.fullUrlsAction = Named(ui.optionMenu->addAction(tr("&Full Addresses")), "OptFullUrls");
+    ui.fullUrlsAction->setCheckable(true);
+    ui.cleanUrlsAction = Named(ui.optionMenu->addAction(tr("&Clean Addresses")), "OptCleanUrls");
+    ui.cleanUrlsAction->setCheckable(true);
     ui.tallyAction =
         Named(ui.optionMenu->addAction(tr("Show Count and &Origin")), "OptCountOrigin");
     ui.tallyAction->setCheckable(true);
@@ -447,10 +451,11 @@ bool MainWindow::ExtractFromPath(const std::string& path)
     m_reading = true;
     m_cancelRead = false;
     // A folder stands for the files below it, as harvix-cli -r reads them.
-    const bool https = m_ui.httpsAction->isChecked();
+    const UrlRules rules{m_ui.httpsAction->isChecked(), m_ui.fullUrlsAction->isChecked(),
+                         m_ui.cleanUrlsAction->isChecked()};
     const ExtractOutcome outcome =
-        IsFolder(path) ? ExtractFolderInto(*m_lists, this, path, https, &m_cancelRead)
-                       : ExtractInto(*m_lists, this, path, https, &m_cancelRead);
+        IsFolder(path) ? ExtractFolderInto(*m_lists, this, path, rules, &m_cancelRead)
+                       : ExtractInto(*m_lists, this, path, rules, &m_cancelRead);
     m_reading = false;
     if (m_closeAfterRead) {
         // The window was closed while it read: now that the read has stopped, close as Exit.
@@ -723,6 +728,8 @@ void MainWindow::ApplySettings()
     ApplyFrameGeometry();
     m_ui.foundList->setFont(settings.font);
     m_ui.httpsAction->setChecked(settings.https);
+    m_ui.fullUrlsAction->setChecked(settings.fullUrls);
+    m_ui.cleanUrlsAction->setChecked(settings.cleanUrls);
     m_ui.tallyAction->setChecked(settings.countAndOrigin);
     m_ui.targetEdit->setText(ToDisplay(ReadSavedTarget(m_settingsPath, m_lists->Format())));
 }
@@ -769,6 +776,8 @@ bool MainWindow::FormCloseQuery()
     settings.fontCharset = m_fontCharset;
     settings.target = TargetText();
     settings.https = m_ui.httpsAction->isChecked();
+    settings.fullUrls = m_ui.fullUrlsAction->isChecked();
+    settings.cleanUrls = m_ui.cleanUrlsAction->isChecked();
     settings.countAndOrigin = m_ui.tallyAction->isChecked();
     const std::string error = WriteWindowSettings(m_settingsPath, settings, m_lists->Format());
     if (!error.empty()) {

@@ -155,6 +155,8 @@ private:
         QAction* fontAction = nullptr;        // OptFont
         QActionGroup* outputStyles = nullptr; // opsShortCut, opsText, ... one per format
         QAction* httpsAction = nullptr;       // OptHttps
+        QAction* fullUrlsAction = nullptr;    // OptFullUrls
+        QAction* cleanUrlsAction = nullptr;   // OptCleanUrls
         QAction* tallyAction = nullptr;       // OptCountOrigin
         QAction* contentsAction = nullptr;    // HelpContents
         QAction* aboutAction = nullptr;       // HelpAbout

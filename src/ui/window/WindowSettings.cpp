@@ -65,6 +65,8 @@ WindowSettings ReadWindowSettings(const std::string& path, const QFont& baseFont
     }
     settings.font = font;
     settings.https = ini.ReadInteger("Extract", "Https", 0) != 0;
+    settings.fullUrls = ini.ReadInteger("Extract", "FullUrls", 0) != 0;
+    settings.cleanUrls = ini.ReadInteger("Extract", "CleanUrls", 0) != 0;
     settings.countAndOrigin = ini.ReadInteger("Extract", "CountAndOrigin", 0) != 0;
     return settings;
 }
@@ -113,8 +115,10 @@ std::string WriteWindowSettings(const std::string& path, const WindowSettings& s
         error = ini.WriteText("Output", std::string(format.SettingsKey()), settings.target);
     // Written only once they were switched on, so the file of a user who never did stays as
     // it was.
-    for (const auto& [key, on] : {std::pair{"Https", settings.https},
-                                  std::pair{"CountAndOrigin", settings.countAndOrigin}}) {
+    for (const auto& [key, on] :
+         {std::pair{"Https", settings.https}, std::pair{"FullUrls", settings.fullUrls},
+          std::pair{"CleanUrls", settings.cleanUrls},
+          std::pair{"CountAndOrigin", settings.countAndOrigin}}) {
         if (error.empty() && on != (ini.ReadInteger("Extract", key, 0) != 0))
             error = ini.WriteInteger("Extract", key, on ? 1 : 0);
     }

@@ -35,6 +35,8 @@ struct WindowSettings
     int fontCharset = 0;         // no meaning to Qt; kept beside the font and written back as read
     std::string target;          // the target field, written for the format in force when valid
     bool https = false;          // Option > Include https://, [Extract] Https
+    bool fullUrls = false;       // Option > Full Addresses, [Extract] FullUrls
+    bool cleanUrls = false;      // Option > Clean Addresses, [Extract] CleanUrls
     bool countAndOrigin = false; // Option > Show Count and Origin, [Extract] CountAndOrigin
 };
 

@@ -1,5 +1,6 @@
-// What the window's Open gained beyond the design: https:// on request (kept in HX.ini),
-// compressed logs read as their text, and a filter for them in the open dialog.
+// What the window's Open gained beyond the design: https://, full and cleaned addresses on
+// request (kept in HX.ini), compressed logs read as their text, and a filter for them in the
+// open dialog.
 
 #include "core/settings/IniSettings.h"
 #include "support/GzipBytes.h"
@@ -44,28 +45,86 @@ private slots:
                  (QStringList{"https://s/", "http://p/", "https://t/"}));
     }
 
-    // Kept as [Extract] Https=1; a user who never switched it on finds no new key.
-    void httpsIsKeptInTheSettings()
+    // Full addresses and cleaned ones are entries of their own, off at start.
+    void fullAndCleanEntries()
     {
+        MainFixture f;
+        MainWindow& form = f.Open();
+        QStringList option;
+        for (QAction* a : Child<QMenu>(form, "N3")->actions())
+            option << a->text();
+        QVERIFY(option.contains("&Full Addresses"));
+        QVERIFY(option.contains("&Clean Addresses"));
+        for (const char* name : {"OptFullUrls", "OptCleanUrls"}) {
+            QVERIFY(Child<QAction>(form, name)->isCheckable());
+            QVERIFY(!Child<QAction>(form, name)->isChecked());
+        }
+    }
+
+    // On, addresses are taken whole (and with https, the earliest of either scheme); cleaned,
+    // spellings of one page are one item, in the place of the first, with the counts added.
+    void fullAndCleanAddresses()
+    {
+        MainFixture f;
+        const QString log = f.Write("a.log", "see http://a.example/p#frag.\n"
+                                             "{\"u\":\"http:\\/\\/b.example\\/x?utm_source=1\"}\n"
+                                             "HTTP://B.Example:80/x\n");
+        MainWindow& form = f.Open();
+        QVERIFY(form.ExtractFromFile(log));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://a.example/p"});
+        form.FileClearClick();
+        Child<QAction>(form, "OptFullUrls")->trigger();
+        QVERIFY(form.ExtractFromFile(log));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a.example/p#frag", "http://b.example/x?utm_source=1",
+                              "HTTP://B.Example:80/x"}));
+        form.FileClearClick();
+        Child<QAction>(form, "OptCleanUrls")->trigger();
+        QVERIFY(form.ExtractFromFile(log));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a.example/p#frag", "http://b.example/x"}));
+        QCOMPARE(form.Lists().Found().Items().at(1).count, 2u);
+        QCOMPARE(std::uint64_t{form.Lists().Found().Items().at(1).line}, std::uint64_t{2});
+    }
+
+    // Each kept under [Extract] as 1 when on; a user who never switched one on finds no new
+    // key, and switching it off again writes 0.
+    void entriesAreKeptInTheSettings_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("https") << "OptHttps"
+                               << "Https";
+        QTest::newRow("full addresses") << "OptFullUrls"
+                                        << "FullUrls";
+        QTest::newRow("clean addresses") << "OptCleanUrls"
+                                         << "CleanUrls";
+    }
+
+    void entriesAreKeptInTheSettings()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, key);
+        const std::string name = key.toStdString();
         MainFixture f;
         {
             MainWindow& form = f.Open();
             QVERIFY(form.close());
-            QCOMPARE(IniSettings(f.IniPath()).ReadText("Extract", "Https", "unset"),
+            QCOMPARE(IniSettings(f.IniPath()).ReadText("Extract", name, "unset"),
                      std::string("unset"));
         }
         {
             MainWindow& form = f.Open();
-            Child<QAction>(form, "OptHttps")->trigger();
+            Child<QAction>(form, action)->trigger();
             QVERIFY(form.close());
-            QCOMPARE(IniSettings(f.IniPath()).ReadInteger("Extract", "Https", 0), 1);
+            QCOMPARE(IniSettings(f.IniPath()).ReadInteger("Extract", name, 0), 1);
         }
         {
             MainWindow& form = f.Open();
-            QVERIFY(Child<QAction>(form, "OptHttps")->isChecked());
-            Child<QAction>(form, "OptHttps")->trigger();
+            QVERIFY(Child<QAction>(form, action)->isChecked());
+            Child<QAction>(form, action)->trigger();
             QVERIFY(form.close());
-            QCOMPARE(IniSettings(f.IniPath()).ReadInteger("Extract", "Https", 1), 0);
+            QCOMPARE(IniSettings(f.IniPath()).ReadInteger("Extract", name, 1), 0);
         }
     }
 
