@@ -36,7 +36,7 @@ struct FileFollower::Watched
     bool watched = false; // its folder is under inotify
 };
 
-FileFollower::FileFollower(std::vector<std::string> paths)
+FileFollower::FileFollower(std::vector<std::string> paths, Notice notice) : m_notice(notice)
 {
     for (std::string& path : paths) {
         m_files.emplace_back();
@@ -140,7 +140,8 @@ void FileFollower::Check(std::size_t index, const Events& events)
 
 bool FileFollower::Run(const Events& events, int stopFd)
 {
-    m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_notice == Notice::Inotify)
+        m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     const auto watchAll = [&] {
         for (Watched& file : m_files) {
             if (m_inotify < 0 || file.watched)

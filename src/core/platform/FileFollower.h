@@ -31,7 +31,13 @@ public:
         std::function<bool()> keepGoing;
     };
 
-    explicit FileFollower(std::vector<std::string> paths);
+    enum class Notice
+    {
+        Inotify, // inotify where it can be had, else looks
+        Looks    // a look every 0.25 s, also where inotify works
+    };
+
+    explicit FileFollower(std::vector<std::string> paths, Notice notice = Notice::Inotify);
     ~FileFollower();
     FileFollower(const FileFollower&) = delete;
     FileFollower& operator=(const FileFollower&) = delete;
@@ -49,6 +55,7 @@ private:
     void Open(Watched& file, std::size_t index, const Events& events);
 
     std::vector<Watched> m_files;
+    Notice m_notice;
     int m_inotify = -1;
 };
 
