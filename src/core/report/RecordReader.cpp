@@ -5,8 +5,10 @@
 #include "core/platform/SystemError.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace harvix {
 namespace {
@@ -338,26 +340,24 @@ MergeResult RecordMerger::MergeFile(const std::string& path)
         return {false, FileErrorMessage("Cannot open file", path, errno), 0};
 
     MergeResult result;
-    std::string buffer;
+    // Filled by read() alone: never cleared or zeroed, only grown for a line longer than it.
+    std::vector<char> buffer(std::size_t{1} << 20);
     std::uint64_t lineNumber = 0;
     std::size_t kept = 0; // bytes of an unfinished line at the start of `buffer`
-    constexpr std::size_t kChunk = 1 << 20;
     for (;;) {
-        buffer.resize(kept + kChunk);
-        const ssize_t got = ::read(fd, buffer.data() + kept, kChunk);
-        if (got < 0 && errno == EINTR) {
-            buffer.resize(kept);
+        if (kept == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const ssize_t got = ::read(fd, buffer.data() + kept, buffer.size() - kept);
+        if (got < 0 && errno == EINTR)
             continue;
-        }
         if (got < 0) {
             m_collected.Flush();
             return {false, FileErrorMessage("Cannot read file", name, errno), result.records};
         }
-        buffer.resize(kept + static_cast<std::size_t>(got));
-        std::string_view text = buffer;
+        std::string_view text(buffer.data(), kept + static_cast<std::size_t>(got));
         for (;;) {
             const std::size_t end = text.find('\n');
-            if (end == std::string_view::npos && got > 0)
+            if (end == std::string_view::npos && (got > 0 || text.empty()))
                 break;
             ++lineNumber;
             if (!AddLine(text.substr(0, end))) {
@@ -374,7 +374,7 @@ MergeResult RecordMerger::MergeFile(const std::string& path)
         if (got == 0)
             break;
         kept = text.size();
-        buffer.erase(0, buffer.size() - kept);
+        std::memmove(buffer.data(), text.data(), kept);
     }
     m_collected.Flush();
     return result;
