@@ -69,7 +69,6 @@ void FileFollower::Open(Watched& file, std::size_t index, const Events& events)
         file.lastError = error;
         return;
     }
-    file.lastError = 0;
     file.fd = fd;
     file.device = st.st_dev;
     file.inode = st.st_ino;
@@ -88,12 +87,17 @@ bool FileFollower::Drain(Watched& file, std::size_t index, const Events& events)
         if (got < 0 && errno == EAGAIN)
             return true;
         if (got < 0) {
-            if (events.problem)
-                events.problem(FileErrorMessage("Cannot read file", file.path, errno));
+            // Reported once: a folder, say, fails the same way at every look.
+            const int error = errno;
+            if (error != file.lastError && events.problem)
+                events.problem(FileErrorMessage("Cannot read file", file.path, error));
+            file.lastError = error;
             return false;
         }
-        if (got == 0)
+        if (got == 0) {
+            file.lastError = 0;
             return true;
+        }
         file.offset += got;
         events.text(index, std::string_view(buffer, static_cast<std::size_t>(got)));
         if (events.keepGoing && !events.keepGoing())

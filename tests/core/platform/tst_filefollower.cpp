@@ -91,6 +91,25 @@ private slots:
         QCOMPARE(problems.size(), std::size_t{1});
         QVERIFY(problems.front().find("later.log") != std::string::npos);
     }
+
+    // A name that cannot be read (here a folder) is reported once, not at every look.
+    void unreadableNameIsReportedOnce()
+    {
+        QTemporaryDir dir;
+        std::vector<std::string> problems;
+        int rounds = 0;
+        FileFollower::Events events;
+        events.text = [](std::size_t, std::string_view) {};
+        events.restarted = [](std::size_t) {};
+        events.problem = [&](const std::string& message) { problems.push_back(message); };
+        events.keepGoing = [&] { return ++rounds < 5; };
+        FileFollower follower({dir.path().toStdString()}, FileFollower::Notice::Looks);
+        follower.Run(events, -1);
+        QCOMPARE(rounds, 5);
+        QCOMPARE(problems.size(), std::size_t{1});
+        QVERIFY2(problems.front().find("Is a directory") != std::string::npos,
+                 problems.front().c_str());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFileFollower)
