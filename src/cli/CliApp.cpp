@@ -94,7 +94,7 @@ private:
 bool ReportScan(const std::string& file, const ScanResult& result)
 {
     if (result.status == ScanResult::Status::Failed) {
-        ReportMessage(result.error);
+        ReportError(result.error);
         return false;
     }
     if (result.endedAtNul)
@@ -124,8 +124,8 @@ template <typename ReadFile> bool ForEachFile(const CliOptions& options, ReadFil
             continue;
         }
         FolderListing listing = ListFilesBelow(argument);
-        for (const std::string& error : listing.errors)
-            ReportMessage(error);
+        for (const Error& error : listing.errors)
+            ReportError(error);
         ok = listing.errors.empty() && ok;
         for (const std::string& file : listing.files) {
             if (!read(file))

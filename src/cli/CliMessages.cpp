@@ -73,6 +73,11 @@ void ReportFile(std::string_view file, std::string_view reason)
                  reason.data());
 }
 
+void ReportError(const Error& error)
+{
+    ReportFile(error.path, error.Reason());
+}
+
 void ReportMessage(std::string_view message)
 {
     std::string file;

@@ -2,6 +2,8 @@
 
 // harvix-cli's messages on standard error, in the Unix form "harvix-cli: FILE: reason".
 
+#include "core/platform/Error.h"
+
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,9 @@ std::string QuoteName(std::string_view name);
 
 // "harvix-cli: FILE: reason"; the file "-" is named "(standard input)".
 void ReportFile(std::string_view file, std::string_view reason);
+
+// "harvix-cli: FILE: reason" for a failure of the core.
+void ReportError(const Error& error);
 
 // A message of the core: in the FILE: reason form when it names a file, else as it is.
 void ReportMessage(std::string_view message);

@@ -1,7 +1,7 @@
 #include "core/extract/FileScan.h"
 
 #include "core/extract/UrlCollector.h"
-#include "core/platform/SystemError.h"
+#include "core/platform/Error.h"
 
 #include <algorithm>
 #include <atomic>
@@ -99,7 +99,7 @@ public:
             try {
                 m_decoder = MakeDecompressor(m_format, m_unpackLimit);
             } catch (const std::bad_alloc&) {
-                return Fail(std::strerror(ENOMEM));
+                return Fail(ENOMEM);
             }
         }
         m_sniffed = true;
@@ -135,7 +135,7 @@ public:
     std::uint64_t Start() const { return m_start; }
     std::uint64_t Size() const { return m_size; }
     std::uint64_t BytesRead() const { return m_bytesRead.load(std::memory_order_relaxed); }
-    const std::string& Error() const { return m_error; }
+    const harvix::Error& Failure() const { return m_error; }
 
 private:
     Step Unpack(char* buffer, std::size_t capacity, std::size_t& got)
@@ -192,7 +192,7 @@ private:
             if (n < 0) {
                 if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
                     continue;
-                return Fail(std::strerror(errno));
+                return Fail(errno);
             }
             got = static_cast<std::size_t>(n);
             m_bytesRead.fetch_add(got, std::memory_order_relaxed);
@@ -210,7 +210,7 @@ private:
             if (n > 0)
                 return Step::Text;
             if (n < 0 && errno != EINTR)
-                return Fail(std::strerror(errno));
+                return Fail(errno);
             if (n == 0 && !m_keepWaiting())
                 return Step::Cancelled;
         }
@@ -218,7 +218,12 @@ private:
 
     Step Fail(const std::string& reason)
     {
-        m_error = FileErrorMessage("Cannot read file", m_name, reason);
+        m_error = FileError(FileAction::Read, m_name, reason);
+        return Step::Failed;
+    }
+    Step Fail(int errorNumber)
+    {
+        m_error = FileError(FileAction::Read, m_name, errorNumber);
         return Step::Failed;
     }
 
@@ -242,7 +247,7 @@ private:
     bool m_outputFull = false; // the decoder may hold more output
     bool m_damaged = false;
     std::atomic<std::uint64_t> m_bytesRead{0};
-    std::string m_error;
+    harvix::Error m_error;
 };
 
 // Runs a reader on a thread of its own, a few pieces ahead of the caller.
@@ -353,7 +358,7 @@ ScanResult Finished(Step step, const TextReader& reader)
     result.compression = reader.Format();
     if (step == Step::Failed) {
         result.status = ScanResult::Status::Failed;
-        result.error = reader.Error();
+        result.error = reader.Failure();
     } else if (step == Step::Cancelled) {
         result.status = ScanResult::Status::Cancelled;
     }
@@ -426,14 +431,14 @@ public:
         // cancel; opened without blocking, the wait moves into the read loop.
         m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (m_fd < 0) {
-            m_error = FileErrorMessage("Cannot open file", path, errno);
+            m_error = FileError(FileAction::Open, path, errno);
             return;
         }
         struct stat st
         {
         };
         if (::fstat(m_fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            m_error = FileErrorMessage("Cannot open file", path, EISDIR);
+            m_error = FileError(FileAction::Open, path, EISDIR);
             return;
         }
         if (S_ISREG(st.st_mode))
@@ -451,12 +456,12 @@ public:
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
-    bool Open() const { return m_error.empty(); }
+    bool Open() const { return !m_error; }
     ScanResult Failure() const
     {
         ScanResult result;
         result.status = ScanResult::Status::Failed;
-        result.error = m_error;
+        result.error = *m_error;
         return result;
     }
     int Fd() const { return m_fd; }
@@ -467,7 +472,7 @@ private:
     std::string m_name;
     int m_fd = -1;
     bool m_own = false;
-    std::string m_error;
+    std::optional<Error> m_error;
 };
 
 template <typename SinkType>
@@ -489,7 +494,7 @@ struct Region
     std::uint64_t lineEnds = 0;
     bool nulEnded = false;
     bool cancelled = false;
-    std::string error;
+    std::optional<Error> error;
 };
 
 void ScanRegion(int fd, const std::string& name, Region& region, UrlCollector& collected,
@@ -515,7 +520,7 @@ void ScanRegion(int fd, const std::string& name, Region& region, UrlCollector& c
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            region.error = FileErrorMessage("Cannot read file", name, errno);
+            region.error = FileError(FileAction::Read, name, errno);
             break;
         }
         if (n == 0)
@@ -624,9 +629,9 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
         if (k > 0)
             collected.Append(*parts[k - 1], lineOffset);
         lineOffset += regions[k].lineEnds;
-        if (!regions[k].error.empty()) {
+        if (regions[k].error) {
             result.status = ScanResult::Status::Failed;
-            result.error = regions[k].error;
+            result.error = *regions[k].error;
             break;
         }
         if (regions[k].nulEnded) {

@@ -10,6 +10,7 @@
 
 #include "core/extract/Decompressor.h"
 #include "core/extract/UrlScanner.h"
+#include "core/platform/Error.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,7 +54,7 @@ struct ScanResult
         Cancelled
     };
     Status status = Status::Ok;
-    std::string error; // for Failed: names the file and the reason
+    Error error; // for Failed: the file and the reason
     std::uint64_t bytesRead = 0;
     bool endedAtNul = false; // a NUL byte ended the text: the rest was not read (a binary file)
     Compression compression = Compression::None;

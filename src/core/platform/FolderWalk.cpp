@@ -1,6 +1,6 @@
 #include "core/platform/FolderWalk.h"
 
-#include "core/platform/SystemError.h"
+#include "core/platform/Error.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,7 +23,7 @@ void Walk(int fd, const std::string& path, FolderListing& listing)
     // Once fdopendir succeeds, closing the stream closes `fd`.
     std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
     if (!dir) {
-        listing.errors.push_back(FileErrorMessage("Cannot read folder", path, errno));
+        listing.errors.push_back(FileError(FileAction::ReadFolder, path, errno));
         ::close(fd);
         return;
     }
@@ -33,7 +33,7 @@ void Walk(int fd, const std::string& path, FolderListing& listing)
         const dirent* entry = ::readdir(dir.get());
         if (entry == nullptr) {
             if (errno != 0)
-                listing.errors.push_back(FileErrorMessage("Cannot read folder", path, errno));
+                listing.errors.push_back(FileError(FileAction::ReadFolder, path, errno));
             break;
         }
         const std::string name = entry->d_name;
@@ -61,7 +61,7 @@ void Walk(int fd, const std::string& path, FolderListing& listing)
                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (child < 0) {
             if (errno != ELOOP && errno != ENOTDIR && errno != ENOENT)
-                listing.errors.push_back(FileErrorMessage("Cannot read folder", full, errno));
+                listing.errors.push_back(FileError(FileAction::ReadFolder, full, errno));
             continue;
         }
         Walk(child, full, listing);
@@ -78,7 +78,7 @@ FolderListing ListFilesBelow(const std::string& folder)
         root.pop_back();
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        listing.errors.push_back(FileErrorMessage("Cannot read folder", folder, errno));
+        listing.errors.push_back(FileError(FileAction::ReadFolder, folder, errno));
         return listing;
     }
     Walk(fd, root == "/" ? "" : root, listing);

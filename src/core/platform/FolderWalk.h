@@ -2,6 +2,8 @@
 
 // The regular files below a folder, for reading a folder of logs as if each file were named.
 
+#include "core/platform/Error.h"
+
 #include <string>
 #include <vector>
 
@@ -9,8 +11,8 @@ namespace harvix {
 
 struct FolderListing
 {
-    std::vector<std::string> files;  // in byte order of their paths
-    std::vector<std::string> errors; // a folder below that could not be read: its name, why
+    std::vector<std::string> files; // in byte order of their paths
+    std::vector<Error> errors;      // a folder below that could not be read: its name, why
 };
 
 // Every regular file below `folder`, at any depth, as `folder` + "/" + the path below it,

@@ -27,7 +27,7 @@ ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::
     options.clean = rules.clean;
     const ScanResult result = CollectWithProgress(progressParent, path, collected, options, cancel);
     if (result.status == ScanResult::Status::Failed)
-        return {ExtractOutcome::Status::Failed, result.error};
+        return {ExtractOutcome::Status::Failed, {result.error}};
     if (result.status == ScanResult::Status::Cancelled)
         return {ExtractOutcome::Status::Cancelled, {}};
     collected.Flush();
@@ -41,20 +41,13 @@ ExtractOutcome ExtractFolderInto(UrlLists& lists, QWidget* progressParent,
                                  const bool* cancel)
 {
     const FolderListing listing = ListFilesBelow(folder);
-    std::string errors;
-    const auto note = [&](const std::string& message) {
-        if (!errors.empty())
-            errors += '\n';
-        errors += message;
-    };
-    for (const std::string& message : listing.errors)
-        note(message);
+    std::vector<Error> errors = listing.errors;
     for (const std::string& file : listing.files) {
         const ExtractOutcome outcome = ExtractInto(lists, progressParent, file, rules, cancel);
         if (outcome.status == ExtractOutcome::Status::Cancelled)
             return {ExtractOutcome::Status::Cancelled, errors};
         if (outcome.status == ExtractOutcome::Status::Failed)
-            note(outcome.error);
+            errors.insert(errors.end(), outcome.errors.begin(), outcome.errors.end());
     }
     return {ExtractOutcome::Status::Read, errors};
 }

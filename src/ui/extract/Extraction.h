@@ -4,8 +4,10 @@
 // follow, each once, and the list is renumbered from 1.
 
 #include "core/extract/UrlScanner.h"
+#include "core/platform/Error.h"
 
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -18,12 +20,12 @@ struct ExtractOutcome
     enum class Status
     {
         Read,     // the file was read (the list may be unchanged: it held no new address); of a
-                  // folder, `error` may name files below it that could not be read
-        Failed,   // `error` names the file and the reason; the list is as it was
+                  // folder, `errors` may name files below it that could not be read
+        Failed,   // `errors` says which file and why; the list is as it was
         Cancelled // the user cancelled the progress box; the list is as it was
     };
     Status status = Status::Read;
-    std::string error;
+    std::vector<Error> errors;
 };
 
 // Reads `path` into the Found list of `lists`, with a progress box over `progressParent` when
@@ -34,7 +36,7 @@ ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::
 
 // Reads every regular file below `folder` into the Found list, one after another in byte order
 // of their paths, as ExtractInto reads each (symbolic links below are not followed). A file or
-// folder below that cannot be read is named in `error`, one line each, and the rest are read.
+// folder below that cannot be read is one of `errors`, and the rest are read.
 // Cancelling stops the folder; the files read before stay listed.
 ExtractOutcome ExtractFolderInto(UrlLists& lists, QWidget* progressParent,
                                  const std::string& folder, const UrlRules& rules = {},

@@ -6,6 +6,7 @@
 #include "core/platform/FolderWalk.h"
 #include "ui/common/DialogHost.h"
 #include "ui/common/DisplayText.h"
+#include "ui/common/ErrorText.h"
 #include "ui/extract/Extraction.h"
 #include "ui/lists/UrlListModel.h"
 #include "ui/lists/UrlListView.h"
@@ -276,7 +277,7 @@ void MainWindow::CreateMenus()
         ui.outputStyles->addAction(action);
         connect(action, &QAction::triggered, this, [this, format] { ChooseFormat(*format); });
     }
-    // Off, the design's rule holds: only "http://" starts an address.
+    // Off, as Harvix always was: only "http://" starts an address.
     ui.httpsAction = Named(ui.optionMenu->addAction(tr("Include &https://")), "OptHttps");
     ui.httpsAction->setCheckable(true);
     ui.fullUrlsAction = Named(ui.optionMenu->addAction(tr("&Full Addresses")), "OptFullUrls");
@@ -462,8 +463,12 @@ bool MainWindow::ExtractFromPath(const std::string& path)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return false;
     }
-    if (!outcome.error.empty())
-        ShowError(ToDisplay(outcome.error));
+    if (!outcome.errors.empty()) {
+        QStringList texts;
+        for (const Error& error : outcome.errors)
+            texts << ErrorText(error);
+        ShowError(texts.join('\n'));
+    }
     if (outcome.status != ExtractOutcome::Status::Read)
         return false;
     m_ui.foundList->FitColumns();
@@ -693,7 +698,7 @@ void MainWindow::OpenPropertyBox(const QPoint& topLeft)
     PropertyBox box(this, named ? PropertyMode::NameAndUrl : PropertyMode::UrlOnly,
                     named ? ToDisplay(item.caption) : QString(), ToDisplay(m_lists->UrlOf(item)),
                     m_dialogs.get());
-    // Beside the columns, so that with them off the box keeps its design.
+    // Beside the columns, so that with them off the box keeps its first layout.
     if (item.HasTally() && m_ui.tallyAction->isChecked()) {
         const UrlListModel& model = view.Model();
         box.ShowTally(model.CountText(item), model.FirstSeenText(item));

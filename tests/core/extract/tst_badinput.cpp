@@ -157,7 +157,10 @@ private slots:
         const std::string path = Std(name.replace("@", dir.path()));
         const Scanned scanned = Scan(path);
         QCOMPARE(scanned.result.status, ScanResult::Status::Failed);
-        QCOMPARE(scanned.result.error,
+        QCOMPARE(scanned.result.error.action, FileAction::Open);
+        QCOMPARE(scanned.result.error.path, path);
+        QCOMPARE(scanned.result.error.errorNumber, errorNumber);
+        QCOMPARE(scanned.result.error.Message(),
                  "Cannot open file \"" + path + "\". " + std::strerror(errorNumber));
         QVERIFY(scanned.urls.isEmpty());
     }

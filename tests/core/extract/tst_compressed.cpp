@@ -188,13 +188,13 @@ private slots:
                 options.chunkSize = chunk;
                 options.threads = threads;
                 const Found found = ScanPath(one, options);
-                QVERIFY2(found.result.Ok(), found.result.error.c_str());
+                QVERIFY2(found.result.Ok(), found.result.error.Message().c_str());
                 QCOMPARE(found.result.compression, format);
                 QCOMPARE(found.urls, PlainUrls(first));
                 // Progress counts what was read of the file, so it ends at its size.
                 QCOMPARE(found.lastProgress, std::uint64_t(packed.size()));
                 const Found both = ScanPath(two, options);
-                QVERIFY2(both.result.Ok(), both.result.error.c_str());
+                QVERIFY2(both.result.Ok(), both.result.error.Message().c_str());
                 QCOMPARE(both.urls, PlainUrls(first + second));
             }
         }
@@ -257,7 +257,7 @@ private slots:
             options.chunkSize = 4096;
             const Found found = ScanPath(path, options);
             QCOMPARE(found.result.status, ScanResult::Status::Failed);
-            QCOMPARE(QString::fromStdString(found.result.error),
+            QCOMPARE(QString::fromStdString(found.result.error.Message()),
                      QString("Cannot read file \"%1\". %2").arg(path, reason));
             // What came before the damage was read, in order. (A changed byte may be found
             // only by the checksum at the end, after text that it spoilt.)
@@ -293,7 +293,7 @@ private slots:
         const QString path = Write("big-window", packed);
         const Found found = ScanPath(path, options);
         QCOMPARE(found.result.status, ScanResult::Status::Failed);
-        QCOMPARE(QString::fromStdString(found.result.error),
+        QCOMPARE(QString::fromStdString(found.result.error.Message()),
                  QString("Cannot read file \"%1\". %2").arg(path, reason));
         options.unpackLimit = kDefaultUnpackLimit;
         QVERIFY(ScanPath(path, options).result.Ok());

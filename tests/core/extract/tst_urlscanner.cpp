@@ -215,12 +215,12 @@ private slots:
         ScanResult result = ScanFile(missing, [](std::string_view) {});
         QCOMPARE(result.status, ScanResult::Status::Failed);
         QCOMPARE(
-            QString::fromStdString(result.error),
+            QString::fromStdString(result.error.Message()),
             QString("Cannot open file \"%1\". No such file or directory").arg(missing.c_str()));
 
         result = ScanFile(dir.path().toStdString(), [](std::string_view) {});
         QCOMPARE(result.status, ScanResult::Status::Failed);
-        QVERIFY(QString::fromStdString(result.error).endsWith("Is a directory"));
+        QVERIFY(QString::fromStdString(result.error.Message()).endsWith("Is a directory"));
     }
 
     void scanFileStopsAtNulOfEndlessDevice()

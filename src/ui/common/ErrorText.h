@@ -1,0 +1,14 @@
+#pragma once
+
+// A failure of the core as the window words it: `Cannot open file "/x.log". No such file or
+// directory`, through the translations.
+
+#include "core/platform/Error.h"
+
+#include <QString>
+
+namespace harvix {
+
+QString ErrorText(const Error& error);
+
+} // namespace harvix
