@@ -45,7 +45,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What shlibdeps cannot see: the icon is drawn by Qt's SVG plugin, Help opens the page through
-# xdg-open, and the design's Arial and Courier New resolve to the Liberation fonts.
+# xdg-open, and the window's Arial and Courier New resolve to the Liberation fonts.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, xdg-utils, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Finds a widget, menu or action by its type and objectName, as a reader of the design names
-// it. Exactly one must match: none, or several, end the test with a message saying so.
+// Finds a widget, menu or action by its type and objectName, as a reader of the window's
+// source names it. Exactly one must match: none, or several, end the test with a message saying so.
 
 #include <QByteArray>
 #include <QList>

@@ -30,7 +30,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
 
-    // Laid out rather than placed: the design's 273 x 153 is the least the box takes, and it
+    // Laid out rather than placed: its first 273 x 153 is the least the box takes, and it
     // grows with its texts, so none is cut off whatever the font and the scale.
     auto* infoPanel = new QFrame(this);
     infoPanel->setObjectName(QStringLiteral("InfoPanel"));

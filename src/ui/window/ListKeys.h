@@ -1,6 +1,6 @@
 #pragma once
 
-// The standard keys of a list view, beside the design's menus: Ctrl+C copies the selected
+// The standard keys of a list view, beside the window's own menus: Ctrl+C copies the selected
 // item's address (the view's own copy would take the caption of the FileName column), and
 // Delete, where the list offers it, runs the list's delete command.
 

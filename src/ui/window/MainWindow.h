@@ -1,7 +1,7 @@
 #pragma once
 
 // The main window: two pages over the two lists, a menu bar, a popup menu and a status bar.
-// It builds its widgets and menus, and its handlers (named after the design's events, such as
+// It builds its widgets and menus, and its handlers (named after the events they answer, such as
 // FileOpenClick or Edit2Change) are a few lines each that hand the work to the parts it owns:
 //
 //   lists/     UrlLists        the Found and Save lists, the item counter, the format in force
@@ -11,12 +11,13 @@
 //                              OutputFormats(); the Output Style menu is built from them)
 //              SaveList        Save and what to tell the user; FolderBox for a folder target
 //   propertybox/ PropertyBox   a name and an address, for editing an item or File > Create
-//   shell/     StatusBar, AboutBox, WindowSettings (HX.ini), FileDrops
-//   uicommon/  DialogHost      the standard dialogs, answered by tests; bytes <-> display text
+//   window/    StatusBar, AboutBox, WindowSettings (HX.ini), FileDrops
+//   common/    DialogHost      the standard dialogs, answered by tests; bytes <-> display text,
+//              ErrorText       a failure of the core in the window's words
 //
-// Dependencies run one way: shell -> extract / output / propertybox -> lists -> uicommon ->
+// Dependencies run one way: window -> extract / output / propertybox -> lists -> common ->
 // core. No part includes this header; the window connects their signals to its handlers.
-// Widgets are private and carry the design's names as their objectName.
+// Widgets are private and carry their long-standing names as their objectName.
 
 #include "ui/common/DialogHost.h"
 
@@ -79,7 +80,7 @@ public slots:
     bool ExtractFromPath(const std::string& path);
     void FileClearClick();
 
-    // Output formats: the two design entries, and any entry of the Output Style menu.
+    // Output formats: the two original entries, and any entry of the Output Style menu.
     void opsTextClick();
     void opsShortCutClick();
     void ChooseFormat(const harvix::OutputFormat& format);
@@ -119,7 +120,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The window's widgets, menus and actions; each carries its design name as objectName.
+    // The window's widgets, menus and actions; each carries its long-standing name as
+    // objectName.
     struct Ui
     {
         QTabWidget* pages = nullptr;         // PageControl

@@ -32,7 +32,7 @@ class TestOutputFormats : public QObject
 
 private slots:
     // The menu, the settings file and harvix-cli tell formats apart by these, so none may be
-    // shared; the design's two come first, in their order.
+    // shared; the two original formats come first, in their order.
     void formatsAreDistinctAndFoundByName()
     {
         const auto& formats = OutputFormats();

@@ -1,6 +1,6 @@
-// What the window's Open gained beyond the design: https://, full and cleaned addresses on
-// request (kept in HX.ini), compressed logs read as their text, and a filter for them in the
-// open dialog.
+// What the window's Open gained over time: https://, full and cleaned addresses on request
+// (kept in HX.ini), compressed logs read as their text, and a filter for them in the open
+// dialog.
 
 #include "core/settings/IniSettings.h"
 #include "support/GzipBytes.h"

@@ -71,7 +71,7 @@ private slots:
         QVERIFY(Child<QLineEdit>(form, "Edit2")->text().isEmpty());
     }
 
-    // Each design name is the objectName of exactly one object of its kind, so a reader (and
+    // Each widget's name is the objectName of exactly one object of its kind, so a reader (and
     // every test) maps it back.
     void everyDesignNameResolvesOnce_data()
     {

@@ -1,4 +1,4 @@
-// What users of any desktop program expect beside the design's menus: standard keys, fields
+// What users of any desktop program expect beside the window's own menus: standard keys, fields
 // that grow with the window, and names for screen readers.
 
 #include "support/MainFixture.h"
