@@ -190,7 +190,8 @@ private slots:
         QCOMPARE(runCsv.status, 0);
     }
 
-    // Python's json and csv read the records back to the bytes that -c -n prints.
+    // Python's json and csv read the records back to the bytes that -c -n prints, for names
+    // and addresses with quotes, commas, tabs, line breaks, UTF-8 and other bytes.
     void pythonReadsTheRecordsBack()
     {
         if (QStandardPaths::findExecutable("python3").isEmpty())
@@ -202,20 +203,25 @@ private slots:
         QList<QByteArray> args;
         QByteArray input;
         for (int i = 0; i < names.size(); ++i) {
-            const QByteArray body = "http://shared/\nhttp://only/" + QByteArray::number(i) +
-                                    "\n\rhttp://shared/ x\nhttp://two/\"" +
-                                    QByteArray::number(i % 2) + "\n";
+            // With --full-urls an address may hold commas, UTF-8 and other bytes of 0x80 up.
+            const QByteArray body =
+                "http://shared/\nhttp://only/" + QByteArray::number(i) +
+                "\n\rhttp://shared/ x\nhttp://two/\"" + QByteArray::number(i % 2) +
+                "\nGET http://full/a,b\xe9\xff/caf\xc3\xa9?q=" + QByteArray::number(i % 3) +
+                " HTTP/1.1\n";
             if (names[i] == "-")
                 input = body;
             else
                 Put(dir.path(), names[i], body);
             args << names[i];
         }
-        const Run reference = Cli(QList<QByteArray>{"-c", "-n"} + args, dir.path(), input);
+        const Run reference =
+            Cli(QList<QByteArray>{"--full-urls", "-c", "-n"} + args, dir.path(), input);
         QCOMPARE(reference.status, 0);
+        QVERIFY(reference.out.contains("http://full/a,b\xe9\xff/caf\xc3\xa9?q=2"));
         for (const QString format : {"json", "csv"}) {
-            const Run run =
-                Cli(QList<QByteArray>{"--" + format.toUtf8()} + args, dir.path(), input);
+            const Run run = Cli(QList<QByteArray>{"--full-urls", "--" + format.toUtf8()} + args,
+                                dir.path(), input);
             QCOMPARE(run.status, 0);
             const QString saved = m_dir.filePath("records." + format);
             Put(saved, run.out);
@@ -315,6 +321,26 @@ private slots:
         QCOMPARE(QString::fromLocal8Bit(run.err),
                  "harvix-cli: " + first + ": line 2 is not a record of harvix-cli --json\n");
         QCOMPARE(run.status, 2);
+    }
+
+    // Addresses with commas and bytes that are not UTF-8 (taken whole with --full-urls) and
+    // such file names come back from --json through --merge as they were.
+    void mergeGivesBackBytes()
+    {
+        TempDir dir;
+        const QByteArray name = "caf\xe9,\t\"x\".log";
+        Put(dir.path(), name,
+            "GET http://full/a,b\xe9\xff/caf\xc3\xa9?q=1 x\nhttp://plain/\n"
+            "GET http://full/a,b\xe9\xff/caf\xc3\xa9?q=1 x\n");
+        const QList<QByteArray> options = {"--full-urls", "-c", "-n"};
+        const Run reference = Cli(options + QList<QByteArray>{name}, dir.path());
+        QCOMPARE(reference.out, "2\t" + name + ":1\thttp://full/a,b\xe9\xff/caf\xc3\xa9?q=1\n1\t" +
+                                    name + ":2\thttp://plain/\n");
+        const Run json = Cli(QList<QByteArray>{"--full-urls", "--json", name}, dir.path());
+        QVERIFY(json.out.contains("\"bytes\":true"));
+        const Run merged = Cli(QStringList{"--merge", "-c", "-n"}, dir.path(), json.out);
+        QCOMPARE(merged.out, reference.out);
+        QCOMPARE(merged.status, 0);
     }
 
     // The property: for random file sets, split at random into parts (each part keeps its
