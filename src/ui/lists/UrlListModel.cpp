@@ -18,7 +18,7 @@ UrlListModel::UrlListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int UrlListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : Count();
+    return parent.isValid() ? 0 : m_filter.Active() ? m_filter.Count() : Count();
 }
 
 int UrlListModel::columnCount(const QModelIndex& parent) const
@@ -68,7 +68,7 @@ QString UrlListModel::FirstSeenText(const ListItem& item) const
 
 QVariant UrlListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= Count() || index.column() >= columnCount())
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
@@ -96,12 +96,16 @@ QString UrlListModel::ShownText(int row, int column) const
 
 int UrlListModel::ItemIndex(int row) const
 {
+    if (m_filter.Active())
+        return row < 0 || row >= m_filter.Count() ? -1 : m_filter.Item(row);
     return m_order.empty() || row < 0 || row >= Count() ? row
                                                         : m_order[static_cast<std::size_t>(row)];
 }
 
 int UrlListModel::ViewRow(int item) const
 {
+    if (m_filter.Active())
+        return item < 0 ? -1 : m_filter.Row(item);
     if (m_order.empty() || item < 0)
         return item;
     const auto at = std::find(m_order.begin(), m_order.end(), item);
@@ -114,6 +118,7 @@ void UrlListModel::SortBy(int column)
     if (column == m_sortColumn || column < 0 || column >= columnCount()) {
         m_order.clear();
         m_sortColumn = -1;
+        m_filter.Reorder(m_items.size(), m_order);
         endResetModel();
         return;
     }
@@ -140,6 +145,7 @@ void UrlListModel::SortBy(int column)
     }
     m_order = std::move(order);
     m_sortColumn = column;
+    m_filter.Reorder(m_items.size(), m_order);
     endResetModel();
 }
 
@@ -150,6 +156,7 @@ void UrlListModel::Unsort()
     beginResetModel();
     m_order.clear();
     m_sortColumn = -1;
+    m_filter.Reorder(m_items.size(), m_order);
     endResetModel();
 }
 
@@ -167,6 +174,7 @@ void UrlListModel::Reset(QStringList headers, std::vector<ListItem> items)
     beginResetModel();
     m_headers = std::move(headers);
     m_items = std::move(items);
+    m_filter.Rebuild(m_items, m_order);
     Forget();
     endResetModel();
 }
@@ -176,6 +184,7 @@ void UrlListModel::SetItems(std::vector<ListItem> items)
     Unsort();
     beginResetModel();
     m_items = std::move(items);
+    m_filter.Rebuild(m_items, m_order);
     Forget();
     endResetModel();
 }
@@ -185,6 +194,13 @@ void UrlListModel::Append(std::vector<ListItem> items)
     Unsort();
     if (items.empty())
         return;
+    if (m_filter.Active()) {
+        const std::size_t first = m_items.size();
+        m_items.insert(m_items.end(), std::make_move_iterator(items.begin()),
+                       std::make_move_iterator(items.end()));
+        ShowNew(first);
+        return;
+    }
     const int first = Count();
     beginInsertRows({}, first, first + static_cast<int>(items.size()) - 1);
     if (m_items.empty()) {
@@ -196,9 +212,25 @@ void UrlListModel::Append(std::vector<ListItem> items)
     endInsertRows();
 }
 
+void UrlListModel::ShowNew(std::size_t first)
+{
+    const std::vector<int> matching = m_filter.Matching(m_items, first);
+    if (matching.empty())
+        return;
+    const int row = m_filter.Count();
+    beginInsertRows({}, row, row + static_cast<int>(matching.size()) - 1);
+    m_filter.Append(matching);
+    endInsertRows();
+}
+
 void UrlListModel::Append(ListItem item)
 {
     Unsort();
+    if (m_filter.Active()) {
+        m_items.push_back(std::move(item));
+        ShowNew(m_items.size() - 1);
+        return;
+    }
     const int row = Count();
     beginInsertRows({}, row, row);
     m_items.push_back(std::move(item));
@@ -210,10 +242,49 @@ void UrlListModel::Remove(int row)
     Unsort();
     if (row < 0 || row >= Count())
         return;
-    beginRemoveRows({}, row, row);
+    const int shown = ViewRow(row);
+    if (shown < 0) {
+        // Not in the view: no row goes, only the items behind the rows move up.
+        m_items.erase(m_items.begin() + row);
+        m_filter.Removed(row);
+        Forget();
+        return;
+    }
+    beginRemoveRows({}, shown, shown);
     m_items.erase(m_items.begin() + row);
+    m_filter.Removed(row);
     Forget();
     endRemoveRows();
+}
+
+void UrlListModel::Remove(const std::vector<int>& items)
+{
+    std::vector<bool> gone(m_items.size());
+    bool any = false;
+    for (const int i : items) {
+        if (i >= 0 && i < Count()) {
+            gone[static_cast<std::size_t>(i)] = true;
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    if (items.size() == 1 || (items.size() == 2 && items[0] == items[1])) {
+        Remove(items.front());
+        return;
+    }
+    Unsort();
+    beginResetModel();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (!gone[i])
+            m_items[kept++] = std::move(m_items[i]);
+    }
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(kept), m_items.end());
+    if (m_filter.Active())
+        m_filter.Removed(gone);
+    Forget();
+    endResetModel();
 }
 
 void UrlListModel::Clear()
@@ -224,6 +295,7 @@ void UrlListModel::Clear()
     beginResetModel();
     m_items.clear();
     m_items.shrink_to_fit();
+    m_filter.Clear();
     Forget();
     endResetModel();
 }
@@ -235,7 +307,95 @@ void UrlListModel::SetItem(int row, ListItem item)
         return;
     m_items[static_cast<std::size_t>(row)] = std::move(item);
     Forget();
-    emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
+    // An item changed under a filter stays shown: the user is looking at it.
+    const int shown = ViewRow(row);
+    if (shown >= 0)
+        emit dataChanged(index(shown, 0), index(shown, std::max(0, columnCount() - 1)));
+}
+
+void UrlListModel::SetFilter(ItemMatch match)
+{
+    if (!match && !m_filter.Active())
+        return;
+    beginResetModel();
+    m_filter.SetMatch(std::move(match));
+    m_filter.Rebuild(m_items, m_order);
+    endResetModel();
+}
+
+std::vector<int> UrlListModel::ShownItems() const
+{
+    if (m_filter.Active())
+        return m_filter.Items();
+    if (!m_order.empty())
+        return m_order;
+    std::vector<int> all(m_items.size());
+    std::iota(all.begin(), all.end(), 0);
+    return all;
+}
+
+Qt::ItemFlags UrlListModel::flags(const QModelIndex& index) const
+{
+    const Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    return index.isValid() ? flags | Qt::ItemIsDragEnabled : flags;
+}
+
+QStringList UrlListModel::mimeTypes() const
+{
+    return {QStringLiteral("text/plain"), QStringLiteral("text/uri-list")};
+}
+
+QMimeData* UrlListModel::mimeData(const QModelIndexList& indexes) const
+{
+    std::vector<int> rows;
+    rows.reserve(static_cast<std::size_t>(indexes.size()));
+    for (const QModelIndex& index : indexes)
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<int> items;
+    items.reserve(rows.size());
+    for (const int row : rows) {
+        const int item = ItemIndex(row);
+        if (item >= 0 && item < Count())
+            items.push_back(item);
+    }
+    return items.empty() ? nullptr : AddressData(items);
+}
+
+QMimeData* UrlListModel::AddressData(const std::vector<int>& items) const
+{
+    QByteArray plain;
+    QByteArray uris;
+    for (const int i : items) {
+        if (i < 0 || i >= Count())
+            continue;
+        // Items without names keep the URL as their caption and nothing beside it.
+        const ListItem& item = Item(i);
+        const std::string_view address =
+            (Named() && !item.subItem.empty() ? item.subItem : item.caption).View();
+        if (!plain.isEmpty())
+            plain += '\n';
+        plain.append(address.data(), static_cast<qsizetype>(address.size()));
+        // A URI list takes only ASCII without controls or blanks; other bytes are escaped as
+        // a browser would send them, the rest goes as found.
+        for (const char c : address) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte <= 0x20 || byte >= 0x7F) {
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                uris += '%';
+                uris += kHex[byte >> 4];
+                uris += kHex[byte & 0xF];
+            } else {
+                uris += c;
+            }
+        }
+        uris += "\r\n";
+    }
+    auto* data = new QMimeData;
+    data->setText(QString::fromLocal8Bit(plain));
+    data->setData(QStringLiteral("text/uri-list"), uris);
+    return data;
 }
 
 void UrlListModel::Forget()

@@ -5,9 +5,11 @@
 // so a million items cost their bytes and nothing per row in Qt.
 
 #include "core/lists/SharedText.h"
+#include "ui/lists/RowFilter.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QMimeData>
 #include <QStringList>
 #include <array>
 #include <cstdint>
@@ -51,6 +53,10 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Rows dragged out of the window carry their addresses (see AddressData).
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
 
     // Replaces columns and items in one reset: a layout change redraws once.
     void Reset(QStringList headers, std::vector<ListItem> items);
@@ -64,6 +70,8 @@ public:
     void Append(std::vector<ListItem> items);
     void Append(ListItem item);
     void Remove(int row);
+    // Removes the items listed (in any order, repeats allowed) in one change.
+    void Remove(const std::vector<int>& items);
     void Clear();
     void SetItem(int row, ListItem item);
 
@@ -106,9 +114,21 @@ public:
     // of the items goes back to first-seen order.
     void SortBy(int column);
     int SortColumn() const { return m_sortColumn; }
-    // The item shown as view row `row`, and the other way round.
+    // The item shown as view row `row`, and the other way round (-1: not shown).
     int ItemIndex(int row) const;
     int ViewRow(int item) const;
+
+    // Shows only the items `match` accepts, in the same order; an empty `match` shows all
+    // again. The items stay as they are: numbers, first-seen order and saving do not change.
+    // While a filter is in force, changed items stay shown and new items show when they match.
+    void SetFilter(ItemMatch match);
+    bool Filtered() const { return m_filter.Active(); }
+    // The items shown, in the view's order (all items without a filter).
+    std::vector<int> ShownItems() const;
+
+    // The addresses of `items`, one a line, as text/plain and text/uri-list: for the
+    // clipboard and for dragging rows out.
+    QMimeData* AddressData(const std::vector<int>& items) const;
 
     // The widest cell of a column as last measured in `font` over the first `rows` items
     // (lists/ColumnFit.h keeps it). Appending items keeps it, so only the new rows need
@@ -125,6 +145,8 @@ public:
 private:
     void Forget();
     void Unsort();
+    // Shows those of the items from `first` on that the filter takes.
+    void ShowNew(std::size_t first);
 
     QStringList m_headers;
     std::vector<ListItem> m_items;
@@ -132,6 +154,7 @@ private:
     const std::vector<std::string>* m_sources = nullptr;
     std::vector<int> m_order; // view row -> item; empty: first-seen order
     int m_sortColumn = -1;
+    RowFilter m_filter; // over m_order
 };
 
 template <typename Convert>
@@ -143,6 +166,7 @@ void UrlListModel::Relayout(QStringList headers, std::array<int, 2> textsFrom, C
     m_headers = std::move(headers);
     for (std::size_t row = 0; row < m_items.size(); ++row)
         convert(m_items[row], row);
+    m_filter.Rebuild(m_items, m_order);
     const std::array<WidthMemo, 2> old = m_memo;
     for (std::size_t c = 0; c < m_memo.size(); ++c)
         m_memo[c] = textsFrom[c] >= 0 ? old[static_cast<std::size_t>(textsFrom[c])] : WidthMemo();

@@ -17,8 +17,11 @@ UrlListView::UrlListView(UrlListModel& model, QWidget* parent) : QTreeView(paren
     setItemsExpandable(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
     setMouseTracking(true); // hot tracking
     setAttribute(Qt::WA_Hover);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -52,8 +55,55 @@ void UrlListView::ShowSortIndicator()
 
 int UrlListView::SelectedRow() const
 {
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : m_model.ItemIndex(rows.constFirst().row());
+    // The top one; by ranges, which a selection of a million rows keeps as one.
+    int top = -1;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        if (range.isValid() && (top < 0 || range.top() < top))
+            top = range.top();
+    }
+    return top < 0 ? -1 : m_model.ItemIndex(top);
+}
+
+std::vector<int> UrlListView::SelectedItems() const
+{
+    // By ranges: Ctrl+A over a million rows is one range, not a million indexes.
+    std::vector<std::pair<int, int>> ranges;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        ranges.emplace_back(range.top(), range.bottom());
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<int> items;
+    int next = 0; // rows before this are taken
+    for (const auto& [top, bottom] : ranges) {
+        for (int row = std::max(top, next); row <= bottom; ++row) {
+            const int item = m_model.ItemIndex(row);
+            if (item >= 0)
+                items.push_back(item);
+        }
+        next = std::max(next, bottom + 1);
+    }
+    return items;
+}
+
+int UrlListView::CurrentItem() const
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel()->isRowSelected(current.row()))
+        return m_model.ItemIndex(current.row());
+    return SelectedRow();
+}
+
+void UrlListView::RemoveSelected(const std::function<void(const std::vector<int>&)>& remove)
+{
+    const std::vector<int> items = SelectedItems();
+    if (items.empty())
+        return;
+    const int top = m_model.ViewRow(items.front());
+    const int column = std::max(0, currentIndex().column());
+    remove(items);
+    // One row going moves the current row itself (rowsAboutToBeRemoved); more go in one reset,
+    // which leaves none.
+    if (!currentIndex().isValid() && m_model.rowCount() > 0)
+        setCurrentIndex(m_model.index(std::min(top, m_model.rowCount() - 1), column));
 }
 
 void UrlListView::SelectRow(int item)
@@ -129,6 +179,17 @@ void UrlListView::FitUrlColumn()
 void UrlListView::SetWidth(int column, int width)
 {
     SetColumnWidth(*this, column, std::max(width, header()->sectionSizeHint(column)));
+}
+
+void UrlListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    const QModelIndex current = currentIndex();
+    if (!parent.isValid() && current.isValid() && current.row() >= start && current.row() <= end) {
+        const int next = end + 1 < m_model.rowCount() ? end + 1 : start - 1;
+        if (next >= 0)
+            setCurrentIndex(m_model.index(next, current.column()));
+    }
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void UrlListView::scrollTo(const QModelIndex& index, ScrollHint hint)

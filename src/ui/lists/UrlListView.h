@@ -1,10 +1,13 @@
 #pragma once
 
-// A list view in report mode over a UrlListModel: one row per item, whole-row single selection,
-// hover highlight, header clicks off. It owns the widths of its columns by the two rules
-// (fit to content, fit to header) and knows its selected row.
+// A list view in report mode over a UrlListModel: one row per item, whole-row selection (a click
+// selects one row; Ctrl, Shift and Ctrl+A select more), hover highlight, header clicks off.
+// Selected rows can be dragged out as their addresses. It owns the widths of its columns by the
+// two rules (fit to content, fit to header) and knows its selected rows.
 
 #include <QTreeView>
+#include <functional>
+#include <vector>
 
 namespace harvix {
 
@@ -23,6 +26,12 @@ public:
     // view is sorted).
     int SelectedRow() const;
     void SelectRow(int item);
+    // The items of every selected row, in the view's order.
+    std::vector<int> SelectedItems() const;
+    // The item of the current row when it is selected, else SelectedRow().
+    int CurrentItem() const;
+    // Runs `remove` on the selected items; then the row after them is current and selected.
+    void RemoveSelected(const std::function<void(const std::vector<int>&)>& remove);
 
     // Header clicks sort the view by a column and a second click restores first-seen order.
     void SetSortable(bool sortable);
@@ -38,6 +47,11 @@ public:
     // Selecting a row scrolls it into view vertically only: the columns stay where the user
     // left them, so a click on a long URL does not push the names out of sight.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+protected:
+    // When the current row goes, the next one (or else the one before) becomes current and
+    // selected, as with one row at a time.
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
     void FitTallyColumns();

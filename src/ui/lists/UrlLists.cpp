@@ -1,7 +1,9 @@
 #include "ui/lists/UrlLists.h"
 
 #include "core/extract/UrlCollector.h"
+#include "core/lists/HostTally.h"
 #include "core/output/OutputFormat.h"
+#include "ui/lists/TextMatch.h"
 
 #include <algorithm>
 #include <climits>
@@ -87,12 +89,32 @@ void UrlLists::AddToSave(int foundRow)
     emit Changed(Which::Save);
 }
 
+void UrlLists::AddToSave(const std::vector<int>& foundItems)
+{
+    std::vector<ListItem> items;
+    items.reserve(foundItems.size());
+    for (const int i : foundItems) {
+        if (i >= 0 && i < m_found.Count())
+            items.push_back(m_found.Item(i));
+    }
+    if (items.empty())
+        return;
+    m_save.Append(std::move(items));
+    emit Changed(Which::Save);
+}
+
 void UrlLists::AddAllToSave()
 {
     if (m_found.Empty())
         return;
-    m_save.Append(std::vector<ListItem>(m_found.Items()));
-    emit Changed(Which::Save);
+    if (!m_found.Filtered()) {
+        m_save.Append(std::vector<ListItem>(m_found.Items()));
+        emit Changed(Which::Save);
+        return;
+    }
+    std::vector<int> shown = m_found.ShownItems();
+    std::sort(shown.begin(), shown.end());
+    AddToSave(shown);
 }
 
 void UrlLists::RemoveFromSave(int row)
@@ -103,12 +125,56 @@ void UrlLists::RemoveFromSave(int row)
     emit Changed(Which::Save);
 }
 
+void UrlLists::RemoveFromSave(const std::vector<int>& items)
+{
+    if (items.empty())
+        return;
+    const int before = m_save.Count();
+    m_save.Remove(items);
+    if (m_save.Count() != before)
+        emit Changed(Which::Save);
+}
+
 void UrlLists::ClearSave()
 {
     if (m_save.Empty())
         return;
+    if (m_save.Filtered()) {
+        RemoveFromSave(m_save.ShownItems());
+        return;
+    }
     m_save.Clear();
     emit Changed(Which::Save);
+}
+
+bool UrlLists::SetFilter(Which which, const ListFilter& filter)
+{
+    UrlListModel& model = Model(which);
+    if (filter.Empty()) {
+        model.SetFilter({});
+        return true;
+    }
+    std::optional<TextMatch> text = TextMatch::Make(filter.text, filter.regex);
+    if (!text)
+        return false;
+    std::vector<std::string> hosts = filter.hosts;
+    std::sort(hosts.begin(), hosts.end());
+    const bool anyText = !text->Everything();
+    // The format may change while the filter is in force: which text is the URL is asked each
+    // time.
+    model.SetFilter([this, text = std::move(*text), hosts = std::move(hosts), anyText,
+                     key = std::string()](const ListItem& item) mutable {
+        if (anyText && !text.Matches(item.caption) && !text.Matches(item.subItem))
+            return false;
+        if (hosts.empty())
+            return true;
+        const std::string_view host = HostOf(UrlOf(item));
+        key.assign(host);
+        for (char& c : key)
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        return std::binary_search(hosts.begin(), hosts.end(), key);
+    });
+    return true;
 }
 
 void UrlLists::EditItem(Which which, int row, std::string name, std::string url)

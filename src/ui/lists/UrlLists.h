@@ -9,6 +9,7 @@
 #include "ui/lists/UrlListModel.h"
 
 #include <QObject>
+#include <QString>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,18 @@ namespace harvix {
 
 class OutputFormat;
 class UrlCollector;
+
+// What a list shows while filtered: items whose address or name holds `text` (ignoring case),
+// or matches it as a regular expression, and whose host is one of `hosts` (lower case) when
+// any are given.
+struct ListFilter
+{
+    QString text;
+    bool regex = false;
+    std::vector<std::string> hosts;
+
+    bool Empty() const { return text.isEmpty() && hosts.empty(); }
+};
 
 class UrlLists : public QObject
 {
@@ -59,11 +72,22 @@ public:
     // Empties the Found list; the next name is "URL 1" again.
     void ClearFound();
 
-    // Copies of Found items appended to the Save list (no check for duplicates).
+    // Copies of Found items appended to the Save list (no check for duplicates), in the order
+    // given.
     void AddToSave(int foundRow);
+    void AddToSave(const std::vector<int>& foundItems);
+    // Every Found item, or while the Found list is filtered every item shown, in first-seen
+    // order.
     void AddAllToSave();
     void RemoveFromSave(int row);
+    void RemoveFromSave(const std::vector<int>& items);
+    // Empties the Save list, or while it is filtered removes the items shown.
     void ClearSave();
+
+    // Filters a list (an empty filter shows every item). False, changing nothing, when the
+    // regular expression is not valid. A filter stays in force through changes of the items
+    // and of the format.
+    bool SetFilter(Which which, const ListFilter& filter);
 
     // Sets an item's name and URL; `name` is ignored when items have no names.
     void EditItem(Which which, int row, std::string name, std::string url);

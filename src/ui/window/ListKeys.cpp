@@ -4,12 +4,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 
 namespace harvix {
 
-ListKeys::ListKeys(QAbstractItemView* view, std::function<QString()> selectedAddress,
+ListKeys::ListKeys(QAbstractItemView* view, std::function<QMimeData*()> selectedAddresses,
                    std::function<void()> remove)
-    : QObject(view), m_selectedAddress(std::move(selectedAddress)), m_remove(std::move(remove))
+    : QObject(view), m_selectedAddresses(std::move(selectedAddresses)), m_remove(std::move(remove))
 {
     view->installEventFilter(this);
 }
@@ -29,9 +30,8 @@ bool ListKeys::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::ShortcutOverride)
         return true;
     if (copy) {
-        const QString address = m_selectedAddress();
-        if (!address.isNull())
-            QGuiApplication::clipboard()->setText(address);
+        if (QMimeData* addresses = m_selectedAddresses())
+            QGuiApplication::clipboard()->setMimeData(addresses);
     } else {
         m_remove();
     }

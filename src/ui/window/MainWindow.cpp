@@ -163,14 +163,14 @@ void MainWindow::CreateControls()
     ui.saveToButton->setAccessibleDescription(tr("Choose where Save writes"));
     ui.foundList->setAccessibleName(tr("Found List"));
     ui.saveList->setAccessibleName(tr("Save List"));
-    const auto selectedAddress = [this](UrlListView* view) {
-        return [this, view] {
-            const int row = view->SelectedRow();
-            return row < 0 ? QString() : ToDisplay(m_lists->UrlOf(view->Model().Item(row)));
+    const auto selectedAddresses = [](UrlListView* view) {
+        return [view]() -> QMimeData* {
+            const std::vector<int> items = view->SelectedItems();
+            return items.empty() ? nullptr : view->Model().AddressData(items);
         };
     };
-    new ListKeys(ui.foundList, selectedAddress(ui.foundList));
-    new ListKeys(ui.saveList, selectedAddress(ui.saveList), [this] {
+    new ListKeys(ui.foundList, selectedAddresses(ui.foundList));
+    new ListKeys(ui.saveList, selectedAddresses(ui.saveList), [this] {
         if (SavePageActive())
             ItemSingleClick(); // "Delete" on this page
     });
@@ -563,10 +563,12 @@ void MainWindow::ItemSingleClick()
 {
     // The entries are only enabled when the menus open, so a shortcut or a stale menu can
     // reach here without a selection: then nothing happens.
-    if (m_ui.singleAction->text() == tr("&Add"))
-        m_lists->AddToSave(m_ui.foundList->SelectedRow());
-    else
-        m_lists->RemoveFromSave(m_ui.saveList->SelectedRow());
+    if (m_ui.singleAction->text() == tr("&Add")) {
+        m_lists->AddToSave(m_ui.foundList->SelectedItems());
+    } else {
+        m_ui.saveList->RemoveSelected(
+            [this](const std::vector<int>& items) { m_lists->RemoveFromSave(items); });
+    }
     UpdateStatusBar();
 }
 
@@ -692,7 +694,7 @@ void MainWindow::ListViewKeyPress(int key)
 void MainWindow::OpenPropertyBox(const QPoint& topLeft)
 {
     UrlListView& view = CurrentView();
-    const int row = view.SelectedRow();
+    const int row = view.CurrentItem();
     const ListItem& item = view.Model().Item(row);
     const bool named = m_lists->Named();
     PropertyBox box(this, named ? PropertyMode::NameAndUrl : PropertyMode::UrlOnly,

@@ -1,0 +1,62 @@
+#pragma once
+
+// The hosts of the Found list beside it: each host with how many distinct addresses and how
+// many sightings it has, most first, sortable by any column. Selecting hosts asks for the list
+// to show their addresses only.
+
+#include "core/lists/HostTally.h"
+
+#include <QAbstractTableModel>
+#include <QTreeView>
+#include <string>
+#include <vector>
+
+namespace harvix {
+
+class UrlLists;
+
+class HostListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    void SetHosts(std::vector<HostCount> hosts, int column, Qt::SortOrder order);
+    const HostCount& Host(int row) const { return m_hosts[static_cast<std::size_t>(row)]; }
+
+private:
+    void SortRows(std::vector<HostCount>& hosts, int column, Qt::SortOrder order) const;
+
+    std::vector<HostCount> m_hosts;
+};
+
+class HostsPanel : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit HostsPanel(const UrlLists& lists, QWidget* parent = nullptr);
+
+    // Counts the hosts of the Found list again; the hosts selected stay selected while they
+    // are there.
+    void Rebuild();
+    // The hosts selected, in lower case.
+    std::vector<std::string> SelectedHosts() const;
+
+signals:
+    void SelectedHostsChanged();
+
+private:
+    const UrlLists& m_lists;
+    HostListModel m_model;
+};
+
+} // namespace harvix

@@ -1,0 +1,124 @@
+#include "ui/lists/RowFilter.h"
+
+#include "ui/lists/UrlListModel.h"
+
+#include <algorithm>
+
+namespace harvix {
+
+void RowFilter::SetMatch(ItemMatch match)
+{
+    m_match = std::move(match);
+    if (!m_match) {
+        m_rows.clear();
+        m_rows.shrink_to_fit();
+    }
+}
+
+int RowFilter::Row(int item) const
+{
+    if (m_ascending) {
+        const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), item);
+        return at != m_rows.end() && *at == item ? static_cast<int>(at - m_rows.begin()) : -1;
+    }
+    const auto at = std::find(m_rows.begin(), m_rows.end(), item);
+    return at == m_rows.end() ? -1 : static_cast<int>(at - m_rows.begin());
+}
+
+void RowFilter::Rebuild(const std::vector<ListItem>& items, const std::vector<int>& order)
+{
+    m_rows.clear();
+    if (!m_match)
+        return;
+    // Reserved once for every item, so a keystroke allocates nothing and the rows never take
+    // more than an int per item.
+    m_rows.reserve(items.size());
+    if (order.empty()) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (m_match(items[i]))
+                m_rows.push_back(static_cast<int>(i));
+        }
+    } else {
+        for (const int i : order) {
+            if (m_match(items[static_cast<std::size_t>(i)]))
+                m_rows.push_back(i);
+        }
+    }
+    m_ascending = order.empty();
+}
+
+void RowFilter::Reorder(std::size_t itemCount, const std::vector<int>& order)
+{
+    if (!m_match)
+        return;
+    std::vector<bool> shown(itemCount);
+    for (const int i : m_rows)
+        shown[static_cast<std::size_t>(i)] = true;
+    m_rows.clear();
+    if (order.empty()) {
+        for (std::size_t i = 0; i < itemCount; ++i) {
+            if (shown[i])
+                m_rows.push_back(static_cast<int>(i));
+        }
+    } else {
+        for (const int i : order) {
+            if (shown[static_cast<std::size_t>(i)])
+                m_rows.push_back(i);
+        }
+    }
+    m_ascending = order.empty();
+}
+
+std::vector<int> RowFilter::Matching(const std::vector<ListItem>& items, std::size_t first) const
+{
+    std::vector<int> matching;
+    if (!m_match)
+        return matching;
+    for (std::size_t i = first; i < items.size(); ++i) {
+        if (m_match(items[i]))
+            matching.push_back(static_cast<int>(i));
+    }
+    return matching;
+}
+
+void RowFilter::Append(const std::vector<int>& items)
+{
+    // New items come last in first-seen order; the view is in that order when items are added.
+    m_rows.insert(m_rows.end(), items.begin(), items.end());
+}
+
+int RowFilter::Removed(int item)
+{
+    const int row = Row(item);
+    if (row >= 0)
+        m_rows.erase(m_rows.begin() + row);
+    for (int& i : m_rows) {
+        if (i > item)
+            --i;
+    }
+    return row;
+}
+
+void RowFilter::Removed(const std::vector<bool>& gone)
+{
+    // Each item's new index is its old one less the items gone before it.
+    std::vector<int> newIndex(gone.size());
+    int next = 0;
+    for (std::size_t i = 0; i < gone.size(); ++i)
+        newIndex[i] = gone[i] ? -1 : next++;
+    std::size_t kept = 0;
+    for (const int i : m_rows) {
+        const int moved = newIndex[static_cast<std::size_t>(i)];
+        if (moved >= 0)
+            m_rows[kept++] = moved;
+    }
+    m_rows.resize(kept);
+}
+
+void RowFilter::Clear()
+{
+    m_rows.clear();
+    m_ascending = true;
+}
+
+} // namespace harvix

@@ -1,0 +1,51 @@
+#pragma once
+
+// The rows a filtered list shows: the indexes of the items that match, in the view's order.
+// The items are never copied; a filter costs one int per item at most, and nothing without one.
+
+#include <functional>
+#include <vector>
+
+namespace harvix {
+
+struct ListItem;
+
+// Whether an item is shown. Must not throw.
+using ItemMatch = std::function<bool(const ListItem&)>;
+
+class RowFilter
+{
+public:
+    bool Active() const { return static_cast<bool>(m_match); }
+    const ItemMatch& Match() const { return m_match; }
+    void SetMatch(ItemMatch match);
+
+    int Count() const { return static_cast<int>(m_rows.size()); }
+    // The item shown as row `row`.
+    int Item(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+    // The row that shows `item`, or -1.
+    int Row(int item) const;
+    const std::vector<int>& Items() const { return m_rows; }
+
+    // The matching items in the view's order: `order` lists the items by view row, or is
+    // empty for first-seen order.
+    void Rebuild(const std::vector<ListItem>& items, const std::vector<int>& order);
+    // The same rows in a new order of the items, without matching again.
+    void Reorder(std::size_t itemCount, const std::vector<int>& order);
+    // Of the items from `first` on (appended after the others), those that match.
+    std::vector<int> Matching(const std::vector<ListItem>& items, std::size_t first) const;
+    void Append(const std::vector<int>& items);
+    // Item `item` is gone and the items after it moved up one; its row, or -1 when it was not
+    // shown.
+    int Removed(int item);
+    // The items `gone[i]` marks are gone and the others closed up.
+    void Removed(const std::vector<bool>& gone);
+    void Clear();
+
+private:
+    ItemMatch m_match;
+    std::vector<int> m_rows;
+    bool m_ascending = true; // m_rows in first-seen order, so a search can halve
+};
+
+} // namespace harvix

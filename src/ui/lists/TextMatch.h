@@ -1,0 +1,45 @@
+#pragma once
+
+// What a list filter looks for in an item's texts: a piece of text, ignoring case, or a regular
+// expression. Tested against the bytes of a million items per keystroke, so plain text is
+// searched in the bytes themselves, without converting them.
+
+#include <QRegularExpression>
+#include <QString>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace harvix {
+
+class TextMatch
+{
+public:
+    // The test for `text`, or nothing when `regex` is set and `text` is not a valid regular
+    // expression. Both ignore case.
+    static std::optional<TextMatch> Make(const QString& text, bool regex);
+
+    bool Matches(std::string_view bytes) const;
+    // Whether every text matches.
+    bool Everything() const;
+
+private:
+    struct Plain
+    {
+        std::string needle; // ASCII, lower case
+        std::array<std::uint8_t, 256> skip{};
+    };
+
+    TextMatch() = default;
+    bool PlainMatches(std::string_view bytes) const;
+
+    // Shared: an item filter is copied, its test is not.
+    std::shared_ptr<const Plain> m_plain;
+    QString m_text; // non-ASCII text, compared after conversion
+    QRegularExpression m_regex;
+    bool m_isRegex = false;
+};
+
+} // namespace harvix

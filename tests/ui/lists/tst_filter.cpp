@@ -1,0 +1,311 @@
+// Filtering a list: the rows shown over the items (never a copy of them), text and regular
+// expressions, hosts, and the commands that act on what is shown.
+
+#include "core/extract/UrlCollector.h"
+#include "core/output/OutputFormat.h"
+#include "support/MainFixture.h"
+#include "ui/lists/TextMatch.h"
+#include "ui/lists/UrlListModel.h"
+#include "ui/lists/UrlLists.h"
+
+#include <QAbstractItemModelTester>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace harvix;
+
+namespace {
+
+// The Found list of `urls`, in TextFile style when `named` is false; each address is seen as
+// often as its position (1, 2, ...).
+void Fill(UrlLists& lists, const QStringList& urls, bool named = true)
+{
+    if (!named)
+        lists.SetFormat(*FindOutputFormat("TextFile"));
+    UrlCollector collected(true);
+    collected.AddSource("access.log");
+    for (int i = 0; i < urls.size(); ++i) {
+        const auto seen = static_cast<std::uint64_t>(i + 1);
+        collected.Add(urls[i].toStdString(), Tally{seen, 0, seen});
+    }
+    lists.ReplaceFound(collected);
+}
+
+// What a model shows in its URL column, row by row.
+QStringList Shown(const UrlListModel& model)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows << model.data(model.index(row, model.UrlColumn())).toString();
+    return rows;
+}
+
+const QStringList kUrls{"http://Example.org/Alpha", "http://news.example.org/beta",
+                        "http://other.net/alphabet", "http://other.net/gamma",
+                        "http://example.org/delta?q=ALPHA"};
+
+} // namespace
+
+class TestFilter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void textMatch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("regex");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("piece") << "mple" << false << QByteArray("http://example.org/") << true;
+        QTest::newRow("case of text")
+            << "EXAMPLE" << false << QByteArray("http://example/") << true;
+        QTest::newRow("case of bytes")
+            << "example" << false << QByteArray("http://EXAMPLE/") << true;
+        QTest::newRow("missing") << "exempl" << false << QByteArray("http://example/") << false;
+        QTest::newRow("at the end") << "/x" << false << QByteArray("http://a/x") << true;
+        QTest::newRow("longer than bytes")
+            << "http://a/xy" << false << QByteArray("http://a/x") << false;
+        QTest::newRow("empty") << "" << false << QByteArray("anything") << true;
+        QTest::newRow("regex characters as text") << "a.c" << false << QByteArray("abc") << false;
+        QTest::newRow("non-ASCII") << QString::fromUtf8("ÜBER") << false
+                                   << QByteArray("http://x/\xc3\xbc"
+                                                 "ber")
+                                   << true;
+        QTest::newRow("non-ASCII bytes, ASCII text") << "ber" << false
+                                                     << QByteArray("http://x/\xc3\xbc"
+                                                                   "BER")
+                                                     << true;
+        QTest::newRow("regex") << "a.c$" << true << QByteArray("xxABC") << true;
+        QTest::newRow("regex, no match") << "^a.c$" << true << QByteArray("xxabc") << false;
+        QTest::newRow("regex, non-ASCII")
+            << QString::fromUtf8("^ü") << true << QByteArray("\xc3\x9c") << true;
+    }
+
+    void textMatch()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, regex);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, matches);
+        const std::optional<TextMatch> match = TextMatch::Make(text, regex);
+        QVERIFY(match);
+        QCOMPARE(match->Matches(std::string_view(bytes.constData(), bytes.size())), matches);
+    }
+
+    // Long needles skip by at most what a byte can hold, and still find what is there.
+    void longText()
+    {
+        const std::string needle(300, 'b');
+        const std::string bytes = std::string(1000, 'a') + needle + "c";
+        QVERIFY(TextMatch::Make(QString::fromStdString(needle), false)->Matches(bytes));
+        QVERIFY(!TextMatch::Make(QString::fromStdString(needle + "d"), false)->Matches(bytes));
+    }
+
+    void invalidRegexIsRefused()
+    {
+        QVERIFY(!TextMatch::Make("a(b", true));
+        UrlLists lists;
+        Fill(lists, kUrls);
+        QVERIFY(lists.SetFilter(UrlLists::Which::Found, {"alpha", false, {}}));
+        QCOMPARE(lists.Found().rowCount(), 3);
+        QVERIFY(!lists.SetFilter(UrlLists::Which::Found, {"alpha(", true, {}}));
+        QCOMPARE(lists.Found().rowCount(), 3); // the last good result stays
+    }
+
+    void filterByText_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("regex");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("piece, names")
+            << true << "alpha" << false << QStringList{kUrls[0], kUrls[2], kUrls[4]};
+        QTest::newRow("piece, no names")
+            << false << "alpha" << false << QStringList{kUrls[0], kUrls[2], kUrls[4]};
+        QTest::newRow("none") << true << "zeta" << false << QStringList{};
+        QTest::newRow("by name") << true << "url 4" << false << QStringList{kUrls[3]};
+        QTest::newRow("regex") << true << "/alpha$" << true << QStringList{kUrls[0]};
+        QTest::newRow("regex, no names")
+            << false << "^http://other" << true << QStringList{kUrls[2], kUrls[3]};
+        QTest::newRow("regex, none") << true << "^https" << true << QStringList{};
+    }
+
+    void filterByText()
+    {
+        QFETCH(bool, named);
+        QFETCH(QString, text);
+        QFETCH(bool, regex);
+        QFETCH(QStringList, shown);
+        UrlLists lists;
+        QAbstractItemModelTester tester(&lists.Found(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Fill(lists, kUrls, named);
+        QVERIFY(lists.SetFilter(UrlLists::Which::Found, {text, regex, {}}));
+        QVERIFY(lists.Found().Filtered());
+        QCOMPARE(Shown(lists.Found()), shown);
+        QCOMPARE(lists.Found().Count(), 5); // the items stay
+        QCOMPARE(lists.ItemCounter(), 6);
+        QVERIFY(lists.SetFilter(UrlLists::Which::Found, {}));
+        QVERIFY(!lists.Found().Filtered());
+        QCOMPARE(Shown(lists.Found()), kUrls);
+    }
+
+    // Hosts alone, and with a text: both must hold.
+    void filterByHost()
+    {
+        UrlLists lists;
+        Fill(lists, kUrls);
+        QVERIFY(lists.SetFilter(UrlLists::Which::Found, {"", false, {"example.org"}}));
+        QCOMPARE(Shown(lists.Found()), (QStringList{kUrls[0], kUrls[4]}));
+        QVERIFY(lists.SetFilter(UrlLists::Which::Found,
+                                {"alpha", false, {"example.org", "other.net"}}));
+        QCOMPARE(Shown(lists.Found()), (QStringList{kUrls[0], kUrls[2], kUrls[4]}));
+        QVERIFY(lists.SetFilter(UrlLists::Which::Found, {"gamma", false, {"example.org"}}));
+        QCOMPARE(Shown(lists.Found()), QStringList{});
+        // The format changes under the filter: the URL is found in its new place.
+        QVERIFY(lists.SetFilter(UrlLists::Which::Found, {"", false, {"other.net"}}));
+        lists.SetFormat(*FindOutputFormat("TextFile"));
+        QCOMPARE(Shown(lists.Found()), (QStringList{kUrls[2], kUrls[3]}));
+    }
+
+    // Sorting and filtering combine both ways, and first-seen order comes back.
+    void filterAndSort()
+    {
+        UrlLists lists;
+        lists.SetShowTally(true);
+        Fill(lists, kUrls);
+        UrlListModel& found = lists.Found();
+        QAbstractItemModelTester tester(&found,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        found.SortBy(found.UrlColumn() + 1); // count, most first
+        QVERIFY(lists.SetFilter(UrlLists::Which::Found, {"alpha", false, {}}));
+        QCOMPARE(Shown(found), (QStringList{kUrls[4], kUrls[2], kUrls[0]}));
+        QCOMPARE(found.ItemIndex(0), 4);
+        QCOMPARE(found.ViewRow(2), 1);
+        QCOMPARE(found.ViewRow(1), -1);
+        found.SortBy(found.UrlColumn() + 1); // again: first-seen order
+        QCOMPARE(Shown(found), (QStringList{kUrls[0], kUrls[2], kUrls[4]}));
+        found.SortBy(found.UrlColumn());
+        QCOMPARE(Shown(found), (QStringList{kUrls[0], kUrls[4], kUrls[2]}));
+        QVERIFY(lists.SetFilter(UrlLists::Which::Found, {"a", false, {}}));
+        QCOMPARE(found.rowCount(), 5);
+        QCOMPARE(found.ItemIndex(1), 4); // still sorted by address
+    }
+
+    // Add All adds the items shown, in first-seen order, and Delete All removes the Save list's
+    // items shown; without a filter both take every item.
+    void addAllAndDeleteAll_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("filtered") << "alpha" << QStringList{kUrls[0], kUrls[2], kUrls[4]}
+                                  << QStringList{kUrls[0], kUrls[4]};
+        QTest::newRow("no filter") << "" << kUrls << QStringList{};
+    }
+
+    void addAllAndDeleteAll()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, left);
+        UrlLists lists;
+        QAbstractItemModelTester tester(&lists.Save(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy changed(&lists, &UrlLists::Changed);
+        Fill(lists, kUrls, false);
+        lists.SetShowTally(true);
+        lists.Found().SortBy(1); // most seen first: the view's order is not the one added
+        QVERIFY(lists.SetFilter(UrlLists::Which::Found, {text, false, {}}));
+        changed.clear();
+        lists.AddAllToSave();
+        QCOMPARE(MainFixture::Captions(lists.Save()), added);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(lists.SetFilter(UrlLists::Which::Save, {text.isEmpty() ? "" : "other", false, {}}));
+        lists.ClearSave();
+        QCOMPARE(MainFixture::Captions(lists.Save()), left);
+        QCOMPARE(lists.Save().rowCount(), 0); // what was shown is gone
+        QCOMPARE(lists.Found().Count(), 5);
+    }
+
+    // Items come and go under a filter: new ones show when they match, removed ones leave
+    // their row, and the rows stay on the right items.
+    void changesUnderAFilter()
+    {
+        UrlLists lists;
+        UrlListModel& save = lists.Save();
+        QAbstractItemModelTester tester(&save,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Fill(lists, kUrls, false);
+        QVERIFY(lists.SetFilter(UrlLists::Which::Save, {"other", false, {}}));
+        lists.AddToSave(std::vector<int>{4, 3, 2, 0});
+        QCOMPARE(Shown(save), (QStringList{kUrls[3], kUrls[2]}));
+        lists.AddToSave(1); // not shown
+        lists.AddToSave(2);
+        QCOMPARE(Shown(save), (QStringList{kUrls[3], kUrls[2], kUrls[2]}));
+        lists.RemoveFromSave(0); // not shown: the rows stay on their items
+        QCOMPARE(Shown(save), (QStringList{kUrls[3], kUrls[2], kUrls[2]}));
+        lists.RemoveFromSave(0);
+        QCOMPARE(Shown(save), (QStringList{kUrls[2], kUrls[2]}));
+        QCOMPARE(MainFixture::Captions(save),
+                 (QStringList{kUrls[2], kUrls[0], kUrls[1], kUrls[2]}));
+        lists.EditItem(UrlLists::Which::Save, 0, "", "http://renamed/");
+        QCOMPARE(Shown(save), (QStringList{"http://renamed/", kUrls[2]})); // stays shown
+        lists.RemoveFromSave(std::vector<int>{3, 1, 3});
+        QCOMPARE(Shown(save), (QStringList{"http://renamed/"}));
+        QCOMPARE(MainFixture::Captions(save), (QStringList{"http://renamed/", kUrls[1]}));
+    }
+
+    // Several items at once, in the order given; repeats and strangers are harmless.
+    void manyAtOnce()
+    {
+        UrlLists lists;
+        Fill(lists, kUrls);
+        lists.AddToSave(std::vector<int>{3, 1, 9, -1});
+        QCOMPARE(MainFixture::SubItems(lists.Save()), (QStringList{kUrls[3], kUrls[1]}));
+        QCOMPARE(MainFixture::Captions(lists.Save()), (QStringList{"URL 4", "URL 2"}));
+        lists.AddAllToSave();
+        lists.RemoveFromSave(std::vector<int>{0, 6, 6, 2, 40});
+        QCOMPARE(MainFixture::Captions(lists.Save()),
+                 (QStringList{"URL 2", "URL 2", "URL 3", "URL 4"}));
+    }
+
+    // The addresses of items as text, one a line, and as a URI list; with names, the URL
+    // column's texts.
+    void addressData()
+    {
+        UrlLists lists;
+        Fill(lists, {"http://a/1", "http://b/\xc3\xa4 x", "http://c/3"});
+        std::unique_ptr<QMimeData> data(lists.Found().AddressData({2, 0, 1}));
+        QCOMPARE(data->data("text/plain"),
+                 QByteArray("http://c/3\nhttp://a/1\nhttp://b/\xc3\xa4 x"));
+        QCOMPARE(data->data("text/uri-list"),
+                 QByteArray("http://c/3\r\nhttp://a/1\r\nhttp://b/%C3%A4%20x\r\n"));
+        // Dragged rows: each row once, in the view's order, whatever the columns.
+        UrlListModel& found = lists.Found();
+        QVERIFY(found.flags(found.index(0, 0)).testFlag(Qt::ItemIsDragEnabled));
+        QVERIFY(found.mimeTypes().contains("text/uri-list"));
+        std::unique_ptr<QMimeData> dragged(found.mimeData(
+            {found.index(2, 1), found.index(0, 0), found.index(0, 1), found.index(2, 0)}));
+        QCOMPARE(dragged->text(), QString("http://a/1\nhttp://c/3"));
+    }
+
+    // A filter takes an int per item at most, reserved once.
+    void filterMemory()
+    {
+        UrlListModel model;
+        std::vector<ListItem> items(10000, ListItem{"http://a/", ""});
+        model.Reset({"Found URL"}, std::move(items));
+        model.SetFilter([](const ListItem&) { return true; });
+        QCOMPARE(model.rowCount(), 10000);
+        model.SetFilter([](const ListItem&) { return false; });
+        QCOMPARE(model.rowCount(), 0);
+        model.SetFilter({});
+        QCOMPARE(model.rowCount(), 10000);
+    }
+};
+
+QTEST_MAIN(TestFilter)
+#include "tst_filter.moc"
