@@ -8,6 +8,7 @@
 // --verify measures every cell with the font's own text layout as well (slow: a reference, not
 // part of any step).
 
+#include "FindingSteps.h"
 #include "support/FindChild.h"
 #include "ui/common/DialogHost.h"
 #include "ui/lists/ColumnFit.h"
@@ -202,6 +203,8 @@ int main(int argc, char** argv)
                 qPrintable(found.model()->data(found.model()->index(0, 2)).toString()));
     Timed("First-seen order again", [&] { found.header()->sectionClicked(2); });
     Timed("Count columns hidden", [&] { Child<QAction>(form, "OptCountOrigin")->trigger(); });
+
+    bench::FindingSteps(form, NowMiB);
     std::printf("peak memory %.1f MiB\n", PeakMiB());
     return exact ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include "ui/propertybox/PropertyBox.h"
 #include "ui/window/AboutBox.h"
 #include "ui/window/FileDrops.h"
+#include "ui/window/FindTools.h"
 #include "ui/window/GrowingField.h"
 #include "ui/window/ListKeys.h"
 #include "ui/window/Paths.h"
@@ -182,6 +183,8 @@ void MainWindow::CreateControls()
 
     ui.statusBar = new StatusBar(this);
     setStatusBar(ui.statusBar);
+    m_findTools = new FindTools(*m_lists, {ui.foundList, ui.saveList}, *ui.pages, *ui.statusBar,
+                                *m_dialogs, this);
 
     ui.openDialog = Named(new QFileDialog(this, tr("Open Target File")), "OpenDialog");
     ui.openDialog->setFileMode(QFileDialog::ExistingFile);
@@ -260,6 +263,9 @@ void MainWindow::CreateMenus()
     ui.propertyAction =
         Named(ui.itemMenu->addAction(tr("&Property"), this, &MainWindow::ListViewDblClick),
               "ItemProperty");
+    ui.itemMenu->addSeparator();
+    ui.itemMenu->addAction(m_findTools->FilterAction());
+    ui.itemMenu->addAction(m_findTools->BrowserAction());
     connect(ui.itemMenu, &QMenu::aboutToShow, this, &MainWindow::MenuItemClick);
 
     ui.optionMenu = Named(menuBar()->addMenu(tr("&Option")), "N3");
@@ -288,6 +294,7 @@ void MainWindow::CreateMenus()
         Named(ui.optionMenu->addAction(tr("Show Count and &Origin")), "OptCountOrigin");
     ui.tallyAction->setCheckable(true);
     connect(ui.tallyAction, &QAction::toggled, this, &MainWindow::ShowTally);
+    ui.optionMenu->addAction(m_findTools->HostsAction());
 
     ui.helpMenu = Named(menuBar()->addMenu(tr("&Help")), "Help1");
     ui.contentsAction =
@@ -306,6 +313,7 @@ void MainWindow::CreateMenus()
     ui.popPropertyAction =
         Named(ui.popupMenu->addAction(tr("&Property"), this, &MainWindow::ListViewDblClick),
               "PopProperty");
+    ui.popupMenu->addAction(m_findTools->PopBrowserAction());
     ui.popupMenu->setDefaultAction(ui.popPropertyAction);
     connect(ui.popupMenu, &QMenu::aboutToShow, this, &MainWindow::PopupMenuPopup);
     for (UrlListView* view : {ui.foundList, ui.saveList}) {

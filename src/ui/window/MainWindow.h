@@ -39,6 +39,7 @@ class QTabWidget;
 
 namespace harvix {
 
+class FindTools;
 class OutputFormat;
 class StatusBar;
 class UrlListView;
@@ -192,7 +193,8 @@ private:
     std::unique_ptr<DialogHost> m_dialogs;
     UrlLists* m_lists = nullptr;
     Ui m_ui;
-    int m_fontCharset = 0; // kept beside the font and written back as read
+    FindTools* m_findTools = nullptr; // filter fields, Open in Browser, hosts panel
+    int m_fontCharset = 0;            // kept beside the font and written back as read
     QRect m_restoredFrame;
     QSize m_appliedMargins;       // the frame's margins when the restored size was applied
     bool m_frameSettled = false;  // shown once

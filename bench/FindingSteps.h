@@ -1,0 +1,96 @@
+#pragma once
+
+// The window's finding steps on a long Found list, through the widgets' names as a user would
+// reach them: each keystroke of a filter, a regular expression, Ctrl+A and Add of every row,
+// the hosts panel, and what a filter costs in memory. Times include the repaint that follows.
+
+#include "support/FindChild.h"
+#include "ui/lists/FilterBar.h"
+#include "ui/lists/HostsPanel.h"
+#include "ui/lists/UrlListView.h"
+#include "ui/lists/UrlLists.h"
+#include "ui/window/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <cstdio>
+
+namespace harvix::bench {
+
+// Runs `step` and the repaint it causes; its wall-clock time in ms.
+template <typename Step> double Ms(Step step)
+{
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    QApplication::processEvents();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+template <typename NowMiB> void FindingSteps(MainWindow& form, NowMiB nowMiB)
+{
+    using test::Child;
+    Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabFL"));
+    QApplication::processEvents();
+    UrlListView& found = *Child<UrlListView>(form, "ListView");
+    const int items = found.Model().Count();
+
+    const double before = nowMiB();
+    Child<QAction>(form, "ItemFilter")->trigger();
+    QApplication::processEvents();
+    auto* bar = Child<FilterBar>(form, "FoundFilter");
+    auto* field = Child<QLineEdit>(*bar, "FilterEdit");
+    double slowest = 0;
+    for (const QString key : {"w", "i", "k", "i", ".", "e", "x", "a"}) {
+        const double ms = Ms([&] { field->insert(key); });
+        std::printf("  filter keystroke \"%s\" %8.1f ms  %d of %d shown\n",
+                    qPrintable(field->text()), ms, found.Model().rowCount(), items);
+        slowest = std::max(slowest, ms);
+    }
+    std::printf("%-26s %8.1f ms\n", "Filter keystroke (slowest)", slowest);
+    std::printf("  filter memory: %.2f bytes per item (resident growth)\n",
+                (nowMiB() - before) * 1048576.0 / std::max(1, items));
+    const double backspace = Ms([&] { field->backspace(); });
+    std::printf("%-26s %8.1f ms\n", "Filter backspace", backspace);
+
+    auto* regex = Child<QCheckBox>(*bar, "FilterRegex");
+    const double regexMs = Ms([&] {
+        const QSignalBlocker quiet(field);
+        field->setText("^http://(news|shop)\\.[a-z]+\\.(de|fr)/[a-z.]+$");
+        regex->setChecked(true);
+    });
+    std::printf("%-26s %8.1f ms  %d shown\n", "Filter regular expression", regexMs,
+                found.Model().rowCount());
+    const double clearMs = Ms([&] { bar->Close(); });
+    std::printf("%-26s %8.1f ms\n", "Filter cleared (Esc)", clearMs);
+
+    const int saved = form.Lists().Save().Count();
+    const double addMs = Ms([&] {
+        found.setFocus();
+        found.selectAll();
+        emit Child<QMenu>(form, "MenuItem")->aboutToShow();
+        Child<QAction>(form, "ItemSingle")->trigger();
+    });
+    std::printf("%-26s %8.1f ms  %d added\n", "Ctrl+A + Add", addMs,
+                form.Lists().Save().Count() - saved);
+
+    const double hostsMs = Ms([&] { Child<QAction>(form, "OptHosts")->trigger(); });
+    std::printf("%-26s %8.1f ms  %d hosts\n", "Hosts panel shown", hostsMs,
+                Child<HostsPanel>(form, "HostsPanel")->model()->rowCount());
+    auto* panel = Child<HostsPanel>(form, "HostsPanel");
+    const double pickMs = Ms([&] {
+        panel->selectionModel()->select(panel->model()->index(0, 0),
+                                        QItemSelectionModel::ClearAndSelect |
+                                            QItemSelectionModel::Rows);
+    });
+    std::printf("%-26s %8.1f ms  %d shown\n", "Host picked", pickMs, found.Model().rowCount());
+    Child<QAction>(form, "OptHosts")->trigger();
+    QApplication::processEvents();
+}
+
+} // namespace harvix::bench
