@@ -47,6 +47,17 @@ void RowFilter::Rebuild(const std::vector<ListItem>& items, const std::vector<in
     m_ascending = order.empty();
 }
 
+void RowFilter::Narrow(const std::vector<ListItem>& items, ItemMatch match)
+{
+    m_match = std::move(match);
+    std::size_t kept = 0;
+    for (const int i : m_rows) {
+        if (m_match(items[static_cast<std::size_t>(i)]))
+            m_rows[kept++] = i;
+    }
+    m_rows.resize(kept);
+}
+
 void RowFilter::Reorder(std::size_t itemCount, const std::vector<int>& order)
 {
     if (!m_match)

@@ -30,6 +30,9 @@ public:
     // The matching items in the view's order: `order` lists the items by view row, or is
     // empty for first-seen order.
     void Rebuild(const std::vector<ListItem>& items, const std::vector<int>& order);
+    // Of the rows shown, those that `match` takes as well, in the same order; `match` becomes
+    // the filter. For a filter that can only take fewer items than the one in force.
+    void Narrow(const std::vector<ListItem>& items, ItemMatch match);
     // The same rows in a new order of the items, without matching again.
     void Reorder(std::size_t itemCount, const std::vector<int>& order);
     // Of the items from `first` on (appended after the others), those that match.

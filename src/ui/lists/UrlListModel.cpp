@@ -323,6 +323,17 @@ void UrlListModel::SetFilter(ItemMatch match)
     endResetModel();
 }
 
+void UrlListModel::NarrowFilter(ItemMatch match)
+{
+    if (!m_filter.Active() || !match) {
+        SetFilter(std::move(match));
+        return;
+    }
+    beginResetModel();
+    m_filter.Narrow(m_items, std::move(match));
+    endResetModel();
+}
+
 std::vector<int> UrlListModel::ShownItems() const
 {
     if (m_filter.Active())

@@ -122,6 +122,9 @@ public:
     // again. The items stay as they are: numbers, first-seen order and saving do not change.
     // While a filter is in force, changed items stay shown and new items show when they match.
     void SetFilter(ItemMatch match);
+    // The same for a `match` that takes only items the filter in force takes too (a longer
+    // text): only the rows shown are tested.
+    void NarrowFilter(ItemMatch match);
     bool Filtered() const { return m_filter.Active(); }
     // The items shown, in the view's order (all items without a filter).
     std::vector<int> ShownItems() const;

@@ -150,8 +150,10 @@ void UrlLists::ClearSave()
 bool UrlLists::SetFilter(Which which, const ListFilter& filter)
 {
     UrlListModel& model = Model(which);
+    ListFilter& last = m_filters[which == Which::Found ? 0 : 1];
     if (filter.Empty()) {
         model.SetFilter({});
+        last = {};
         return true;
     }
     std::optional<TextMatch> text = TextMatch::Make(filter.text, filter.regex);
@@ -160,9 +162,13 @@ bool UrlLists::SetFilter(Which which, const ListFilter& filter)
     std::vector<std::string> hosts = filter.hosts;
     std::sort(hosts.begin(), hosts.end());
     const bool anyText = !text->Everything();
+    // Each keystroke of a word only narrows what is shown: only the rows shown are tested.
+    const bool narrows = model.Filtered() && Narrows(last, filter);
+    last = filter;
+    last.hosts = hosts;
     // The format may change while the filter is in force: which text is the URL is asked each
     // time.
-    model.SetFilter([this, text = std::move(*text), hosts = std::move(hosts), anyText,
+    ItemMatch match([this, text = std::move(*text), hosts = std::move(hosts), anyText,
                      key = std::string()](const ListItem& item) mutable {
         if (anyText && !text.Matches(item.caption) && !text.Matches(item.subItem))
             return false;
@@ -174,7 +180,26 @@ bool UrlLists::SetFilter(Which which, const ListFilter& filter)
             c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         return std::binary_search(hosts.begin(), hosts.end(), key);
     });
+    if (narrows)
+        model.NarrowFilter(std::move(match));
+    else
+        model.SetFilter(std::move(match));
     return true;
+}
+
+bool UrlLists::Narrows(const ListFilter& last, const ListFilter& next)
+{
+    std::vector<std::string> hosts = next.hosts;
+    std::sort(hosts.begin(), hosts.end());
+    if (last.regex || next.regex || hosts != last.hosts)
+        return false;
+    // Plain ASCII texts match by their bytes without case: a text holding the last one can only
+    // match where the last one did.
+    const auto ascii = [](const QString& text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    return ascii(last.text) && ascii(next.text) &&
+           next.text.contains(last.text, Qt::CaseInsensitive);
 }
 
 void UrlLists::EditItem(Which which, int row, std::string name, std::string url)

@@ -104,6 +104,8 @@ signals:
 
 private:
     QStringList Headers(Which which, bool named) const;
+    // Whether every item `next` takes is taken by `last` too.
+    static bool Narrows(const ListFilter& last, const ListFilter& next);
     void Relayout(Which which, bool named);
 
     UrlListModel m_found;
@@ -112,6 +114,7 @@ private:
     const OutputFormat* m_format;
     std::vector<std::string> m_sources;
     bool m_showTally = false;
+    ListFilter m_filters[2]; // in force on Found and Save
 };
 
 } // namespace harvix

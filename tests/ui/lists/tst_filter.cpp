@@ -152,6 +152,41 @@ private slots:
         QCOMPARE(Shown(lists.Found()), kUrls);
     }
 
+    // A filter typed key by key, changed and taken back shows at each step what the same filter
+    // set at once shows (longer texts test only the rows shown).
+    void stepByStepEqualsAtOnce()
+    {
+        const QList<ListFilter> steps{{"e", false, {}},
+                                      {"ex", false, {}},
+                                      {"EXA", false, {}},
+                                      {"exam", false, {}},
+                                      {"xam", false, {}},
+                                      {"exam", true, {}},
+                                      {"exam", false, {}},
+                                      {"am", false, {"other.net"}},
+                                      {"amm", false, {"other.net"}},
+                                      {"gamma", false, {}},
+                                      {"alpha", false, {}},
+                                      {"alpha/", false, {}}};
+        UrlLists stepped;
+        Fill(stepped, kUrls);
+        QAbstractItemModelTester tester(&stepped.Found(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (const ListFilter& step : steps) {
+            QVERIFY(stepped.SetFilter(UrlLists::Which::Found, step));
+            UrlLists atOnce;
+            Fill(atOnce, kUrls);
+            QVERIFY(atOnce.SetFilter(UrlLists::Which::Found, step));
+            QCOMPARE(Shown(stepped.Found()), Shown(atOnce.Found()));
+        }
+        // An item changed under the filter, then a longer text: tested again like the others.
+        QVERIFY(stepped.SetFilter(UrlLists::Which::Found, {"alpha", false, {}}));
+        stepped.EditItem(UrlLists::Which::Found, 0, "URL 1", "http://renamed/");
+        QCOMPARE(stepped.Found().rowCount(), 3);
+        QVERIFY(stepped.SetFilter(UrlLists::Which::Found, {"alphab", false, {}}));
+        QCOMPARE(Shown(stepped.Found()), QStringList{kUrls[2]});
+    }
+
     // Hosts alone, and with a text: both must hold.
     void filterByHost()
     {
