@@ -1,6 +1,6 @@
 #pragma once
 
-// What helps a user find and pick among many addresses, beside the design's commands: a filter
+// What helps a user find and pick among many addresses, beside the window's own commands: a filter
 // field above each page's list (Item > Filter..., Ctrl+F), Open in Browser (Ctrl+Return, also
 // on the popup menu), the hosts panel beside the Found list (Option > Hosts Panel) and the
 // "N of M shown" panel of the status bar. Nothing of it shows until the user asks for it: the
