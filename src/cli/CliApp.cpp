@@ -143,7 +143,7 @@ bool ReadInto(const CliOptions& options, const std::string& file, UrlCollector& 
     if (options.merge) {
         const MergeResult result = merger.MergeFile(file);
         if (!result.ok)
-            ReportMessage(result.error);
+            ReportError(result.error);
         return result.ok;
     }
     return ReportScan(file, CollectFile(file, collected, scan));
@@ -181,18 +181,18 @@ int WriteOut(const CliOptions& options)
     if (count > 0) {
         // Named as the window names its Found items: "URL 1", "URL 2", ...
         std::string name;
-        const OutputResult result = format.Save(target, count, [&](std::size_t i) {
+        const SaveStatus result = format.Save(target, count, [&](std::size_t i) {
             if (format.ItemsHaveNames())
                 name = "URL " + std::to_string(i + 1);
             return OutputItem{name, collected.At(i)};
         });
-        if (result.status == OutputResult::Status::Skipped) {
+        if (result.state == SaveStatus::State::Skipped) {
             // The target went away after the check.
             ReportFile(target, format.TargetProblem(target));
             return 2;
         }
-        if (result.status == OutputResult::Status::Failed) {
-            ReportMessage(result.error);
+        if (result.state == SaveStatus::State::Failed) {
+            ReportError(result.error);
             return 2;
         }
     }
@@ -349,9 +349,9 @@ int Follow(const CliOptions& options)
         scanners[index].reset();
         printNew();
     };
-    events.problem = [&](const std::string& message) {
+    events.problem = [&](const Error& error) {
         out.Flush();
-        ReportMessage(message);
+        ReportError(error);
     };
     events.keepGoing = [&] { return !out.Closed(); };
     FileFollower follower(files);

@@ -1,7 +1,5 @@
 #include "cli/CliMessages.h"
 
-#include "core/platform/SystemError.h"
-
 #include <cstdio>
 
 namespace harvix {
@@ -76,17 +74,6 @@ void ReportFile(std::string_view file, std::string_view reason)
 void ReportError(const Error& error)
 {
     ReportFile(error.path, error.Reason());
-}
-
-void ReportMessage(std::string_view message)
-{
-    std::string file;
-    std::string reason;
-    if (SplitFileErrorMessage(message, file, reason))
-        ReportFile(file, reason);
-    else
-        std::fprintf(stderr, "harvix-cli: %.*s\n", static_cast<int>(message.size()),
-                     message.data());
 }
 
 } // namespace harvix

@@ -20,7 +20,4 @@ void ReportFile(std::string_view file, std::string_view reason);
 // "harvix-cli: FILE: reason" for a failure of the core.
 void ReportError(const Error& error);
 
-// A message of the core: in the FILE: reason form when it names a file, else as it is.
-void ReportMessage(std::string_view message);
-
 } // namespace harvix

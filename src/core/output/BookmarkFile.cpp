@@ -2,8 +2,8 @@
 
 #include "core/output/TextChecks.h"
 #include "core/platform/AtomicFile.h"
+#include "core/platform/Error.h"
 #include "core/platform/FileDescriptor.h"
-#include "core/platform/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -254,7 +254,7 @@ enum class ReadResult
     Failed
 };
 
-ReadResult ReadWhole(const std::string& path, std::string& bytes, std::string& error)
+ReadResult ReadWhole(const std::string& path, std::string& bytes, Error& error)
 {
     // Non-blocking so that a pipe under the name is refused instead of waited on.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -263,29 +263,29 @@ ReadResult ReadWhole(const std::string& path, std::string& bytes, std::string& e
             // A dangling symbolic link is a new file at the place it names.
             return ReadResult::Missing;
         }
-        error = FileErrorMessage("Cannot open file", path, errno);
+        error = FileError(FileAction::Open, path, errno);
         return ReadResult::Failed;
     }
     struct stat st
     {
     };
     if (::fstat(file.Get(), &st) != 0) {
-        error = FileErrorMessage("Cannot open file", path, errno);
+        error = FileError(FileAction::Open, path, errno);
         return ReadResult::Failed;
     }
     if (S_ISDIR(st.st_mode)) {
-        error = FileErrorMessage("Cannot open file", path, EISDIR);
+        error = FileError(FileAction::Open, path, EISDIR);
         return ReadResult::Failed;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = "Cannot open file \"" + path + "\". Not a regular file";
+        error = FileError(FileAction::Open, path, std::string("Not a regular file"));
         return ReadResult::Failed;
     }
     char buffer[65536];
     for (;;) {
         const ssize_t n = ReadSome(file.Get(), buffer, sizeof buffer);
         if (n < 0) {
-            error = FileErrorMessage("Cannot read file", path, errno);
+            error = FileError(FileAction::Read, path, errno);
             return ReadResult::Failed;
         }
         if (n == 0)
@@ -324,14 +324,16 @@ std::string EscapeHtml(std::string_view text)
     return out;
 }
 
-SaveBookmarksResult SaveBookmarks(const std::string& path, std::size_t count,
-                                  const std::function<OutputItem(std::size_t)>& itemAt)
+SaveStatus SaveBookmarks(const std::string& path, std::size_t count,
+                         const std::function<OutputItem(std::size_t)>& itemAt)
 {
-    SaveBookmarksResult result;
+    SaveStatus result;
     std::string old;
     const ReadResult read = ReadWhole(path, old, result.error);
-    if (read == ReadResult::Failed)
+    if (read == ReadResult::Failed) {
+        result.state = SaveStatus::State::Failed;
         return result;
+    }
 
     // An empty file (made with touch, say) is taken as a new one.
     const bool fresh = old.find_first_not_of(" \t\r\n") == std::string::npos;
@@ -339,9 +341,10 @@ SaveBookmarksResult SaveBookmarks(const std::string& path, std::size_t count,
     if (!fresh) {
         doc = Inspect(old);
         if (!doc.isBookmarkFile) {
-            result.error = "Cannot write file \"" + path +
-                           "\". It is not a bookmark file (it does not begin with " +
-                           std::string(kDoctype) + ")";
+            result.state = SaveStatus::State::Failed;
+            result.error = FileError(FileAction::Write, path,
+                                     "It is not a bookmark file (it does not begin with " +
+                                         std::string(kDoctype) + ")");
             return result;
         }
     }
@@ -359,8 +362,10 @@ SaveBookmarksResult SaveBookmarks(const std::string& path, std::size_t count,
         else if (!IsValidUtf8(item.url))
             problem = "its URL is not valid UTF-8";
         if (problem != nullptr) {
-            result.error = "Cannot write file \"" + path + "\". Item " + std::to_string(i + 1) +
-                           " cannot be a bookmark: " + problem;
+            result.state = SaveStatus::State::Failed;
+            result.error =
+                FileError(FileAction::Write, path,
+                          "Item " + std::to_string(i + 1) + " cannot be a bookmark: " + problem);
             result.saved = 0;
             return result;
         }
@@ -398,7 +403,8 @@ SaveBookmarksResult SaveBookmarks(const std::string& path, std::size_t count,
 
     AtomicFile file;
     if (!file.Open(path) || !file.Write(updated) || !file.Commit()) {
-        result.error = file.Error();
+        result.state = SaveStatus::State::Failed;
+        result.error = file.Failure();
         result.saved = result.added = 0;
     }
     return result;

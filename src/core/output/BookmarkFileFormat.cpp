@@ -28,15 +28,12 @@ bool BookmarkFileFormat::TargetValid(const std::string& target) const
     return TargetProblem(target).empty();
 }
 
-OutputResult BookmarkFileFormat::Save(const std::string& target, std::size_t count,
-                                      const std::function<OutputItem(std::size_t)>& itemAt,
-                                      const SaveProgress&) const
+SaveStatus BookmarkFileFormat::Save(const std::string& target, std::size_t count,
+                                    const std::function<OutputItem(std::size_t)>& itemAt,
+                                    const SaveProgress&) const
 {
     // The writer reports every target it cannot use, naming it.
-    const SaveBookmarksResult result = SaveBookmarks(target, count, itemAt);
-    if (!result.Ok())
-        return {OutputResult::Status::Failed, result.error, 0};
-    return {OutputResult::Status::Saved, {}, result.saved};
+    return SaveBookmarks(target, count, itemAt);
 }
 
 std::string BookmarkFileFormat::CompletionText(const std::string& target, std::size_t count) const

@@ -19,22 +19,16 @@ std::string LinkFolderFormat::TargetProblem(const std::string& target) const
     return std::strerror(IsExistingFile(target) ? ENOTDIR : ENOENT);
 }
 
-OutputResult LinkFolderFormat::Save(const std::string& target, std::size_t count,
-                                    const std::function<OutputItem(std::size_t)>& itemAt,
-                                    const SaveProgress& progress) const
+SaveStatus LinkFolderFormat::Save(const std::string& target, std::size_t count,
+                                  const std::function<OutputItem(std::size_t)>& itemAt,
+                                  const SaveProgress& progress) const
 {
-    if (!IsExistingFolder(target))
-        return {OutputResult::Status::Skipped, {}, 0};
-    const SaveShortcutsResult result = SaveLinkFiles(target, FileFormat(), count, itemAt, progress);
-    OutputResult output;
-    output.saved = result.written;
-    if (!result.error.empty()) {
-        output.status = OutputResult::Status::Failed;
-        output.error = result.error;
-    } else if (result.cancelled) {
-        output.status = OutputResult::Status::Cancelled;
+    if (!IsExistingFolder(target)) {
+        SaveStatus skipped;
+        skipped.state = SaveStatus::State::Skipped;
+        return skipped;
     }
-    return output;
+    return SaveLinkFiles(target, FileFormat(), count, itemAt, progress);
 }
 
 std::string LinkFolderFormat::CompletionText(const std::string& target, std::size_t count) const

@@ -20,9 +20,9 @@ public:
     std::string TargetProblem(const std::string& target) const override;
     // A target that is no existing folder is Skipped: nothing is written or reported.
     using OutputFormat::Save;
-    OutputResult Save(const std::string& target, std::size_t count,
-                      const std::function<OutputItem(std::size_t)>& itemAt,
-                      const SaveProgress& progress) const override;
+    SaveStatus Save(const std::string& target, std::size_t count,
+                    const std::function<OutputItem(std::size_t)>& itemAt,
+                    const SaveProgress& progress) const override;
     std::string CompletionText(const std::string& target, std::size_t count) const override;
 
 protected:

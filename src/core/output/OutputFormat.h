@@ -24,20 +24,6 @@ enum class TargetKind
     NewOrExistingFile // a file that is created when missing
 };
 
-struct OutputResult
-{
-    enum class Status
-    {
-        Saved,    // everything was written
-        Skipped,  // the target is not usable and the format writes nothing, without a word
-        Failed,   // `error` names the file and the reason; what was written before it stays
-        Cancelled // the progress callback stopped it between two files
-    };
-    Status status = Status::Saved;
-    std::string error;
-    std::size_t saved = 0; // items saved (a file already holding an item counts), in order
-};
-
 class OutputFormat
 {
 public:
@@ -73,11 +59,11 @@ public:
 
     // Writes `count` items, fetched one at a time by `itemAt`, to `target`. Nothing the user
     // already has is changed but the chosen file, which only gains the new items.
-    virtual OutputResult Save(const std::string& target, std::size_t count,
-                              const std::function<OutputItem(std::size_t)>& itemAt,
-                              const SaveProgress& progress) const = 0;
-    OutputResult Save(const std::string& target, std::size_t count,
-                      const std::function<OutputItem(std::size_t)>& itemAt) const
+    virtual SaveStatus Save(const std::string& target, std::size_t count,
+                            const std::function<OutputItem(std::size_t)>& itemAt,
+                            const SaveProgress& progress) const = 0;
+    SaveStatus Save(const std::string& target, std::size_t count,
+                    const std::function<OutputItem(std::size_t)>& itemAt) const
     {
         return Save(target, count, itemAt, {});
     }

@@ -1,12 +1,13 @@
 #include "core/output/ShortcutWriter.h"
 
+#include "core/platform/Error.h"
 #include "core/platform/FileDescriptor.h"
 #include "core/platform/PendingFiles.h"
-#include "core/platform/SystemError.h"
 #include "core/platform/UnnamedFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,9 +69,9 @@ public:
         return m_fd.Get() < 0 ? errno : 0;
     }
 
-    // Saves `bytes` as caption + extension, or under the first free " (n)" name. "" or the
-    // message.
-    std::string Save(std::string_view caption, std::string_view extension, std::string_view bytes)
+    // Saves `bytes` as caption + extension, or under the first free " (n)" name.
+    std::optional<Error> Save(std::string_view caption, std::string_view extension,
+                              std::string_view bytes)
     {
         FileDescriptor unnamed;
         for (unsigned long n = 1;; ++n) {
@@ -93,19 +94,19 @@ public:
                 return {};
             }
             if (error != EEXIST)
-                return FileErrorMessage(m_writeFailed ? "Cannot write file" : "Cannot create file",
-                                        m_prefix + name, error);
+                return FileError(m_writeFailed ? FileAction::Write : FileAction::Create,
+                                 m_prefix + name, error);
             if (HoldsExactly(m_fd.Get(), name, bytes))
                 return {};
         }
     }
 
     // Everything created reaches the disk: one sync for the whole save instead of one per file.
-    std::string Sync()
+    std::optional<Error> Sync()
     {
         if (!m_created || ::syncfs(m_fd.Get()) == 0)
             return {};
-        return FileErrorMessage("Cannot write file", m_prefix.empty() ? "." : m_prefix, errno);
+        return FileError(FileAction::Write, m_prefix.empty() ? "." : m_prefix, errno);
     }
 
 private:
@@ -158,47 +159,51 @@ std::string Prefix(const std::string& folder)
     return folder;
 }
 
-SaveShortcutsResult SaveInto(const std::string& prefix, const LinkFileFormat& format,
-                             std::size_t count,
-                             const std::function<OutputItem(std::size_t)>& itemAt,
-                             const SaveProgress& progress)
+SaveStatus SaveInto(const std::string& prefix, const LinkFileFormat& format, std::size_t count,
+                    const std::function<OutputItem(std::size_t)>& itemAt,
+                    const SaveProgress& progress)
 {
-    SaveShortcutsResult result;
+    SaveStatus result;
+    std::optional<Error> failure;
     LinkFolder folder;
     bool opened = false;
     std::string bytes;
     std::string reason;
     for (std::size_t i = 0; i < count; ++i) {
-        if (progress && !progress(result.written)) {
-            result.cancelled = true;
+        if (progress && !progress(result.saved)) {
+            result.state = SaveStatus::State::Cancelled;
             break;
         }
         const OutputItem item = itemAt(i);
         const std::string path = prefix + std::string(item.name) + std::string(format.Extension());
         if (item.name.find_first_of(kForbiddenInName) != std::string_view::npos) {
-            result.error = "Cannot create file \"" + path + "\". Invalid file name";
+            failure = FileError(FileAction::Create, path, std::string("Invalid file name"));
             break;
         }
         if (!format.FileBytes(item.name, item.url, bytes, reason)) {
-            result.error = "Cannot create file \"" + path + "\". " + reason;
+            failure = FileError(FileAction::Create, path, reason);
             break;
         }
         if (!opened) {
             if (const int error = folder.Open(prefix); error != 0) {
-                result.error = FileErrorMessage("Cannot create file", path, error);
-                return result;
+                failure = FileError(FileAction::Create, path, error);
+                break;
             }
             opened = true;
         }
-        result.error = folder.Save(item.name, format.Extension(), bytes);
-        if (!result.error.empty())
+        failure = folder.Save(item.name, format.Extension(), bytes);
+        if (failure)
             break;
-        ++result.written;
+        ++result.saved;
     }
     if (opened) {
         // What was saved before a failure or a cancel must last as well.
-        if (std::string error = folder.Sync(); result.error.empty())
-            result.error = std::move(error);
+        if (std::optional<Error> synced = folder.Sync(); !failure)
+            failure = std::move(synced);
+    }
+    if (failure) {
+        result.state = SaveStatus::State::Failed;
+        result.error = std::move(*failure);
     }
     return result;
 }
@@ -242,30 +247,29 @@ std::string WriteShortcutFile(const std::string& path, std::string_view url)
     std::string_view caption = std::string_view(path).substr(prefix.size());
     if (caption.ends_with(".url"))
         caption.remove_suffix(4);
-    const SaveShortcutsResult result = SaveInto(prefix, InternetShortcutFormat(), 1,
-                                                [&](std::size_t) {
-                                                    return OutputItem{caption, url};
-                                                },
-                                                {});
-    return result.error;
+    const SaveStatus result = SaveInto(prefix, InternetShortcutFormat(), 1,
+                                       [&](std::size_t) {
+                                           return OutputItem{caption, url};
+                                       },
+                                       {});
+    return result.Message();
 }
 
-SaveShortcutsResult SaveLinkFiles(const std::string& folder, const LinkFileFormat& format,
-                                  std::size_t count,
-                                  const std::function<OutputItem(std::size_t)>& itemAt,
-                                  const SaveProgress& progress)
+SaveStatus SaveLinkFiles(const std::string& folder, const LinkFileFormat& format, std::size_t count,
+                         const std::function<OutputItem(std::size_t)>& itemAt,
+                         const SaveProgress& progress)
 {
     return SaveInto(Prefix(folder), format, count, itemAt, progress);
 }
 
-SaveShortcutsResult SaveShortcuts(const std::string& folder, std::size_t count,
-                                  const std::function<OutputItem(std::size_t)>& itemAt,
-                                  const SaveProgress& progress)
+SaveStatus SaveShortcuts(const std::string& folder, std::size_t count,
+                         const std::function<OutputItem(std::size_t)>& itemAt,
+                         const SaveProgress& progress)
 {
     return SaveLinkFiles(folder, InternetShortcutFormat(), count, itemAt, progress);
 }
 
-SaveShortcutsResult SaveShortcuts(const std::string& folder, const std::vector<OutputItem>& items)
+SaveStatus SaveShortcuts(const std::string& folder, const std::vector<OutputItem>& items)
 {
     return SaveShortcuts(folder, items.size(), [&items](std::size_t i) { return items[i]; });
 }

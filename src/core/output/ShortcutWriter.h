@@ -52,26 +52,16 @@ std::string ShortcutPath(const std::string& folder, std::string_view caption, st
 // message, e.g. `Cannot create file "/f/x.url". File name too long`.
 std::string WriteShortcutFile(const std::string& path, std::string_view url);
 
-struct SaveShortcutsResult
-{
-    std::size_t written = 0; // items saved, in order, before `error` or a cancel stopped the run
-    std::string error;       // "" when nothing failed
-    bool cancelled = false;  // the progress callback asked to stop
-
-    bool Ok() const { return error.empty() && !cancelled; }
-};
-
 // Writes one file per item into `folder`, in order. The first failure stops the run: the files
 // saved before it stay, the rest are not written. The files reach the disk together, once at
 // the end, not one by one. Items are fetched one at a time so that a long list is not copied.
-SaveShortcutsResult SaveLinkFiles(const std::string& folder, const LinkFileFormat& format,
-                                  std::size_t count,
-                                  const std::function<OutputItem(std::size_t)>& itemAt,
-                                  const SaveProgress& progress = {});
+SaveStatus SaveLinkFiles(const std::string& folder, const LinkFileFormat& format, std::size_t count,
+                         const std::function<OutputItem(std::size_t)>& itemAt,
+                         const SaveProgress& progress = {});
 
-SaveShortcutsResult SaveShortcuts(const std::string& folder, std::size_t count,
-                                  const std::function<OutputItem(std::size_t)>& itemAt,
-                                  const SaveProgress& progress = {});
-SaveShortcutsResult SaveShortcuts(const std::string& folder, const std::vector<OutputItem>& items);
+SaveStatus SaveShortcuts(const std::string& folder, std::size_t count,
+                         const std::function<OutputItem(std::size_t)>& itemAt,
+                         const SaveProgress& progress = {});
+SaveStatus SaveShortcuts(const std::string& folder, const std::vector<OutputItem>& items);
 
 } // namespace harvix

@@ -1,9 +1,9 @@
 #include "core/output/TextAppender.h"
 
+#include "core/platform/Error.h"
 #include "core/platform/FileDescriptor.h"
 #include "core/platform/FileQueries.h"
 #include "core/platform/PendingFiles.h"
-#include "core/platform/SystemError.h"
 #include "core/platform/UnnamedFile.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -278,22 +279,22 @@ public:
     {
     }
 
-    std::string Open()
+    std::optional<Error> Open()
     {
         // Non-blocking so that a pipe in place of the file is refused instead of waited on.
         m_fd = FileDescriptor(::open(m_path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!m_fd.Valid())
-            return FileErrorMessage("Cannot open file", m_path, errno);
+            return FileError(FileAction::Open, m_path, errno);
         struct stat st
         {
         };
         if (::fstat(m_fd.Get(), &st) != 0)
-            return FileErrorMessage("Cannot open file", m_path, errno);
+            return FileError(FileAction::Open, m_path, errno);
         if (!S_ISREG(st.st_mode))
-            return "Cannot open file \"" + m_path + "\". Not a regular file";
+            return FileError(FileAction::Open, m_path, std::string("Not a regular file"));
         // A file that no one may write is read-only for root too.
         if ((st.st_mode & 0222) == 0)
-            return FileErrorMessage("Cannot open file", m_path, EACCES);
+            return FileError(FileAction::Open, m_path, EACCES);
         return {};
     }
 
@@ -303,7 +304,7 @@ public:
         for (;;) {
             const ssize_t n = ReadSome(m_fd.Get(), m_chunk.get(), m_chunkSize, offset);
             if (n < 0) {
-                m_error = FileErrorMessage("Cannot read file", m_path, errno);
+                m_error = FileError(FileAction::Read, m_path, errno);
                 return -1;
             }
             if (n == 0)
@@ -315,7 +316,8 @@ public:
         }
     }
 
-    std::string Append(std::size_t count, const std::function<std::string_view(std::size_t)>& urlAt)
+    std::optional<Error> Append(std::size_t count,
+                                const std::function<std::string_view(std::size_t)>& urlAt)
     {
         TextShape shape;
         const off_t end = ReadFrom(0, [&](std::string_view bytes) {
@@ -328,8 +330,8 @@ public:
     }
 
 private:
-    std::string AppendInPlace(TextShape& shape, std::size_t count,
-                              const std::function<std::string_view(std::size_t)>& urlAt)
+    std::optional<Error> AppendInPlace(TextShape& shape, std::size_t count,
+                                       const std::function<std::string_view(std::size_t)>& urlAt)
     {
         // Room for the new lines first, so that a full disk is found before anything changes.
         off_t added = static_cast<off_t>(shape.LineEndNeeded().size()) + 2;
@@ -360,12 +362,12 @@ private:
         return {};
     }
 
-    std::string Rewrite(std::size_t count,
-                        const std::function<std::string_view(std::size_t)>& urlAt)
+    std::optional<Error> Rewrite(std::size_t count,
+                                 const std::function<std::string_view(std::size_t)>& urlAt)
     {
         NewText text;
         if (const int error = text.Open(m_path); error != 0)
-            return FileErrorMessage("Cannot write file", m_path, error);
+            return FileError(FileAction::Write, m_path, error);
         BufferedWriter out(text.Fd());
         LineEndWriter lines(out);
 
@@ -384,7 +386,7 @@ private:
             return false;
         });
         if (offset < 0 && rest.empty())
-            return m_error.empty() ? WriteError(out.Error()) : m_error;
+            return m_error ? *m_error : WriteError(out.Error());
         if (!rest.empty())
             offset = m_restEnd;
         if (!lines.Finish() || !PutUrls(out, count, urlAt) || !out.Put(rest))
@@ -392,7 +394,7 @@ private:
         // The rest after a NUL, and whatever another program has added meanwhile, unchanged.
         offset = ReadFrom(offset, [&](std::string_view bytes) { return out.Put(bytes); });
         if (offset < 0)
-            return m_error.empty() ? WriteError(out.Error()) : m_error;
+            return m_error ? *m_error : WriteError(out.Error());
         if (!out.Flush())
             return WriteError(out.Error());
         const off_t oldSize = offset;
@@ -413,10 +415,10 @@ private:
             if (!CopyInPlace(text.Fd(), m_fd.Get(), newSize)) {
                 const int error = errno;
                 const std::string kept = text.Keep(m_path);
-                std::string message = WriteError(error);
+                Error failure = WriteError(error);
                 if (!kept.empty())
-                    message += ". The whole new text is in \"" + kept + "\"";
-                return message;
+                    failure.detail = "The whole new text is in \"" + kept + "\"";
+                return failure;
             }
         }
         if (::fdatasync(m_fd.Get()) != 0)
@@ -424,33 +426,34 @@ private:
         return {};
     }
 
-    std::string WriteError(int error) const
-    {
-        return FileErrorMessage("Cannot write file", m_path, error);
-    }
+    Error WriteError(int error) const { return FileError(FileAction::Write, m_path, error); }
 
     std::string m_path;
     std::size_t m_chunkSize;
     std::unique_ptr<char[]> m_chunk;
     FileDescriptor m_fd;
-    std::string m_error;
+    std::optional<Error> m_error;
     off_t m_restEnd = 0; // where the last piece read ends
 };
 
 } // namespace
 
-std::string AppendUrlsToTextFile(const std::string& path, std::size_t count,
-                                 const std::function<std::string_view(std::size_t)>& urlAt,
-                                 std::size_t chunkSize)
+Expected<void> AppendUrlsToTextFile(const std::string& path, std::size_t count,
+                                    const std::function<std::string_view(std::size_t)>& urlAt,
+                                    std::size_t chunkSize)
 {
     TextTarget target(path, chunkSize);
-    if (std::string error = target.Open(); !error.empty())
-        return error;
-    return target.Append(count, urlAt);
+    std::optional<Error> failure = target.Open();
+    if (!failure)
+        failure = target.Append(count, urlAt);
+    if (failure)
+        return Unexpected{std::move(*failure)};
+    return {};
 }
 
-std::string AppendUrlsToTextFile(const std::string& path, const std::vector<std::string_view>& urls,
-                                 std::size_t chunkSize)
+Expected<void> AppendUrlsToTextFile(const std::string& path,
+                                    const std::vector<std::string_view>& urls,
+                                    std::size_t chunkSize)
 {
     return AppendUrlsToTextFile(
         path, urls.size(), [&urls](std::size_t i) { return urls[i]; }, chunkSize);

@@ -20,16 +20,21 @@ std::string TextFileFormat::TargetProblem(const std::string& target) const
     return std::strerror(IsExistingFolder(target) ? EISDIR : ENOENT);
 }
 
-OutputResult TextFileFormat::Save(const std::string& target, std::size_t count,
-                                  const std::function<OutputItem(std::size_t)>& itemAt,
-                                  const SaveProgress&) const
+SaveStatus TextFileFormat::Save(const std::string& target, std::size_t count,
+                                const std::function<OutputItem(std::size_t)>& itemAt,
+                                const SaveProgress&) const
 {
     // The writer reports a target that cannot be opened, so it is not checked here.
-    std::string error =
+    const Expected<void> appended =
         AppendUrlsToTextFile(target, count, [&](std::size_t i) { return itemAt(i).url; });
-    if (!error.empty())
-        return {OutputResult::Status::Failed, std::move(error), 0};
-    return {OutputResult::Status::Saved, {}, count};
+    SaveStatus status;
+    if (!appended) {
+        status.state = SaveStatus::State::Failed;
+        status.error = appended.error();
+        return status;
+    }
+    status.saved = count;
+    return status;
 }
 
 std::string TextFileFormat::CompletionText(const std::string& target, std::size_t count) const

@@ -28,9 +28,9 @@ public:
     bool TargetValid(const std::string& target) const override;
     std::string TargetProblem(const std::string& target) const override;
     using OutputFormat::Save;
-    OutputResult Save(const std::string& target, std::size_t count,
-                      const std::function<OutputItem(std::size_t)>& itemAt,
-                      const SaveProgress& progress) const override;
+    SaveStatus Save(const std::string& target, std::size_t count,
+                    const std::function<OutputItem(std::size_t)>& itemAt,
+                    const SaveProgress& progress) const override;
     std::string CompletionText(const std::string& target, std::size_t count) const override;
 };
 

@@ -1,6 +1,5 @@
 #include "core/platform/AtomicFile.h"
 
-#include "core/platform/SystemError.h"
 #include "core/platform/UnnamedFile.h"
 
 #include <atomic>
@@ -62,9 +61,9 @@ AtomicFile::~AtomicFile()
     Discard();
 }
 
-bool AtomicFile::Fail(const char* what, int errorNumber)
+bool AtomicFile::Fail(FileAction action, int errorNumber)
 {
-    m_error = FileErrorMessage(what, m_path, errorNumber);
+    m_error = FileError(action, m_path, errorNumber);
     Discard();
     return false;
 }
@@ -72,7 +71,7 @@ bool AtomicFile::Fail(const char* what, int errorNumber)
 bool AtomicFile::Open(const std::string& path)
 {
     Discard();
-    m_error.clear();
+    m_error = {};
     m_path = path;
     m_target = ResolveTarget(path);
     m_targetName = NameOf(m_target);
@@ -82,24 +81,24 @@ bool AtomicFile::Open(const std::string& path)
     };
     const bool exists = ::stat(m_target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
-        return Fail("Cannot create file", EISDIR);
+        return Fail(FileAction::Create, EISDIR);
     if (exists && !S_ISREG(st.st_mode)) {
         // Renaming over a device or a pipe would replace the node itself.
-        m_error = "Cannot create file \"" + m_path + "\". Not a regular file";
+        m_error = FileError(FileAction::Create, m_path, std::string("Not a regular file"));
         return false;
     }
     // A read-only file is the user's word that it must not change, whoever runs the program.
     if (exists && ((st.st_mode & 0222) == 0 ||
                    ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0))
-        return Fail("Cannot open file", EACCES);
+        return Fail(FileAction::Open, EACCES);
 
     m_dir = FileDescriptor(::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!m_dir.Valid())
-        return Fail("Cannot create file", errno);
+        return Fail(FileAction::Create, errno);
     m_file = FileDescriptor(OpenUnnamedFile(m_dir.Get()));
     if (!m_file.Valid()) {
         if (!UnnamedFilesUnsupported(errno))
-            return Fail("Cannot create file", errno);
+            return Fail(FileAction::Create, errno);
         for (int tries = 0; !m_file.Valid() && tries < 100; ++tries) {
             const std::string name = TempName();
             m_file =
@@ -109,11 +108,11 @@ bool AtomicFile::Open(const std::string& path)
                 m_tempName = name;
                 m_pending.Set(FolderOf(m_target) + "/" + name);
             } else if (errno != EEXIST) {
-                return Fail("Cannot create file", errno);
+                return Fail(FileAction::Create, errno);
             }
         }
         if (!m_file.Valid())
-            return Fail("Cannot create file", EEXIST);
+            return Fail(FileAction::Create, EEXIST);
     }
 
     mode_t mode = 0;
@@ -121,14 +120,14 @@ bool AtomicFile::Open(const std::string& path)
         mode = st.st_mode & 07777;
         if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
             ::fchown(m_file.Get(), st.st_uid, st.st_gid) != 0)
-            return Fail("Cannot create file", errno);
+            return Fail(FileAction::Create, errno);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
     if (::fchmod(m_file.Get(), mode) != 0)
-        return Fail("Cannot create file", errno);
+        return Fail(FileAction::Create, errno);
     return true;
 }
 
@@ -137,7 +136,7 @@ bool AtomicFile::Write(std::string_view bytes)
     if (!m_file.Valid())
         return false;
     if (!WriteFully(m_file.Get(), bytes))
-        return Fail("Cannot write file", errno);
+        return Fail(FileAction::Write, errno);
     return true;
 }
 
@@ -155,9 +154,9 @@ bool AtomicFile::NameNewFile()
         }
         m_pending.Release();
         if (error != EEXIST)
-            return Fail("Cannot write file", error);
+            return Fail(FileAction::Write, error);
     }
-    return Fail("Cannot write file", EEXIST);
+    return Fail(FileAction::Write, EEXIST);
 }
 
 bool AtomicFile::Commit()
@@ -165,13 +164,13 @@ bool AtomicFile::Commit()
     if (!m_file.Valid())
         return false;
     if (::fsync(m_file.Get()) != 0)
-        return Fail("Cannot write file", errno);
+        return Fail(FileAction::Write, errno);
     if (!NameNewFile())
         return false;
     if (const int error = m_file.Close(); error != 0)
-        return Fail("Cannot write file", error);
+        return Fail(FileAction::Write, error);
     if (::renameat(m_dir.Get(), m_tempName.c_str(), m_dir.Get(), m_targetName.c_str()) != 0)
-        return Fail("Cannot write file", errno);
+        return Fail(FileAction::Write, errno);
     m_tempName.clear();
     m_pending.Release();
     // The rename itself must reach the disk before the old content is gone for good.
@@ -190,11 +189,11 @@ void AtomicFile::Discard()
     m_dir.Close();
 }
 
-std::string WriteFileAtomically(const std::string& path, std::string_view bytes)
+Expected<void> WriteFileAtomically(const std::string& path, std::string_view bytes)
 {
     AtomicFile file;
     if (!file.Open(path) || !file.Write(bytes) || !file.Commit())
-        return file.Error();
+        return Unexpected{file.Failure()};
     return {};
 }
 

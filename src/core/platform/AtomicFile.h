@@ -6,6 +6,8 @@
 // removes pending files on signals) an interruption leaves the old file exactly as it was and no
 // new file behind.
 
+#include "core/platform/Error.h"
+#include "core/platform/Expected.h"
 #include "core/platform/FileDescriptor.h"
 #include "core/platform/PendingFiles.h"
 
@@ -27,7 +29,7 @@ public:
     // is replaced and the link stays a link. An existing file keeps its owner, group and
     // permissions; one the user may not write, or whose mode lets no one write it (even when
     // running as root), is refused as `Cannot open file "…". Permission denied`. A new file gets
-    // 0666 less the umask. False on failure, with Error() set.
+    // 0666 less the umask. False on failure, with Failure() set.
     bool Open(const std::string& path);
 
     bool Write(std::string_view bytes);
@@ -39,14 +41,14 @@ public:
     // Drops the new content; the old file stays. Also done by the destructor.
     void Discard();
 
-    // What failed, naming the file and the reason; empty while nothing failed.
-    const std::string& Error() const { return m_error; }
+    // What failed: the file and the reason, once a call returned false.
+    const harvix::Error& Failure() const { return m_error; }
 
     // The file that is being replaced (after symbolic links).
     const std::string& TargetPath() const { return m_target; }
 
 private:
-    bool Fail(const char* what, int errorNumber);
+    bool Fail(FileAction action, int errorNumber);
     bool NameNewFile();
 
     std::string m_path;   // as the caller named it, for messages
@@ -56,10 +58,10 @@ private:
     FileDescriptor m_file;
     std::string m_tempName; // the new file's name in the folder, once it has one
     PendingFile m_pending;
-    std::string m_error;
+    harvix::Error m_error;
 };
 
-// Convenience: replaces `path` with `bytes`. Empty string on success, else the message.
-std::string WriteFileAtomically(const std::string& path, std::string_view bytes);
+// Convenience: replaces `path` with `bytes`.
+Expected<void> WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 } // namespace harvix

@@ -1,6 +1,6 @@
 #include "core/platform/FileFollower.h"
 
-#include "core/platform/SystemError.h"
+#include "core/platform/Error.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -65,7 +65,7 @@ void FileFollower::Open(Watched& file, std::size_t index, const Events& events)
         if (fd >= 0)
             ::close(fd);
         if (error != file.lastError && events.problem)
-            events.problem(FileErrorMessage("Cannot open file", file.path, error));
+            events.problem(FileError(FileAction::Open, file.path, error));
         file.lastError = error;
         return;
     }
@@ -90,7 +90,7 @@ bool FileFollower::Drain(Watched& file, std::size_t index, const Events& events)
             // Reported once: a folder, say, fails the same way at every look.
             const int error = errno;
             if (error != file.lastError && events.problem)
-                events.problem(FileErrorMessage("Cannot read file", file.path, error));
+                events.problem(FileError(FileAction::Read, file.path, error));
             file.lastError = error;
             return false;
         }

@@ -6,6 +6,8 @@
 // inotify on the files' folders, or, where that is not to be had, by a look every 0.25 s; in
 // between the follower sleeps.
 
+#include "core/platform/Error.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -26,7 +28,7 @@ public:
         std::function<void(std::size_t index)> restarted;
         // A message naming the file and the reason (cannot open, cannot read); the file is
         // still watched.
-        std::function<void(const std::string& message)> problem;
+        std::function<void(const Error& error)> problem;
         // Called after each round of reading; false ends Run.
         std::function<bool()> keepGoing;
     };

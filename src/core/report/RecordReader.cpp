@@ -1,8 +1,8 @@
 #include "core/report/RecordReader.h"
 
 #include "core/extract/UrlCollector.h"
+#include "core/platform/Error.h"
 #include "core/platform/FileDescriptor.h"
-#include "core/platform/SystemError.h"
 
 #include <cerrno>
 #include <cstring>
@@ -227,11 +227,10 @@ bool Utf8ToBytes(std::string& text)
     return true;
 }
 
-std::string LineError(const std::string& name, std::uint64_t line)
+Error LineError(const std::string& name, std::uint64_t line)
 {
-    return FileErrorMessage("Cannot merge file", name,
-                            "line " + std::to_string(line) +
-                                " is not a record of harvix-cli --json");
+    return FileError(FileAction::Merge, name,
+                     "line " + std::to_string(line) + " is not a record of harvix-cli --json");
 }
 
 } // namespace
@@ -337,7 +336,7 @@ MergeResult RecordMerger::MergeFile(const std::string& path)
     const int fd = standardInput ? STDIN_FILENO : owned.Get();
     const std::string name = standardInput ? "(standard input)" : path;
     if (fd < 0)
-        return {false, FileErrorMessage("Cannot open file", path, errno), 0};
+        return {false, FileError(FileAction::Open, path, errno), 0};
 
     MergeResult result;
     // Filled by read() alone: never cleared or zeroed, only grown for a line longer than it.
@@ -352,7 +351,7 @@ MergeResult RecordMerger::MergeFile(const std::string& path)
             continue;
         if (got < 0) {
             m_collected.Flush();
-            return {false, FileErrorMessage("Cannot read file", name, errno), result.records};
+            return {false, FileError(FileAction::Read, name, errno), result.records};
         }
         std::string_view text(buffer.data(), kept + static_cast<std::size_t>(got));
         for (;;) {

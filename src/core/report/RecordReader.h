@@ -4,6 +4,8 @@
 // all of them: counts add, the first place is the earliest one, and the order is first-seen
 // across the inputs in the order they are merged.
 
+#include "core/platform/Error.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,7 +32,7 @@ bool ParseJsonRecord(std::string_view line, ParsedRecord& record);
 struct MergeResult
 {
     bool ok = true;
-    std::string error; // names the file and the reason
+    Error error; // when not ok: the file and the reason
     std::uint64_t records = 0;
 };
 

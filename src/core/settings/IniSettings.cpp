@@ -1,7 +1,7 @@
 #include "core/settings/IniSettings.h"
 
 #include "core/platform/AtomicFile.h"
-#include "core/platform/SystemError.h"
+#include "core/platform/Error.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,19 +35,19 @@ LoadResult LoadBytes(const std::string& path, std::string& bytes, std::string& e
         const int err = errno;
         if (err == ENOENT)
             return LoadResult::Missing;
-        error = FileErrorMessage("Cannot open file", path, err);
+        error = FileError(FileAction::Open, path, err).Message();
         return LoadResult::Failed;
     }
     struct stat st
     {
     };
     if (::fstat(fd, &st) != 0) {
-        error = FileErrorMessage("Cannot open file", path, errno);
+        error = FileError(FileAction::Open, path, errno).Message();
         ::close(fd);
         return LoadResult::Failed;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? FileErrorMessage("Cannot open file", path, EISDIR)
+        error = S_ISDIR(st.st_mode) ? FileError(FileAction::Open, path, EISDIR).Message()
                                     : "Cannot open file \"" + path + "\". Not a regular file";
         ::close(fd);
         return LoadResult::Failed;
@@ -59,7 +59,7 @@ LoadResult LoadBytes(const std::string& path, std::string& bytes, std::string& e
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            error = FileErrorMessage("Cannot read file", path, errno);
+            error = FileError(FileAction::Read, path, errno).Message();
             ::close(fd);
             return LoadResult::Failed;
         }
@@ -346,7 +346,9 @@ std::string IniSettings::WriteText(std::string_view section, std::string_view ke
     const std::string edited = EditedBytes(bytes, section, key, value);
     if (edited == bytes)
         return {};
-    return WriteFileAtomically(m_path, edited);
+    if (const Expected<void> written = WriteFileAtomically(m_path, edited); !written)
+        return written.error().Message();
+    return {};
 }
 
 std::string IniSettings::WriteInteger(std::string_view section, std::string_view key, int value)

@@ -2,6 +2,7 @@
 
 #include "core/output/OutputFormat.h"
 #include "ui/common/DisplayText.h"
+#include "ui/common/ErrorText.h"
 #include "ui/lists/UrlListModel.h"
 
 #include <QApplication>
@@ -56,7 +57,7 @@ SaveReport SaveList(const OutputFormat& format, const std::string& target, const
         return !progress->wasCanceled();
     };
 
-    const OutputResult result = format.Save(
+    const SaveStatus result = format.Save(
         target, count,
         [&](std::size_t i) {
             const ListItem& item = items[i];
@@ -65,16 +66,16 @@ SaveReport SaveList(const OutputFormat& format, const std::string& target, const
         },
         showProgress);
     progress.reset();
-    switch (result.status) {
-    case OutputResult::Status::Skipped:
+    switch (result.state) {
+    case SaveStatus::State::Skipped:
         return {SaveReport::Kind::Skipped, {}};
-    case OutputResult::Status::Failed:
-        return {SaveReport::Kind::Failed, ToDisplay(result.error)};
-    case OutputResult::Status::Cancelled:
+    case SaveStatus::State::Failed:
+        return {SaveReport::Kind::Failed, ErrorText(result.error)};
+    case SaveStatus::State::Cancelled:
         return {SaveReport::Kind::Saved,
                 QCoreApplication::translate("SaveList", "Save URL to File. Cancelled!\r\r") +
                     ToDisplay(format.CompletionText(target, result.saved))};
-    case OutputResult::Status::Saved:
+    case SaveStatus::State::Done:
         break;
     }
     return {SaveReport::Kind::Saved,

@@ -152,10 +152,10 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const std::vector<Item> items = {{caption.toStdString(), url.toStdString()}};
-        const SaveShortcutsResult result =
+        const SaveStatus result =
             SaveLinkFiles(Std(dir.path()), DesktopEntryFormat(), items.size(), Items(items));
-        QCOMPARE(result.error, std::string());
-        QCOMPARE(result.written, std::size_t(1));
+        QCOMPARE(result.Message(), std::string());
+        QCOMPARE(result.saved, std::size_t(1));
         const QString file = dir.filePath(QString::fromUtf8(caption) + ".desktop");
         QCOMPARE(Tree(dir.path()), QStringList{QFileInfo(file).fileName()});
         QCOMPARE(ReadAll(file), bytes);
@@ -194,11 +194,12 @@ private slots:
         QVERIFY(dir.isValid());
         const std::vector<Item> items = {{"ok", "http://ok/"},
                                          {caption.toStdString(), url.toStdString()}};
-        const SaveShortcutsResult result =
+        const SaveStatus result =
             SaveLinkFiles(Std(dir.path()), DesktopEntryFormat(), items.size(), Items(items));
-        QCOMPARE(result.written, std::size_t(1));
-        QCOMPARE(result.error, "Cannot create file \"" + Std(dir.path()) + "/" +
-                                   caption.toStdString() + ".desktop\". " + reason.toStdString());
+        QCOMPARE(result.saved, std::size_t(1));
+        QCOMPARE(result.Message(), "Cannot create file \"" + Std(dir.path()) + "/" +
+                                       caption.toStdString() + ".desktop\". " +
+                                       reason.toStdString());
         QCOMPARE(Tree(dir.path()), QStringList{"ok.desktop"});
     }
 
@@ -215,10 +216,10 @@ private slots:
                  0);
         QVERIFY(WriteAll(dir.filePath("in/a.desktop"), DesktopLink("a", "http://a/")));
         const std::vector<Item> items = {{"a", "http://a/"}, {"b", "http://b/"}};
-        const SaveShortcutsResult result = SaveLinkFiles(
-            Std(dir.filePath("in")), DesktopEntryFormat(), items.size(), Items(items));
-        QCOMPARE(result.error, std::string());
-        QCOMPARE(result.written, std::size_t(2));
+        const SaveStatus result = SaveLinkFiles(Std(dir.filePath("in")), DesktopEntryFormat(),
+                                                items.size(), Items(items));
+        QCOMPARE(result.Message(), std::string());
+        QCOMPARE(result.saved, std::size_t(2));
         QCOMPARE(Tree(dir.path()), (QStringList{"in", "in/a.desktop", "in/b (2).desktop",
                                                 "in/b.desktop", "outside.txt"}));
         QCOMPARE(ReadAll(dir.filePath("outside.txt")), QByteArray("precious"));
@@ -234,8 +235,8 @@ private slots:
         const std::vector<Item> items = {{"One & <two>", "http://a/?x=1&y=\"2\""},
                                          {"\xc3\xa9t\xc3\xa9 'quoted'", "http://b/"},
                                          {"again", "http://a/?x=1&y=\"2\""}};
-        const SaveBookmarksResult result = SaveBookmarks(Std(path), items.size(), Items(items));
-        QCOMPARE(result.error, std::string());
+        const SaveStatus result = SaveBookmarks(Std(path), items.size(), Items(items));
+        QCOMPARE(result.Message(), std::string());
         QCOMPARE(result.saved, std::size_t(3));
         QCOMPARE(result.added, std::size_t(2));
         QCOMPARE(
@@ -305,8 +306,8 @@ private slots:
         for (qsizetype i = 0; i + 1 < items.size(); i += 2)
             list.push_back({items[i].toStdString(), items[i + 1].toStdString()});
         for (int round = 1; round <= 2; ++round) {
-            const SaveBookmarksResult result = SaveBookmarks(Std(path), list.size(), Items(list));
-            QCOMPARE(result.error, std::string());
+            const SaveStatus result = SaveBookmarks(Std(path), list.size(), Items(list));
+            QCOMPARE(result.Message(), std::string());
             QCOMPARE(result.saved, list.size());
             QCOMPARE(result.added, std::size_t(round == 1 ? 1 : 0));
             QCOMPARE(ReadAll(path), after);
@@ -359,8 +360,8 @@ private slots:
         QCOMPARE(::chmod(qPrintable(path), mode_t(mode)), 0);
 
         const std::vector<Item> items = {{"New", "http://new/"}};
-        const SaveBookmarksResult result = SaveBookmarks(Std(path), items.size(), Items(items));
-        QCOMPARE(QString::fromStdString(result.error), message.arg(path));
+        const SaveStatus result = SaveBookmarks(Std(path), items.size(), Items(items));
+        QCOMPARE(QString::fromStdString(result.Message()), message.arg(path));
         QCOMPARE(result.saved, std::size_t(0));
         QCOMPARE(::chmod(qPrintable(path), 0755), 0);
         if (content != "<folder>")
@@ -371,8 +372,9 @@ private slots:
     void bookmarkDeviceRefused()
     {
         const std::vector<Item> items = {{"New", "http://new/"}};
-        const SaveBookmarksResult result = SaveBookmarks("/dev/null", items.size(), Items(items));
-        QCOMPARE(result.error, std::string("Cannot open file \"/dev/null\". Not a regular file"));
+        const SaveStatus result = SaveBookmarks("/dev/null", items.size(), Items(items));
+        QCOMPARE(result.Message(),
+                 std::string("Cannot open file \"/dev/null\". Not a regular file"));
     }
 
     void bookmarkItemRefused_data()
@@ -398,9 +400,9 @@ private slots:
         QVERIFY(WriteAll(path, kExported));
         const std::vector<Item> items = {{"fine", "http://fine/"},
                                          {caption.toStdString(), url.toStdString()}};
-        const SaveBookmarksResult result = SaveBookmarks(Std(path), items.size(), Items(items));
-        QCOMPARE(result.error, "Cannot write file \"" + Std(path) +
-                                   "\". Item 2 cannot be a bookmark: " + problem.toStdString());
+        const SaveStatus result = SaveBookmarks(Std(path), items.size(), Items(items));
+        QCOMPARE(result.Message(), "Cannot write file \"" + Std(path) +
+                                       "\". Item 2 cannot be a bookmark: " + problem.toStdString());
         QCOMPARE(ReadAll(path), kExported);
     }
 
@@ -414,7 +416,7 @@ private slots:
         QVERIFY(WriteAll(path, kExported));
         const std::vector<Item> items = {{"One & <two> \"three\"", "http://a/?x=1&y='2'"},
                                          {"\xc3\xa9t\xc3\xa9", "http://b/#top"}};
-        QCOMPARE(SaveBookmarks(Std(path), items.size(), Items(items)).error, std::string());
+        QCOMPARE(SaveBookmarks(Std(path), items.size(), Items(items)).Message(), std::string());
         const QStringList expected = {"Intra\thttp://intra/a?x=1&y=2", "B & co\thttp://b/",
                                       "One & <two> \"three\"\thttp://a/?x=1&y='2'",
                                       QString::fromUtf8("\xc3\xa9t\xc3\xa9\thttp://b/#top")};
@@ -445,8 +447,9 @@ private slots:
         QVERIFY(WriteAll(dir.filePath("real/marks.html"), kExported));
         QCOMPARE(::symlink("real/marks.html", qPrintable(dir.filePath("link.html"))), 0);
         const std::vector<Item> items = {{"New", "http://new/"}};
-        QCOMPARE(SaveBookmarks(Std(dir.filePath("link.html")), items.size(), Items(items)).error,
-                 std::string());
+        QCOMPARE(
+            SaveBookmarks(Std(dir.filePath("link.html")), items.size(), Items(items)).Message(),
+            std::string());
         QVERIFY(QFileInfo(dir.filePath("link.html")).isSymLink());
         QVERIFY(ReadAll(dir.filePath("real/marks.html")).contains("http://new/"));
         QCOMPARE(Tree(dir.path()), (QStringList{"link.html", "real", "real/marks.html"}));

@@ -126,8 +126,8 @@ private slots:
         QVERIFY(!format.TargetValid(missingFolder));
 
         const OutputItem items[] = {{"Home", "http://a/"}, {"URL 2", "http://b/"}};
-        const OutputResult result = format.Save(path, 2, [&](std::size_t i) { return items[i]; });
-        QCOMPARE(int(result.status), int(OutputResult::Status::Saved));
+        const SaveStatus result = format.Save(path, 2, [&](std::size_t i) { return items[i]; });
+        QCOMPARE(int(result.state), int(SaveStatus::State::Done));
         QCOMPARE(result.saved, std::size_t(2));
         QCOMPARE(Read(dir.filePath(file)), bytes);
         QCOMPARE(Text(format.CompletionText(path, 2)), completion.replace("@", dir.path()));
@@ -140,11 +140,11 @@ private slots:
         const std::string missing = dir.filePath("gone").toStdString();
         const OutputItem item{"URL 1", "http://a/"};
         const auto one = [&](std::size_t) { return item; };
-        const OutputResult folder = FindOutputFormat("ShortCutFile")->Save(missing, 1, one);
-        QCOMPARE(int(folder.status), int(OutputResult::Status::Skipped));
-        const OutputResult text = FindOutputFormat("TextFile")->Save(missing, 1, one);
-        QCOMPARE(int(text.status), int(OutputResult::Status::Failed));
-        QCOMPARE(text.error, "Cannot open file \"" + missing + "\". No such file or directory");
+        const SaveStatus folder = FindOutputFormat("ShortCutFile")->Save(missing, 1, one);
+        QCOMPARE(int(folder.state), int(SaveStatus::State::Skipped));
+        const SaveStatus text = FindOutputFormat("TextFile")->Save(missing, 1, one);
+        QCOMPARE(int(text.state), int(SaveStatus::State::Failed));
+        QCOMPARE(text.Message(), "Cannot open file \"" + missing + "\". No such file or directory");
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 };

@@ -1,6 +1,7 @@
 #include "core/output/ShortcutWriter.h"
 #include "core/output/TextAppender.h"
 #include "core/platform/PendingFiles.h"
+#include "support/AppendText.h"
 #include "support/FileBytes.h"
 
 #include <QDirIterator>
@@ -270,9 +271,9 @@ void TestWriters::saveKeepsWhatTheFolderHolds()
     for (qsizetype i = 0; i + 1 < items.size(); i += 2)
         list.push_back({std::string_view(items[i].constData(), items[i].size()),
                         std::string_view(items[i + 1].constData(), items[i + 1].size())});
-    const SaveShortcutsResult result = SaveShortcuts(Std(dir.filePath("in")), list);
-    QCOMPARE(result.error, std::string());
-    QCOMPARE(result.written, list.size());
+    const SaveStatus result = SaveShortcuts(Std(dir.filePath("in")), list);
+    QCOMPARE(result.Message(), std::string());
+    QCOMPARE(result.saved, list.size());
 
     Entries expected = start;
     expected.insert(added);
@@ -285,7 +286,7 @@ void TestWriters::saveShortcutsCancel()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     std::vector<std::size_t> seen;
-    const SaveShortcutsResult result = SaveShortcuts(
+    const SaveStatus result = SaveShortcuts(
         Std(dir.path()), 4,
         [](std::size_t i) {
             static const std::string names[] = {"a", "b", "c", "d"};
@@ -295,9 +296,9 @@ void TestWriters::saveShortcutsCancel()
             seen.push_back(saved);
             return saved < 2;
         });
-    QVERIFY(result.cancelled);
-    QCOMPARE(result.error, std::string());
-    QCOMPARE(result.written, std::size_t(2));
+    QCOMPARE(int(result.state), int(SaveStatus::State::Cancelled));
+    QCOMPARE(result.Message(), std::string());
+    QCOMPARE(result.saved, std::size_t(2));
     QCOMPARE(seen, (std::vector<std::size_t>{0, 1, 2}));
     QCOMPARE(Tree(dir.path()), (QStringList{"a.url", "b.url"}));
 }
@@ -364,10 +365,10 @@ void TestWriters::refusedCaption()
                                  ".url\". Invalid file name";
     QCOMPARE(error, expected);
 
-    const SaveShortcutsResult result =
+    const SaveStatus result =
         SaveShortcuts(folder, {{"URL 1", "http://one/"}, {caption.toStdString(), "http://evil/"}});
-    QCOMPARE(result.written, std::size_t(1));
-    QCOMPARE(result.error, expected);
+    QCOMPARE(result.saved, std::size_t(1));
+    QCOMPARE(result.Message(), expected);
     QStringList after = QStringList(before) << "a/b/URL 1.url";
     after.sort();
     QCOMPARE(Tree(dir.path()), after);
@@ -408,10 +409,10 @@ void TestWriters::saveShortcutsWritesAll()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const SaveShortcutsResult result = SaveShortcuts(
+    const SaveStatus result = SaveShortcuts(
         Std(dir.path()), {{"URL 1", "http://a/"}, {"same", "http://b/"}, {"same", "http://c/"}});
     QVERIFY(result.Ok());
-    QCOMPARE(result.written, std::size_t(3));
+    QCOMPARE(result.saved, std::size_t(3));
     QCOMPARE(Tree(dir.path()), (QStringList{"URL 1.url", "same (2).url", "same.url"}));
     QCOMPARE(ReadAll(dir.filePath("URL 1.url")), Shortcut("http://a/"));
     QCOMPARE(ReadAll(dir.filePath("same.url")), Shortcut("http://b/"));
@@ -455,16 +456,15 @@ void TestWriters::saveShortcutsStopsAtFailure()
                                            {badName, badAddress},
                                            {"URL 4", "http://four/"}};
     std::size_t fetched = 0;
-    const SaveShortcutsResult result =
-        SaveShortcuts(Std(dir.path()), items.size(), [&](std::size_t i) {
-            fetched = i + 1;
-            return items[i];
-        });
-    QCOMPARE(result.written, std::size_t(2));
+    const SaveStatus result = SaveShortcuts(Std(dir.path()), items.size(), [&](std::size_t i) {
+        fetched = i + 1;
+        return items[i];
+    });
+    QCOMPARE(result.saved, std::size_t(2));
     QCOMPARE(fetched, std::size_t(3));
     const std::string expected = "Cannot create file \"" + Std(dir.path()) + "/" +
                                  badCaption.toStdString() + ".url\". " + reason.toStdString();
-    QCOMPARE(result.error, expected);
+    QCOMPARE(result.Message(), expected);
     QCOMPARE(Tree(dir.path()), (QStringList{"URL 1.url", "URL 2.url", "dir.url"}));
     QCOMPARE(ReadAll(dir.filePath("URL 2.url")),
              QByteArray("[InternetShortcut]\r\nURL=http://two/\r\n"));
@@ -477,9 +477,9 @@ void TestWriters::saveShortcutsMissingFolder()
     QVERIFY(WriteAll(dir.filePath("file"), "x"));
     for (const auto& [folder, errorNumber] : {std::pair{Std(dir.filePath("gone")), ENOENT},
                                               std::pair{Std(dir.filePath("file")), ENOTDIR}}) {
-        const SaveShortcutsResult result = SaveShortcuts(folder, {{"URL 1", "http://one/"}});
-        QCOMPARE(result.written, std::size_t(0));
-        QCOMPARE(result.error,
+        const SaveStatus result = SaveShortcuts(folder, {{"URL 1", "http://one/"}});
+        QCOMPARE(result.saved, std::size_t(0));
+        QCOMPARE(result.Message(),
                  "Cannot create file \"" + folder + "/URL 1.url\". " + std::strerror(errorNumber));
     }
     QCOMPARE(Tree(dir.path()), QStringList{"file"});
@@ -564,9 +564,8 @@ void TestWriters::appendUrls()
     std::vector<std::string_view> views;
     for (const QByteArray& url : urls)
         views.emplace_back(url.constData(), std::size_t(url.size()));
-    const std::string error = chunkSize
-                                  ? AppendUrlsToTextFile(Std(path), views, std::size_t(chunkSize))
-                                  : AppendUrlsToTextFile(Std(path), views);
+    const std::string error = chunkSize ? AppendText(Std(path), views, std::size_t(chunkSize))
+                                        : AppendText(Std(path), views);
     QCOMPARE(error, std::string());
     QCOMPARE(ReadAll(path), after);
     QCOMPARE(Tree(dir.path()), QStringList{"out.txt"});
@@ -583,7 +582,7 @@ void TestWriters::appendAcrossDefaultChunks()
     const QByteArray second(chunk, 'y');
     QVERIFY(WriteAll(path, first + "\r\n" + second + "\n" + Bytes("\0") + QByteArray(chunk, 'z')));
 
-    QCOMPARE(AppendUrlsToTextFile(Std(path), {"http://u/"}), std::string());
+    QCOMPARE(AppendText(Std(path), {"http://u/"}), std::string());
     QCOMPARE(ReadAll(path), first + "\r\n" + second + "\r\n\r\nhttp://u/\r\n" + Bytes("\0") +
                                 QByteArray(chunk, 'z'));
 }
@@ -611,7 +610,7 @@ void TestWriters::appendRefusedTarget()
     const QStringList before = Tree(dir.path());
 
     const std::string path = Std(dir.filePath(name));
-    QCOMPARE(AppendUrlsToTextFile(path, {"http://u/"}),
+    QCOMPARE(AppendText(path, {"http://u/"}),
              "Cannot open file \"" + path + "\". " + reason.toStdString());
     QCOMPARE(Tree(dir.path()), before);
     QCOMPARE(ReadAll(dir.filePath("plain.txt")), QByteArray("keep\n"));
@@ -651,7 +650,7 @@ void TestWriters::appendKeepsTheSameFile()
     };
     QCOMPARE(::stat(path.c_str(), &old), 0);
 
-    QCOMPARE(AppendUrlsToTextFile(path, {"http://u/"}), std::string());
+    QCOMPARE(AppendText(path, {"http://u/"}), std::string());
     struct stat st
     {
     };
@@ -687,7 +686,7 @@ void TestWriters::appendRefusesReadOnly()
     QVERIFY(WriteAll(dir.filePath("out.txt"), before));
     QCOMPARE(::chmod(path.c_str(), mode_t(mode)), 0);
 
-    QCOMPARE(AppendUrlsToTextFile(path, {"http://u/"}),
+    QCOMPARE(AppendText(path, {"http://u/"}),
              "Cannot open file \"" + path + "\". " + std::strerror(EACCES));
     QCOMPARE(::chmod(path.c_str(), 0600), 0);
     QCOMPARE(ReadAll(dir.filePath("out.txt")), before);
@@ -714,8 +713,7 @@ void TestWriters::appendInUnwritableFolder()
     QCOMPARE(::chmod(path.c_str(), 0666), 0);
     QCOMPARE(::chmod(qPrintable(dir.filePath("shut")), 0555), 0);
 
-    const std::string error =
-        AsPlainUser([&] { return AppendUrlsToTextFile(path, {"http://u/"}); });
+    const std::string error = AsPlainUser([&] { return AppendText(path, {"http://u/"}); });
     QCOMPARE(::chmod(qPrintable(dir.filePath("shut")), 0755), 0);
     QCOMPARE(error, std::string());
     QCOMPARE(ReadAll(dir.filePath("shut/urls.txt")), QByteArray("a\r\n\r\nhttp://u/\r\n"));
@@ -746,7 +744,7 @@ void TestWriters::appendKeepsAnotherWritersLines()
 
     const std::vector<std::string_view> urls = {"http://u/", "http://v/"};
     bool logged = false;
-    const std::string error = AppendUrlsToTextFile(Std(path), urls.size(), [&](std::size_t i) {
+    const std::string error = AppendText(Std(path), urls.size(), [&](std::size_t i) {
         if (!logged)
             logged = logger.write("logger line\n") == 12;
         return urls[i];
@@ -791,7 +789,7 @@ void TestWriters::appendInterruptedKeepsWholeText()
         RemovePendingFilesOnSignals();
         int calls = 0;
         const int sig = signalAtCall > count ? SIGTERM : SIGINT;
-        (void)AppendUrlsToTextFile(Std(path), urls.size(), [&](std::size_t i) {
+        (void)AppendText(Std(path), urls.size(), [&](std::size_t i) {
             if (++calls == signalAtCall)
                 ::raise(sig);
             return std::string_view(urls[i]);
@@ -815,7 +813,7 @@ void TestWriters::appendThroughSymlink()
     const std::string link = Std(dir.filePath("link.txt"));
     QCOMPARE(::symlink("real/urls.txt", link.c_str()), 0);
 
-    QCOMPARE(AppendUrlsToTextFile(link, {"http://u/"}), std::string());
+    QCOMPARE(AppendText(link, {"http://u/"}), std::string());
     struct stat st
     {
     };
@@ -842,7 +840,7 @@ void TestWriters::appendFullDisk()
     QVERIFY(WriteAll(path, old));
     QCOMPARE(::chmod(qPrintable(path), 0640), 0);
 
-    QCOMPARE(AppendUrlsToTextFile(Std(path), {"http://u/"}),
+    QCOMPARE(AppendText(Std(path), {"http://u/"}),
              "Cannot write file \"" + Std(path) + "\". " + std::strerror(ENOSPC));
     QCOMPARE(ReadAll(path), old);
     struct stat st

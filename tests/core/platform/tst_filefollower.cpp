@@ -53,9 +53,9 @@ private slots:
             transcripts[index] += '|';
             changed.notify_all();
         };
-        events.problem = [&](const std::string& message) {
+        events.problem = [&](const harvix::Error& error) {
             std::lock_guard lock(mutex);
-            problems.push_back(message);
+            problems.push_back(error.Message());
         };
         int stop[2];
         QVERIFY(::pipe(stop) == 0);
@@ -101,7 +101,7 @@ private slots:
         FileFollower::Events events;
         events.text = [](std::size_t, std::string_view) {};
         events.restarted = [](std::size_t) {};
-        events.problem = [&](const std::string& message) { problems.push_back(message); };
+        events.problem = [&](const harvix::Error& error) { problems.push_back(error.Message()); };
         events.keepGoing = [&] { return ++rounds < 5; };
         FileFollower follower({dir.path().toStdString()}, FileFollower::Notice::Looks);
         follower.Run(events, -1);

@@ -1,6 +1,5 @@
 #include "core/platform/AtomicFile.h"
 #include "core/platform/FileQueries.h"
-#include "core/platform/SystemError.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -44,10 +43,10 @@ private slots:
         QTemporaryDir dir;
         const std::string real = dir.filePath("real.txt").toStdString();
         const std::string link = dir.filePath("link.txt").toStdString();
-        QVERIFY(WriteFileAtomically(real, "old").empty());
+        QVERIFY(WriteFileAtomically(real, "old").has_value());
         QVERIFY(::chmod(real.c_str(), 0640) == 0);
         QVERIFY(QFile::link(QString::fromStdString(real), QString::fromStdString(link)));
-        QVERIFY(WriteFileAtomically(link, "new").empty());
+        QVERIFY(WriteFileAtomically(link, "new").has_value());
         QVERIFY(QFileInfo(QString::fromStdString(link)).isSymLink());
         QFile file(QString::fromStdString(real));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -64,13 +63,16 @@ private slots:
     {
         QTemporaryDir dir;
         const std::string blocker = dir.filePath("plain").toStdString();
-        QVERIFY(WriteFileAtomically(blocker, "keep").empty());
+        QVERIFY(WriteFileAtomically(blocker, "keep").has_value());
         // A folder where a file is expected, a path under a regular file, a device.
-        QVERIFY(!WriteFileAtomically(dir.path().toStdString(), "x").empty());
-        const std::string under = WriteFileAtomically(blocker + "/x.ini", "x");
-        QCOMPARE(QString::fromStdString(under),
+        QVERIFY(!WriteFileAtomically(dir.path().toStdString(), "x").has_value());
+        const Expected<void> under = WriteFileAtomically(blocker + "/x.ini", "x");
+        QVERIFY(!under);
+        QCOMPARE(under.error().action, FileAction::Create);
+        QCOMPARE(under.error().errorNumber, ENOTDIR);
+        QCOMPARE(QString::fromStdString(under.error().Message()),
                  QString("Cannot create file \"%1/x.ini\". Not a directory").arg(blocker.c_str()));
-        QVERIFY(!WriteFileAtomically("/dev/full", "x").empty());
+        QVERIFY(!WriteFileAtomically("/dev/full", "x").has_value());
         QFile file(QString::fromStdString(blocker));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("keep"));
@@ -87,27 +89,6 @@ private slots:
         } // destroyed without Commit
         QVERIFY(!QFile::exists(QString::fromStdString(path)));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
-    }
-
-    void fileMessageSplitsIntoNameAndReason_data()
-    {
-        QTest::addColumn<QByteArray>("path");
-        QTest::newRow("plain") << QByteArray("/var/log/a.log");
-        QTest::newRow("quotes and dots in the name") << QByteArray("/t/say \"hi\". then\".x");
-        QTest::newRow("empty") << QByteArray();
-    }
-
-    void fileMessageSplitsIntoNameAndReason()
-    {
-        QFETCH(QByteArray, path);
-        std::string file;
-        std::string reason;
-        QVERIFY(SplitFileErrorMessage(
-            FileErrorMessage("Cannot create file", path.toStdString(), EACCES), file, reason));
-        QCOMPARE(QByteArray::fromStdString(file), path);
-        QCOMPARE(reason, std::string("Permission denied"));
-        QVERIFY(!SplitFileErrorMessage("--a and --b cannot be used together", file, reason));
-        QCOMPARE(QByteArray::fromStdString(file), path); // left as it was
     }
 };
 

@@ -5,6 +5,7 @@
 #include "core/output/ShortcutWriter.h"
 #include "core/output/TextAppender.h"
 #include "core/settings/IniSettings.h"
+#include "support/AppendText.h"
 #include "support/FileBytes.h"
 #include "support/MainFixture.h"
 #include "support/PipeHelpers.h"
@@ -346,15 +347,15 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         // A device passes as an existing file in the target field; it is refused, not opened.
-        QCOMPARE(AppendUrlsToTextFile("/dev/full", {"http://u/"}),
+        QCOMPARE(AppendText("/dev/full", {"http://u/"}),
                  std::string("Cannot open file \"/dev/full\". Not a regular file"));
 
         // A folder path beyond what the system takes: the name is refused before any write.
         const std::string deep =
             dir.path().toStdString() + QString("/d").repeated(PATH_MAX / 2).toStdString();
-        const SaveShortcutsResult result = SaveShortcuts(deep, {{"URL 1", "http://one/"}});
-        QCOMPARE(result.written, std::size_t(0));
-        QCOMPARE(result.error,
+        const SaveStatus result = SaveShortcuts(deep, {{"URL 1", "http://one/"}});
+        QCOMPARE(result.saved, std::size_t(0));
+        QCOMPARE(result.Message(),
                  "Cannot create file \"" + deep + "/URL 1.url\". " + std::strerror(ENAMETOOLONG));
         QVERIFY(QDir(dir.path()).isEmpty());
     }
