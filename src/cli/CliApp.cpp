@@ -108,6 +108,7 @@ ScanOptions MakeScanOptions(const CliOptions& options)
     scan.https = options.https;
     scan.full = options.fullUrls;
     scan.clean = options.clean;
+    scan.encoding = options.encoding;
     return scan;
 }
 

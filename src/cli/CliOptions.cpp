@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <getopt.h>
+#include <optional>
 #include <string_view>
 
 namespace harvix {
@@ -66,6 +67,17 @@ const OptionRow kPrintOptions[] = {
      "tracking parameters (utm_*, fbclid, gclid, ...);\n"
      "spellings of one address are then one",
      Set<&CliOptions::clean>},
+    {"encoding", '\0', "ENC",
+     "read files without a byte order mark as ENC:\n"
+     "utf-8 (as bytes, the default), utf-16le or\n"
+     "utf-16be; a UTF-16 mark is always followed",
+     [](CommandLine& line, const OptionRow&, const std::string& value) {
+         const std::optional<TextEncoding> encoding = EncodingNamed(value);
+         if (!encoding)
+             return "invalid encoding '" + value + "': use utf-8, utf-16le or utf-16be";
+         line.options.encoding = *encoding;
+         return std::string();
+     }},
     {"count", 'c', "",
      "print before each address the number of lines\n"
      "it was found in, and a tab",

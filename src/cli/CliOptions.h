@@ -6,6 +6,7 @@
 // writes --help, so a new option is a row there and a field here. The options that write files
 // are those of the output formats, one each, taken from OutputFormats().
 
+#include "core/extract/TextDecoder.h"
 #include "core/platform/ProgramInfo.h"
 
 #include <string>
@@ -31,6 +32,8 @@ struct CliOptions
     bool merge = false;                   // the files are earlier --json outputs, added up
     bool recursive = false;               // a folder stands for the regular files below it
     bool follow = false;                  // keep reading the files as they grow, as tail -F
+    // What files without a byte order mark are.
+    TextEncoding encoding = TextEncoding::Bytes;
 };
 
 struct CommandLine

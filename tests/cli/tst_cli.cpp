@@ -97,6 +97,28 @@ private slots:
         QCOMPARE(Cli({"--full-urls", Write("bare.log", "http://.\n")}).status, 1);
     }
 
+    // UTF-16 with a mark, from a file or standard input, is read as text; without one, as
+    // --encoding names it. Lines count in the text.
+    void utf16Logs()
+    {
+        const QByteArray le("\xff\xfe"
+                            "h\0t\0t\0p\0:\0/\0/\0a\0/\0\n\0h\0t\0t\0p\0:\0/\0/\0b\0",
+                            38);
+        const QByteArray be("h\0t\0t\0p\0:\0/\0/\0c\0/\0", 18);
+        QCOMPARE(Cli({"-n", Write("le.log", le)}).out,
+                 QByteArray("%1:1\thttp://a/\n%1:2\thttp://b\n")
+                     .replace("%1", m_dir.filePath("le.log").toLocal8Bit()));
+        QCOMPARE(Cli({}, le).out, QByteArray("http://a/\nhttp://b\n"));
+        const QString unmarked = Write("be.log", QByteArray(1, '\0') + be.left(17));
+        QCOMPARE(Cli({unmarked}).status, 1);
+        QCOMPARE(Cli({"--encoding=utf-16be", unmarked}).out, QByteArray("http://c/\n"));
+        QCOMPARE(Cli({"--encoding", "UTF-16LE", unmarked}).out, QByteArray());
+        const Run wrong = Cli({"--encoding=latin1", unmarked});
+        QCOMPARE(wrong.status, 2);
+        QVERIFY(wrong.err.startsWith("harvix-cli: invalid encoding 'latin1': use utf-8, utf-16le "
+                                     "or utf-16be\n"));
+    }
+
     // --clean: spellings of one page are one line, where the first was, counts added.
     void cleanOnRequest()
     {

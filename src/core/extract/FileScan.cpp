@@ -130,6 +130,11 @@ public:
     }
 
     Compression Format() const { return m_format; }
+    // The first bytes, once sniffed and before any is read.
+    std::string_view Head() const
+    {
+        return {m_in.get(), static_cast<std::size_t>(m_inEnd - m_in.get())};
+    }
     bool Regular() const { return m_regular; }
     // Where the text starts in a regular file, and how much of it there was at the start.
     std::uint64_t Start() const { return m_start; }
@@ -372,8 +377,12 @@ ScanResult ScanText(TextReader& reader, UrlScanner& scanner, const ScanOptions& 
         return Finished(step, reader);
     const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
     std::uint64_t reported = 0;
+    TextDecoder decoder(options.encoding);
+    const TextDecoder::Out scan = [&scanner](const char* text, std::size_t size) {
+        return scanner.Feed(text, size);
+    };
     const auto feed = [&](const char* data, std::size_t size, bool& more) {
-        more = scanner.Feed(data, size);
+        more = decoder.Feed(data, size, scan);
         reported = reader.BytesRead();
         return !options.progress || options.progress(reported);
     };
@@ -407,8 +416,11 @@ ScanResult ScanText(TextReader& reader, UrlScanner& scanner, const ScanOptions& 
     if (options.progress && reader.BytesRead() != reported)
         options.progress(reader.BytesRead());
     // An address cut by damaged compressed data is no address; the end of a file is its end.
-    if (more && (step != Step::Failed || reader.Format() == Compression::None))
-        scanner.Finish();
+    if (more && (step != Step::Failed || reader.Format() == Compression::None)) {
+        more = decoder.Finish(scan);
+        if (more)
+            scanner.Finish();
+    }
     ScanResult result = Finished(more ? step : Step::End, reader);
     result.endedAtNul = !more;
     return result;
@@ -674,7 +686,9 @@ ScanResult CollectFile(const std::string& path, UrlCollector& collected, const S
     if (reader.Regular() && reader.Size() >= options.splitFrom && threads > 1) {
         if (const Step step = reader.Sniff(); step != Step::Text)
             return Finished(step, reader);
-        if (reader.Format() == Compression::None) {
+        // UTF-16 cannot be cut at any LF byte; it is read on one thread.
+        if (reader.Format() == Compression::None && options.encoding == TextEncoding::Bytes &&
+            !EncodingOfMark(reader.Head())) {
             if (std::optional<ScanResult> result =
                     CollectSplit(reader, input.Fd(), input.Name(), collected, options, threads))
                 return *result;

@@ -4,11 +4,13 @@
 // Memory stays at a few chunks plus the address in progress, whatever the size of the file.
 //
 // Compressed input (gzip, xz, zstd, bzip2, told by the first bytes) is read as the text it
-// holds. With more than one thread, compressed input is unpacked on one while the caller scans,
-// and CollectFile splits a large plain file between the threads; the results are the same as
-// with one.
+// holds. Text that starts with a UTF-16 byte order mark (in the file, or inside the compressed
+// data) is read as UTF-8, and so is text named UTF-16 by `encoding`. With more than one thread,
+// compressed input is unpacked on one while the caller scans, and CollectFile splits a large plain
+// file between the threads; the results are the same as with one.
 
 #include "core/extract/Decompressor.h"
+#include "core/extract/TextDecoder.h"
 #include "core/extract/UrlScanner.h"
 #include "core/platform/Error.h"
 
@@ -30,6 +32,8 @@ struct ScanOptions
     // Full addresses, and each in its cleaned form: see UrlRules.
     bool full = false;
     bool clean = false;
+    // What text without a byte order mark is.
+    TextEncoding encoding = TextEncoding::Bytes;
     // Threads for one file; 0: one per processor.
     unsigned threads = 0;
     // A plain file at least this large is split between the threads by CollectFile.

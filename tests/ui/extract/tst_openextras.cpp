@@ -87,6 +87,25 @@ private slots:
         QCOMPARE(std::uint64_t{form.Lists().Found().Items().at(1).line}, std::uint64_t{2});
     }
 
+    // A UTF-16 log with its mark is read as text, also gzipped.
+    void utf16LogIsText()
+    {
+        MainFixture f;
+        const QByteArray text("\xfe\xff\0h\0t\0t\0p\0:\0/\0/\0a\0/\0\n\0h\0t\0t\0p\0:\0/\0/\0b",
+                              38);
+        const QString plain = f.Write("u.log", text);
+        const QString packed = f.Write(
+            "v.log.gz", QByteArray::fromStdString(harvix::test::GzipBytes(text.toStdString())));
+        MainWindow& form = f.Open();
+        QVERIFY(form.ExtractFromFile(plain));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a/", "http://b"}));
+        form.FileClearClick();
+        QVERIFY(form.ExtractFromFile(packed));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a/", "http://b"}));
+    }
+
     // Each kept under [Extract] as 1 when on; a user who never switched one on finds no new
     // key, and switching it off again writes 0.
     void entriesAreKeptInTheSettings_data()
