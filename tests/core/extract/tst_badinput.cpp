@@ -300,6 +300,7 @@ private slots:
     }
 
     // Binary files are bytes like any other: a NUL ends the text, high bytes end an address.
+    // Only a UTF-16 byte order mark makes the bytes after it text of another kind.
     void binaryFiles_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -307,7 +308,11 @@ private slots:
         QTest::newRow("executable header") << Bytes("\x7f"
                                                     "ELF\x02\x01\x01\0\0http://hidden/\n")
                                            << QStringList{};
-        QTest::newRow("UTF-16 text") << Bytes("\xff\xfeh\0t\0t\0p\0:\0/\0/\0a\0") << QStringList{};
+        // UTF-16 is text only behind its byte order mark.
+        QTest::newRow("UTF-16 text with a mark")
+            << Bytes("\xff\xfeh\0t\0t\0p\0:\0/\0/\0a\0") << QStringList{"http://a"};
+        QTest::newRow("UTF-16 text without a mark")
+            << Bytes("h\0t\0t\0p\0:\0/\0/\0a\0") << QStringList{};
         QTest::newRow("high bytes around an address")
             << QByteArray("\x89\xfe\x80http://a.example/\xe3\x81\x82\x0b\x7fhttp://b/\x1b[0m\xff")
             << QStringList{"http://a.example/"};
