@@ -29,6 +29,10 @@ alternation, and prints the medians, the median ratio and peak memory; the outpu
 that of the plain log.
 
 --counts also times harvix-cli -c -n against plain harvix-cli on the log, with peak memory.
+
+--modes also times harvix-cli --full-urls and harvix-cli --clean against plain harvix-cli on
+the log, in alternation, with peak memory (their outputs differ from the plain one's on
+purpose, so they are not compared).
 """
 
 import argparse
@@ -102,6 +106,7 @@ def main():
     parser.add_argument("--long-line", action="store_true")
     parser.add_argument("--compressed", action="store_true")
     parser.add_argument("--counts", action="store_true")
+    parser.add_argument("--modes", action="store_true")
     args = parser.parse_args()
 
     cli = os.path.abspath(args.cli)
@@ -174,6 +179,12 @@ def main():
         duel("harvix-cli -c -n against harvix-cli:",
              {"harvix -c -n": f"exec {quote(cli)} -c -n {quote(log)}",
               "harvix": f"exec {quote(cli)} {quote(log)}"}, args.runs)
+
+    if args.modes:
+        duel("harvix-cli --full-urls and --clean against harvix-cli:",
+             {"harvix": f"exec {quote(cli)} {quote(log)}",
+              "harvix --full-urls": f"exec {quote(cli)} --full-urls {quote(log)}",
+              "harvix --clean": f"exec {quote(cli)} --clean {quote(log)}"}, args.runs)
 
     if args.long_line:
         long_log = os.path.join(tempfile.gettempdir(), f"harvix-bench-{args.size}-oneline.log")
