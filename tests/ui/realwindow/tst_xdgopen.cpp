@@ -35,10 +35,12 @@ private slots:
         DialogLog log;
         log.yesAnswers = {false, true};
         FakeDialogs dialogs(&log);
-        const QByteArrayList three{"http://example.org/a?x=1&y=2", "http://b.example/%7Ep",
+        const QByteArrayList three{"http://example.org/a?x=1&y=2", "http://b.example/%25p",
                                    "https://c.example:8443/"};
         QCOMPARE(OpenInBrowser(three, dialogs, nullptr), 3);
-        QTRY_COMPARE(Recorded(), three);
+        // Each is started on its own, so they may arrive in any order.
+        QTRY_COMPARE(Recorded().size(), 3);
+        QCOMPARE(Sorted(Recorded()), Sorted(three));
 
         QByteArrayList many;
         for (int i = 0; i < 11; ++i)
@@ -47,16 +49,17 @@ private slots:
         QCOMPARE(OpenInBrowser(many, dialogs, nullptr), 11);
         QCOMPARE(log.questions, (QStringList{"Open 11 addresses in the browser?",
                                              "Open 11 addresses in the browser?"}));
-        // Each is started on its own, so they may arrive in any order.
         QTRY_COMPARE(Recorded().size(), 14);
-        QByteArrayList got = Recorded().mid(3);
-        std::sort(got.begin(), got.end());
-        std::sort(many.begin(), many.end());
-        QCOMPARE(got, many);
+        QCOMPARE(Sorted(Recorded().mid(3)), Sorted(many));
         QVERIFY(log.errors.isEmpty());
     }
 
 private:
+    static QByteArrayList Sorted(QByteArrayList lines)
+    {
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
     QString Record() const { return m_dir.filePath("opened.txt"); }
     QByteArrayList Recorded() const
     {
