@@ -3,6 +3,7 @@
 #include "ui/lists/UrlLists.h"
 
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <algorithm>
 #include <tuple>
 #include <unordered_map>
@@ -132,8 +133,9 @@ HostsPanel::HostsPanel(const UrlLists& lists, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(kHost, QHeaderView::Stretch);
-    header()->setSectionResizeMode(kAddresses, QHeaderView::ResizeToContents);
-    header()->setSectionResizeMode(kSightings, QHeaderView::ResizeToContents);
+    // Not ResizeToContents: that measures every row, and a log can have a million hosts.
+    header()->setSectionResizeMode(kAddresses, QHeaderView::Interactive);
+    header()->setSectionResizeMode(kSightings, QHeaderView::Interactive);
     // Most addresses first until the user picks another order.
     header()->setSortIndicator(kAddresses, Qt::DescendingOrder);
     setSortingEnabled(true);
@@ -160,6 +162,19 @@ void HostsPanel::Rebuild()
             }
             selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
         }
+    }
+    // The count columns fit the widest count: as many digits as the largest.
+    std::uint64_t most[2] = {0, 0};
+    for (int row = 0; row < m_model.rowCount(); ++row) {
+        most[0] = std::max(most[0], m_model.Host(row).addresses);
+        most[1] = std::max(most[1], m_model.Host(row).sightings);
+    }
+    const QFontMetrics metrics(font());
+    for (const int column : {kAddresses, kSightings}) {
+        const QString widest =
+            GroupedNumber(most[column - kAddresses]).replace(QRegularExpression("[0-9]"), "8");
+        header()->resizeSection(column, std::max(header()->sectionSizeHint(column),
+                                                 metrics.horizontalAdvance(widest) + 12));
     }
     if (SelectedHosts() != selected)
         emit SelectedHostsChanged();
