@@ -14,6 +14,42 @@ QString GroupedNumber(std::uint64_t n)
     return digits;
 }
 
+bool NaturalLess(std::string_view a, std::string_view b)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            // Leading zeros say nothing of the value; then more digits is more, and equally
+            // many compare as text.
+            while (i < a.size() && a[i] == '0')
+                ++i;
+            while (j < b.size() && b[j] == '0')
+                ++j;
+            std::size_t endA = i;
+            std::size_t endB = j;
+            while (endA < a.size() && digit(a[endA]))
+                ++endA;
+            while (endB < b.size() && digit(b[endB]))
+                ++endB;
+            if (endA - i != endB - j)
+                return endA - i < endB - j;
+            const int order = a.substr(i, endA - i).compare(b.substr(j, endB - j));
+            if (order != 0)
+                return order < 0;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        if (a[i] != b[j])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
 UrlListModel::UrlListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int UrlListModel::rowCount(const QModelIndex& parent) const
@@ -138,6 +174,10 @@ void UrlListModel::SortBy(int column)
             return std::pair(it.HasTally() && it.line > 0 ? it.source : UINT32_MAX, it.line);
         };
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    } else if (m_named && column == 0) {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return NaturalLess(CellText(a, column).View(), CellText(b, column).View());
+        });
     } else {
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             return CellText(a, column).View() < CellText(b, column).View();
@@ -168,11 +208,12 @@ QVariant UrlListModel::headerData(int section, Qt::Orientation orientation, int 
     return m_headers.at(section);
 }
 
-void UrlListModel::Reset(QStringList headers, std::vector<ListItem> items)
+void UrlListModel::Reset(QStringList headers, bool named, std::vector<ListItem> items)
 {
     Unsort();
     beginResetModel();
     m_headers = std::move(headers);
+    m_named = named;
     m_items = std::move(items);
     m_filter.Rebuild(m_items, m_order);
     Forget();

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace harvix {
@@ -41,6 +42,10 @@ static_assert(sizeof(ListItem) == 48);
 // "1,204": numbers as the window shows them.
 QString GroupedNumber(std::uint64_t n);
 
+// Whether `a` sorts before `b`: byte by byte, except that runs of digits compare by their
+// value, so "URL 9" comes before "URL 10".
+bool NaturalLess(std::string_view a, std::string_view b);
+
 class UrlListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -58,14 +63,15 @@ public:
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
 
-    // Replaces columns and items in one reset: a layout change redraws once.
-    void Reset(QStringList headers, std::vector<ListItem> items);
+    // Replaces columns and items in one reset: a layout change redraws once. `named`: the items
+    // carry names, shown in column 0 before the URL.
+    void Reset(QStringList headers, bool named, std::vector<ListItem> items);
     // Changes the columns and every item in place, in one reset: a layout change of a long
     // list costs no copy of it. `convert(item, row)` must not throw. `textsFrom[c]` names the
     // old column whose texts new column c shows unchanged (-1: new texts), so that what is
     // known about their widths carries over.
     template <typename Convert>
-    void Relayout(QStringList headers, std::array<int, 2> textsFrom, Convert convert);
+    void Relayout(QStringList headers, bool named, std::array<int, 2> textsFrom, Convert convert);
     void SetItems(std::vector<ListItem> items);
     void Append(std::vector<ListItem> items);
     void Append(ListItem item);
@@ -80,8 +86,9 @@ public:
     const ListItem& Item(int row) const { return m_items[static_cast<std::size_t>(row)]; }
     const std::vector<ListItem>& Items() const { return m_items; }
     const QStringList& Headers() const { return m_headers; }
-    // Whether the items carry names: the layout of two columns, name and URL.
-    bool Named() const { return m_headers.size() > 1; }
+    // Whether the items carry names: the name column before the URL column. Said by the owner,
+    // not taken from the number of headers, which further columns change.
+    bool Named() const { return m_named; }
     // The column that shows the URLs.
     int UrlColumn() const { return Named() ? 1 : 0; }
 
@@ -103,15 +110,21 @@ public:
     // "Seen 37 times; first in access.log, line 1,204", or "" for an item without a tally.
     QString TallyText(const ListItem& item) const;
     // The columns after the URL, when the headers have them: "Count" and "First Seen".
-    bool IsCountColumn(int column) const { return column == UrlColumn() + 1; }
-    bool IsFirstSeenColumn(int column) const { return column == UrlColumn() + 2; }
+    bool IsCountColumn(int column) const
+    {
+        return column == UrlColumn() + 1 && column < columnCount();
+    }
+    bool IsFirstSeenColumn(int column) const
+    {
+        return column == UrlColumn() + 2 && column < columnCount();
+    }
     QString CountText(const ListItem& item) const;
     QString FirstSeenText(const ListItem& item) const;
 
-    // The view's order: rows sorted by a column (ascending by text; counts most first, places
-    // by file and line), or in first-seen order again when it was sorted by that column
-    // already. Items keep their order; only what the view shows as row r changes. Any change
-    // of the items goes back to first-seen order.
+    // The view's order: rows sorted by a column (ascending by text, names that differ only in
+    // a number by that number; counts most first, places by file and line), or in first-seen order
+    // again when it was sorted by that column already. Items keep their order; only what the view
+    // shows as row r changes. Any change of the items goes back to first-seen order.
     void SortBy(int column);
     int SortColumn() const { return m_sortColumn; }
     // The item shown as view row `row`, and the other way round (-1: not shown).
@@ -152,6 +165,7 @@ private:
     void ShowNew(std::size_t first);
 
     QStringList m_headers;
+    bool m_named = false;
     std::vector<ListItem> m_items;
     mutable std::array<WidthMemo, 2> m_memo;
     const std::vector<std::string>* m_sources = nullptr;
@@ -161,12 +175,14 @@ private:
 };
 
 template <typename Convert>
-void UrlListModel::Relayout(QStringList headers, std::array<int, 2> textsFrom, Convert convert)
+void UrlListModel::Relayout(QStringList headers, bool named, std::array<int, 2> textsFrom,
+                            Convert convert)
 {
     beginResetModel();
     m_order.clear();
     m_sortColumn = -1;
     m_headers = std::move(headers);
+    m_named = named;
     for (std::size_t row = 0; row < m_items.size(); ++row)
         convert(m_items[row], row);
     m_filter.Rebuild(m_items, m_order);

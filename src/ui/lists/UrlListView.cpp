@@ -4,11 +4,25 @@
 #include "ui/lists/UrlListModel.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolTip>
 #include <algorithm>
 
 namespace harvix {
+namespace {
+
+int Digits(std::uint64_t n)
+{
+    int digits = 1;
+    for (; n >= 10; n /= 10)
+        ++digits;
+    return digits;
+}
+
+} // namespace
 
 UrlListView::UrlListView(UrlListModel& model, QWidget* parent) : QTreeView(parent), m_model(model)
 {
@@ -33,7 +47,54 @@ UrlListView::UrlListView(UrlListModel& model, QWidget* parent) : QTreeView(paren
     header()->setSectionResizeMode(QHeaderView::Interactive);
     connect(header(), &QHeaderView::sectionClicked, this,
             [this](int column) { m_model.SortBy(column); });
-    connect(&m_model, &QAbstractItemModel::modelReset, this, &UrlListView::ShowSortIndicator);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &UrlListView::ModelReset);
+    // Appended rows are measured alone (the widths already known are kept), so a stream of
+    // additions costs what the new rows cost.
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, &UrlListView::FitColumns);
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this, &UrlListView::FitColumns);
+    connect(&m_model, &QAbstractItemModel::dataChanged, this, &UrlListView::FitColumns);
+}
+
+void UrlListView::ModelReset()
+{
+    // The arrow first: it widens every header.
+    ShowSortIndicator();
+    FitColumns();
+}
+
+void UrlListView::changeEvent(QEvent* event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FitColumns();
+}
+
+int UrlListView::TooltipWidth() const
+{
+    const QScreen* shown = screen();
+    const int screenWidth = shown ? shown->availableGeometry().width() : 1024;
+    // The tooltip's frame and margins; generous, as styles differ.
+    return std::max(100, screenWidth - 32);
+}
+
+bool UrlListView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTreeView::viewportEvent(event);
+    // A long address is cut with "…" where it would leave the screen, as its cell cuts it.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString text =
+        index.isValid() ? m_model.data(index, Qt::ToolTipRole).toString() : QString();
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    const QString shown =
+        QFontMetrics(QToolTip::font()).elidedText(text, Qt::ElideRight, TooltipWidth());
+    QToolTip::showText(help->globalPos(), shown, viewport(), visualRect(index));
+    return true;
 }
 
 void UrlListView::SetSortable(bool sortable)
@@ -140,8 +201,7 @@ void UrlListView::FitTallyColumns()
             example.resize(item.source + 1, -1);
             lastLine.resize(item.source + 1, 0);
         }
-        if (example[item.source] < 0 ||
-            QString::number(item.line).size() > QString::number(lastLine[item.source]).size()) {
+        if (example[item.source] < 0 || Digits(item.line) > Digits(lastLine[item.source])) {
             example[item.source] = i;
             lastLine[item.source] = item.line;
         }

@@ -3,7 +3,8 @@
 // A list view in report mode over a UrlListModel: one row per item, whole-row selection (a click
 // selects one row; Ctrl, Shift and Ctrl+A select more), hover highlight, header clicks off.
 // Selected rows can be dragged out as their addresses. It owns the widths of its columns by the
-// two rules (fit to content, fit to header) and knows its selected rows.
+// two rules (fit to content, fit to header), applied again after every change of the items, the
+// columns, the font, the style or the sort arrow, and knows its selected rows.
 
 #include <QTreeView>
 #include <functional>
@@ -37,7 +38,8 @@ public:
     void SetSortable(bool sortable);
 
     // The widths for the layout in force: the first column fits its header; the URL column fits
-    // its content, or takes the design width when the list is empty.
+    // its content, or takes the design width when the list is empty; the count and place
+    // columns fit their header or their widest text. No column is narrower than its header.
     void FitColumns();
     // The URL column alone fits its content.
     void FitUrlColumn();
@@ -48,13 +50,19 @@ public:
     // left them, so a click on a long URL does not push the names out of sight.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
+    // The widest a cell's tooltip may be: the screen's width, less the tooltip's own frame.
+    int TooltipWidth() const;
+
 protected:
     // When the current row goes, the next one (or else the one before) becomes current and
     // selected, as with one row at a time.
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void FitTallyColumns();
+    void ModelReset();
     void ShowSortIndicator();
     // Sets a column's width, never narrower than its header.
     void SetWidth(int column, int width);

@@ -13,8 +13,8 @@ namespace harvix {
 UrlLists::UrlLists(QObject* parent)
     : QObject(parent), m_found(this), m_save(this), m_format(OutputFormats().front())
 {
-    m_found.Reset(Headers(Which::Found, Named()), {});
-    m_save.Reset(Headers(Which::Save, Named()), {});
+    m_found.Reset(Headers(Which::Found, Named()), Named(), {});
+    m_save.Reset(Headers(Which::Save, Named()), Named(), {});
     m_found.SetSources(&m_sources);
     m_save.SetSources(&m_sources);
 }
@@ -39,7 +39,8 @@ void UrlLists::SetShowTally(bool show)
         return;
     m_showTally = show;
     // The items stay as they are; only the columns change, so the widths known carry over.
-    m_found.Relayout(Headers(Which::Found, Named()), {0, 1}, [](ListItem&, std::size_t) {});
+    m_found.Relayout(Headers(Which::Found, Named()), Named(), {0, 1},
+                     [](ListItem&, std::size_t) {});
     emit Changed(Which::Found);
 }
 
@@ -241,13 +242,13 @@ void UrlLists::Relayout(Which which, bool named)
     if (named) {
         // In place; names like "URL 123456" fit inside the string object itself, so nothing is
         // allocated and the conversion cannot stop half way.
-        model.Relayout(Headers(which, true), {-1, 0}, [](ListItem& item, std::size_t row) {
+        model.Relayout(Headers(which, true), true, {-1, 0}, [](ListItem& item, std::size_t row) {
             item.subItem = std::move(item.caption);
             item.caption = "URL " + std::to_string(row + 1);
         });
     } else {
         // In place: the URL moves into the caption and the name goes, no string is copied.
-        model.Relayout(Headers(which, false), {1, -1}, [](ListItem& item, std::size_t) {
+        model.Relayout(Headers(which, false), false, {1, -1}, [](ListItem& item, std::size_t) {
             item.caption = std::move(item.subItem);
             item.subItem.clear();
         });

@@ -86,7 +86,7 @@ private slots:
         QFETCH(int, size);
         const QFont font(family, size);
         UrlListModel model;
-        model.Reset({"FileName", "URL"}, Items(HardTexts()));
+        model.Reset({"FileName", "URL"}, true, Items(HardTexts()));
         QCOMPARE(WidestTextWidth(model, 1, font), Reference(model, 1, font));
         QCOMPARE(WidestTextWidth(model, 0, font), Reference(model, 0, font));
     }
@@ -97,7 +97,8 @@ private slots:
         UrlListModel model;
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.Reset({"FileName", "URL"}, Items({"http://a.example/", "http://bb.example/path"}));
+        model.Reset({"FileName", "URL"}, true,
+                    Items({"http://a.example/", "http://bb.example/path"}));
         QCOMPARE(WidestTextWidth(model, 1, font), Reference(model, 1, font));
 
         model.Append(ListItem{"URL 3", "http://the.widest.example/of/them/all"});
@@ -115,12 +116,12 @@ private slots:
         QVERIFY(WidestTextWidth(model, 1, bold) != WidestTextWidth(model, 1, font));
 
         // A layout change keeps what it knows only for texts that merely change column.
-        model.Relayout({"URL"}, {1, -1}, [](ListItem& item, std::size_t) {
+        model.Relayout({"URL"}, false, {1, -1}, [](ListItem& item, std::size_t) {
             item.caption = std::move(item.subItem);
             item.subItem.clear();
         });
         QCOMPARE(WidestTextWidth(model, 0, font), Reference(model, 0, font));
-        model.Relayout({"FileName", "URL"}, {-1, 0}, [](ListItem& item, std::size_t row) {
+        model.Relayout({"FileName", "URL"}, true, {-1, 0}, [](ListItem& item, std::size_t row) {
             item.subItem = std::move(item.caption);
             item.caption = "A much longer name than any address " + std::to_string(row);
         });
@@ -136,9 +137,9 @@ private slots:
         UrlListModel model;
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.Reset({"FileName", "URL"}, Items({"http://a/", "http://b/"}));
+        model.Reset({"FileName", "URL"}, true, Items({"http://a/", "http://b/"}));
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        model.Relayout({"URL"}, {1, -1}, [](ListItem& item, std::size_t) {
+        model.Relayout({"URL"}, false, {1, -1}, [](ListItem& item, std::size_t) {
             item.caption = std::move(item.subItem);
             item.subItem.clear();
         });

@@ -32,7 +32,7 @@ private slots:
         UrlListModel model;
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.Reset({"FileName", "Found URL"}, {{"URL 1", "http://a/"}});
+        model.Reset({"FileName", "Found URL"}, true, {{"URL 1", "http://a/"}});
         model.Append(std::vector<ListItem>{{"URL 2", "http://b/"}, {"URL 3", "http://c/"}});
         model.Append(ListItem{"URL 4", "http://d/"});
         model.SetItem(0, {"Home", "http://a/"});
@@ -41,7 +41,7 @@ private slots:
         QCOMPARE(model.data(model.index(0, 0)).toString(), QString("Home"));
         QCOMPARE(model.data(model.index(2, 1)).toString(), QString("http://d/"));
         QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QString("Found URL"));
-        model.Reset({"Found URL"}, {});
+        model.Reset({"Found URL"}, false, {});
         QCOMPARE(model.columnCount(), 1);
         model.Clear();
         QCOMPARE(model.rowCount(), 0);
@@ -94,7 +94,7 @@ private slots:
     {
         const std::string url = "http://long/" + std::string(10 << 20, 'x');
         UrlListModel model;
-        model.Reset({"FileName", "Found URL"}, {{"URL 1", url}, {"URL 2", "http://short/"}});
+        model.Reset({"FileName", "Found URL"}, true, {{"URL 1", url}, {"URL 2", "http://short/"}});
         const QString shown = model.data(model.index(0, 1)).toString();
         QVERIFY(shown.size() <= qsizetype(UrlListModel::kShownBytes) + 1);
         QVERIFY(shown.endsWith(QChar(0x2026)));

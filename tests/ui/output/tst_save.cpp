@@ -144,7 +144,7 @@ private slots:
         std::vector<ListItem> items;
         for (int i = 1; i <= 50; ++i)
             items.push_back({"URL " + std::to_string(i), "http://a/" + std::to_string(i)});
-        list.Reset({"FileName", "Save URL"}, std::move(items));
+        list.Reset({"FileName", "Save URL"}, true, std::move(items));
         QWidget parent;
         parent.show();
         QString shownText;

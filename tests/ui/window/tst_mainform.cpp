@@ -357,7 +357,7 @@ private slots:
         for (const char* text :
              {"WWWW", "iiiiiiiiiiiii", "AVAVAV", "llll", "caf\xc3\xa9 \xe2\x82\xac"})
             items.push_back({text, {}});
-        model.Reset({"X"}, items);
+        model.Reset({"X"}, false, items);
         QFont font("Liberation Sans", 12);
         const QFontMetrics metrics(font);
         int widest = 0;
