@@ -24,6 +24,7 @@ public:
                     const std::function<OutputItem(std::size_t)>& itemAt,
                     const SaveProgress& progress) const override;
     std::string CompletionText(const std::string& target, std::size_t count) const override;
+    const LinkFileFormat& DesktopLinkKind() const override { return FileFormat(); }
 
 protected:
     // The bytes and file name of one item.

@@ -3,6 +3,7 @@
 #include "core/output/BookmarkFileFormat.h"
 #include "core/output/DesktopLinkFormat.h"
 #include "core/output/ShortcutFileFormat.h"
+#include "core/output/ShortcutWriter.h"
 #include "core/output/TextFileFormat.h"
 
 namespace harvix {
@@ -17,6 +18,11 @@ const std::vector<const OutputFormat*>& OutputFormats()
     static const std::vector<const OutputFormat*> formats{&shortcutFile, &textFile, &desktopLink,
                                                           &bookmarks};
     return formats;
+}
+
+const LinkFileFormat& OutputFormat::DesktopLinkKind() const
+{
+    return InternetShortcutFormat();
 }
 
 const OutputFormat* FindOutputFormat(std::string_view name)

@@ -16,6 +16,8 @@
 
 namespace harvix {
 
+class LinkFileFormat;
+
 // What the target field names for a format.
 enum class TargetKind
 {
@@ -69,6 +71,10 @@ public:
     }
     // What the completion message says after `count` items were saved to `target`.
     virtual std::string CompletionText(const std::string& target, std::size_t count) const = 0;
+
+    // The kind of link File > Create puts on the desktop in this style: an Internet shortcut,
+    // unless the style saves links of another kind.
+    virtual const LinkFileFormat& DesktopLinkKind() const;
 };
 
 // Every format, in menu order; the first is the one in force at start.

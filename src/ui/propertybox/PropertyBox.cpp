@@ -112,6 +112,17 @@ void PropertyBox::OkBtnClick()
         }
         return;
     }
+    if (m_acceptCheck) {
+        if (const QString error = m_acceptCheck(Name(), Url()); !error.isEmpty()) {
+            if (m_dialogs) {
+                m_dialogs->ShowError(this, error);
+            } else {
+                DialogHost standard;
+                standard.ShowError(this, error);
+            }
+            return;
+        }
+    }
     accept();
 }
 

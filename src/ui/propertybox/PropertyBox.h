@@ -7,6 +7,7 @@
 // of its own to the file it goes into: OK then says so and the box stays open.
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -40,6 +41,11 @@ public:
     // Read-only lines below the URL: how often the address was seen and where first.
     void ShowTally(const QString& count, const QString& firstSeen);
 
+    // Run on OK once the texts pass their own checks: "" lets the box close; a message is shown
+    // as an error and the box stays open with what was typed, so nothing typed is lost.
+    using AcceptCheck = std::function<QString(const QString& name, const QString& url)>;
+    void SetAcceptCheck(AcceptCheck check) { m_acceptCheck = std::move(check); }
+
 public slots:
     void OkBtnClick();
 
@@ -49,6 +55,7 @@ private:
     QLabel* m_nameLabel = nullptr;
     QLineEdit* m_nameEdit = nullptr;
     QLineEdit* m_urlEdit = nullptr;
+    AcceptCheck m_acceptCheck;
 };
 
 } // namespace harvix

@@ -8,6 +8,7 @@
 #include "ui/common/DialogHost.h"
 #include "ui/propertybox/PropertyBox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -354,48 +355,117 @@ private slots:
         QVERIFY(f.log.errors.isEmpty());
     }
 
-    void createFailureIsReported_data()
+    // A failure is reported naming the file or folder, and the box stays open with what was
+    // typed, so that the user can mend it and press OK again.
+    void createFailureKeepsTheBoxOpen_data()
     {
         QTest::addColumn<QString>("desktop"); // in the test folder
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("name with a slash") << "Desktop"
-                                           << "a/b"
-                                           << "Invalid file name";
-        QTest::newRow("missing desktop folder") << "NoDesktop"
-                                                << "Site"
-                                                << "No such file or directory";
-        QTest::newRow("desktop is a file") << "plain.txt"
-                                           << "Site"
-                                           << "Not a directory";
+        QTest::addColumn<QString>("error"); // %1: the test folder
+        QTest::newRow("name with a slash")
+            << "Desktop"
+            << "a/b"
+            << "Cannot create file \"%1/Desktop/a/b.url\". Invalid file name";
+        QTest::newRow("desktop is a file")
+            << "plain.txt"
+            << "Site"
+            << "Cannot create folder \"%1/plain.txt\". Not a directory";
+        QTest::newRow("desktop under a file")
+            << "plain.txt/Desktop"
+            << "Site"
+            << "Cannot create folder \"%1/plain.txt/Desktop\". Not a directory";
     }
 
-    void createFailureIsReported()
+    void createFailureKeepsTheBoxOpen()
     {
         QFETCH(QString, desktop);
         QFETCH(QString, name);
-        QFETCH(QString, reason);
+        QFETCH(QString, error);
         MainFixture f;
         MainWindow& form = OpenWithTwoItems(f);
         f.Write("plain.txt", "text");
         form.SetDesktopFolder(f.Path(desktop).toStdString());
         const QStringList before = QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
 
-        bool closedBeforeReport = false;
+        bool stayedOpen = false;
         QVERIFY(AnswerBox([&] { form.Create1Click(); },
                           [&](PropertyBox& box) {
                               Child<QLineEdit>(box, "NameEdit")->setText(name);
                               Child<QLineEdit>(box, "URLEdit")->setText("http://x/");
                               Child<QPushButton>(box, "OkBtn")->click();
-                              closedBeforeReport = !box.isVisible();
+                              stayedOpen = box.isVisible() &&
+                                           Child<QLineEdit>(box, "NameEdit")->text() == name &&
+                                           Child<QLineEdit>(box, "URLEdit")->text() == "http://x/";
+                              Child<QPushButton>(box, "CancelBtn")->click();
                           }));
-        QVERIFY(closedBeforeReport);
-        const QString file = f.Path(desktop) + "/" + name + ".url";
-        QCOMPARE(f.log.errors,
-                 QStringList{QString("Cannot create file \"%1\". %2").arg(file, reason)});
+        QVERIFY(stayedOpen);
+        QCOMPARE(f.log.errors, QStringList{error.arg(f.dir.path())});
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
         QVERIFY(DesktopEntries(f).isEmpty());
         QCOMPARE(ReadAll(f.Path("plain.txt")), QByteArray("text"));
+    }
+
+    // A desktop folder that does not exist yet is made; in Desktop Link style the link is a
+    // .desktop file, which a Linux desktop opens in the browser, else an Internet shortcut.
+    void createMakesTheDesktopFolderAndTheStylesLink_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("ShortCutFile") << "opsShortCut"
+                                      << "Site.url";
+        QTest::newRow("TextFile") << "opsText"
+                                  << "Site.url";
+        QTest::newRow("Desktop Link") << "opsDesktopLink"
+                                      << "Site.desktop";
+        QTest::newRow("Bookmarks") << "opsBookmarks"
+                                   << "Site.url";
+    }
+
+    void createMakesTheDesktopFolderAndTheStylesLink()
+    {
+        QFETCH(QString, style);
+        QFETCH(QString, file);
+        MainFixture f;
+        MainWindow& form = OpenWithTwoItems(f);
+        Child<QAction>(form, style)->trigger();
+        const QString desktop = f.Path("home/Desk top");
+        form.SetDesktopFolder(desktop.toStdString());
+        QVERIFY(AnswerBox([&] { form.Create1Click(); },
+                          [&](PropertyBox& box) {
+                              Child<QLineEdit>(box, "NameEdit")->setText("Site");
+                              Child<QLineEdit>(box, "URLEdit")->setText("http://example.com/x");
+                              Child<QPushButton>(box, "OkBtn")->click();
+                          }));
+        QCOMPARE(f.log.errors, QStringList());
+        QCOMPARE(QDir(desktop).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{file});
+        const QByteArray bytes = ReadAll(desktop + "/" + file);
+        if (file.endsWith(".desktop")) {
+            QVERIFY(bytes.startsWith("[Desktop Entry]\n"));
+            QVERIFY(bytes.contains("\nType=Link\n"));
+            QVERIFY(bytes.contains("\nName=Site\n"));
+            QVERIFY(bytes.contains("\nURL=http://example.com/x\n"));
+        } else {
+            QCOMPARE(bytes, QByteArray("[InternetShortcut]\r\nURL=http://example.com/x\r\n"));
+        }
+    }
+
+    // Without a folder set, Create writes where the desktop says its folder is.
+    void desktopFolderIsTheDesktops()
+    {
+        MainFixture f;
+        QDir(f.dir.path()).mkdir("config");
+        const QString desktop = f.Path("elsewhere/My Desktop");
+        f.Write("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + desktop.toUtf8() + "\"\n");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", f.Path("config").toUtf8());
+        MainWindow& form = f.Open();
+        const std::string folder = form.DesktopFolder();
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        QCOMPARE(QString::fromStdString(folder), desktop);
     }
 
     void renamedFoundItemIsRenumberedByTheNextExtraction()
