@@ -11,6 +11,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 
 namespace harvix {
@@ -61,14 +62,20 @@ FolderBox::FolderBox(QWidget* parent, std::string settingsPath, const QString& s
     connect(m_okButton, &QPushButton::clicked, this, &FolderBox::OkBtnClick);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    // Folders are read in the background; while the branches above the chosen folder fill in,
-    // keep it in view. Folders the user opens later do not pull the view back.
-    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (m_initialPath.isEmpty() || SelectedPath() != m_initialPath)
-            return;
-        if (loaded == QStringLiteral("/") || m_initialPath.startsWith(loaded + QLatin1Char('/')))
+    // Folders are read in the background, and the rows above the chosen folder arrive and are
+    // sorted after it was scrolled to: keep it in view until the user acts in the tree, so that
+    // folders the user opens later do not pull the view back.
+    const auto keepInView = [this] {
+        if (m_keepInView && m_folderView->currentIndex().isValid())
             m_folderView->scrollTo(m_folderView->currentIndex());
-    });
+    };
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, keepInView);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, keepInView);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, keepInView);
+    m_folderView->installEventFilter(this);
+    m_folderView->viewport()->installEventFilter(this);
+    for (QScrollBar* bar : {m_folderView->verticalScrollBar(), m_folderView->horizontalScrollBar()})
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this] { m_keepInView = false; });
 
     FormCreate(startFolder);
 }
@@ -93,7 +100,6 @@ void FolderBox::FormCreate(const QString& startFolder)
     if (!SelectPath(startFolder))
         SelectPath(IsInstalledProgramFolder(ToBytes(programFolder)) ? QDir::homePath()
                                                                     : programFolder);
-    m_initialPath = SelectedPath();
 }
 
 bool FolderBox::SelectPath(const QString& path)
@@ -162,6 +168,20 @@ void FolderBox::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     FormResize();
+}
+
+bool FolderBox::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        m_keepInView = false;
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FolderBox::showEvent(QShowEvent* event)

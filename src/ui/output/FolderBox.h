@@ -54,6 +54,7 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate(const QString& startFolder);
@@ -67,7 +68,7 @@ private:
     QTreeView* m_folderView = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
-    QString m_initialPath; // kept in view while its branches are still being read
+    bool m_keepInView = true; // the selected folder, until the user acts in the tree
 };
 
 } // namespace harvix

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 
 using namespace harvix;
@@ -66,6 +67,39 @@ private slots:
         QVERIFY(current.isValid());
         for (QModelIndex parent = current.parent(); parent.isValid(); parent = parent.parent())
             QVERIFY(Child<QTreeView>(box, "FolderView")->isExpanded(parent));
+    }
+
+    // The target folder is selected and in view when the box appears, and stays so while the
+    // tree fills in around it, its siblings above it and the folders above them.
+    void targetIsInViewOnceTheTreeHasLoaded()
+    {
+        MainFixture f;
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(QDir(f.dir.path()).mkpath(QString("many/d%1").arg(i, 3, 10, QChar('0'))));
+        const QString target = Clean(f.Path("many/d250"));
+        FolderBox box(nullptr, f.IniPath(), target, f.dialogs);
+        auto* model = box.findChild<QFileSystemModel*>();
+        QVERIFY(model);
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0 &&
+                                     std::any_of(loaded.begin(), loaded.end(),
+                                                 [&](const QList<QVariant>& signal) {
+                                                     return signal.at(0).toString() ==
+                                                            Clean(f.Path("many"));
+                                                 }),
+                                 10000);
+        // Sorting and laying out the loaded rows happen a moment later.
+        QTest::qWait(500);
+        auto* view = Child<QTreeView>(box, "FolderView");
+        QCOMPARE(box.SelectedPath(), target);
+        const QRect row = view->visualRect(view->currentIndex());
+        QVERIFY2(row.top() >= 0 && row.bottom() < view->viewport()->height(),
+                 qPrintable(QString("row at %1,%2, view %3 high")
+                                .arg(row.x())
+                                .arg(row.y())
+                                .arg(view->viewport()->height())));
     }
 
     void selectPathIgnoresWhatIsNoFolder()
