@@ -206,6 +206,14 @@ void MainWindow::CreateControls()
     connect(ui.saveToButton, &QPushButton::clicked, this, &MainWindow::FileSaveToClick);
     connect(ui.saveButton, &QPushButton::clicked, this, &MainWindow::SaveBtnClick);
     connect(ui.inputFileEdit, &QLineEdit::textChanged, this, &MainWindow::Edit1Change);
+    // Enter opens the file typed, as Browse and OK on it would.
+    connect(ui.inputFileEdit, &QLineEdit::returnPressed, this, [this] {
+        const QString typed = m_ui.inputFileEdit->text();
+        if (typed.isEmpty() || !ExtractFromFile(typed))
+            return;
+        FitColumns();
+        UpdateStatusBar();
+    });
     connect(ui.targetEdit, &QLineEdit::textChanged, this, &MainWindow::Edit2Change);
     connect(ui.foundList, &QTreeView::doubleClicked, this, &MainWindow::ListViewDblClick);
     connect(ui.saveList, &QTreeView::doubleClicked, this, &MainWindow::ListViewDblClick);
@@ -291,7 +299,7 @@ void MainWindow::CreateMenus()
     ui.cleanUrlsAction = Named(ui.optionMenu->addAction(tr("&Clean Addresses")), "OptCleanUrls");
     ui.cleanUrlsAction->setCheckable(true);
     ui.tallyAction =
-        Named(ui.optionMenu->addAction(tr("Show Count and &Origin")), "OptCountOrigin");
+        Named(ui.optionMenu->addAction(tr("Show &Count and Origin")), "OptCountOrigin");
     ui.tallyAction->setCheckable(true);
     connect(ui.tallyAction, &QAction::toggled, this, &MainWindow::ShowTally);
     ui.optionMenu->addAction(m_findTools->HostsAction());
@@ -420,7 +428,8 @@ void MainWindow::HelpContentsClick()
 void MainWindow::HelpAboutClick()
 {
     AboutBox box(this);
-    box.move(frameGeometry().left() + 50, frameGeometry().top() + m_ui.foundList->geometry().top());
+    box.adjustSize(); // its size comes from its texts
+    CenterOnMain(&box);
     box.exec();
 }
 
@@ -511,8 +520,10 @@ void MainWindow::opsShortCutClick()
 void MainWindow::ChooseFormat(const OutputFormat& format)
 {
     // Choosing the format in force (its checked entry, say) changes nothing.
+    const OutputFormat& previous = m_lists->Format();
     if (!m_lists->SetFormat(format))
         return;
+    m_targets.Keep(previous, TargetText());
     const QString actionName = ToDisplay(std::string(format.MenuObjectName()));
     for (QAction* action : m_ui.outputStyles->actions())
         action->setChecked(action->objectName() == actionName);
@@ -520,7 +531,7 @@ void MainWindow::ChooseFormat(const OutputFormat& format)
     if (!format.FileFilter().empty())
         m_ui.openDialog->selectNameFilter(FormatText(format.FileFilter()));
     m_ui.targetEdit->clear();
-    m_ui.targetEdit->setText(ToDisplay(ReadSavedTarget(m_settingsPath, format)));
+    m_ui.targetEdit->setText(ToDisplay(m_targets.For(m_settingsPath, format)));
     UpdateStatusBar();
     FitColumns();
 }
@@ -724,13 +735,13 @@ void MainWindow::Create1Click()
 {
     PropertyBox box(this, PropertyMode::Create, {}, {}, m_dialogs.get());
     box.setWindowTitle(tr("Create a URL ShortCut!"));
+    // Written on OK, so that on a failure the box stays open with what was typed.
+    box.SetAcceptCheck([this](const QString& name, const QString& url) {
+        return ToDisplay(CreateDesktopShortcut(DesktopFolder(), ToBytes(name), ToBytes(url),
+                                               m_lists->Format().DesktopLinkKind()));
+    });
     CenterOnMain(&box);
-    if (box.exec() != QDialog::Accepted)
-        return;
-    const std::string error =
-        CreateDesktopShortcut(DesktopFolder(), ToBytes(box.Name()), ToBytes(box.Url()));
-    if (!error.empty())
-        ShowError(ToDisplay(error));
+    box.exec();
 }
 
 // ---- settings -------------------------------------------------------------------------------
@@ -739,6 +750,7 @@ void MainWindow::ApplySettings()
 {
     const WindowSettings settings = ReadWindowSettings(m_settingsPath, m_ui.foundList->font());
     m_fontCharset = settings.fontCharset;
+    m_savedFrame = settings.saved;
     m_restoredFrame = PlaceFrame(settings.saved, AvailableScreens(), kMinimumFrame);
     ApplyFrameGeometry();
     m_ui.foundList->setFont(settings.font);
@@ -786,15 +798,16 @@ bool MainWindow::event(QEvent* event)
 bool MainWindow::FormCloseQuery()
 {
     WindowSettings settings;
-    settings.frame = frameGeometry();
+    settings.frame = FrameToStore(m_savedFrame, m_restoredFrame, frameGeometry());
     settings.font = m_ui.foundList->font();
     settings.fontCharset = m_fontCharset;
-    settings.target = TargetText();
+    m_targets.Keep(m_lists->Format(), TargetText());
+    settings.targets = m_targets.All();
     settings.https = m_ui.httpsAction->isChecked();
     settings.fullUrls = m_ui.fullUrlsAction->isChecked();
     settings.cleanUrls = m_ui.cleanUrlsAction->isChecked();
     settings.countAndOrigin = m_ui.tallyAction->isChecked();
-    const std::string error = WriteWindowSettings(m_settingsPath, settings, m_lists->Format());
+    const std::string error = WriteWindowSettings(m_settingsPath, settings);
     if (!error.empty()) {
         ShowError(ToDisplay(error));
         // The cause may be beyond the user's reach (a read-only file, a full disk): the window

@@ -20,6 +20,7 @@
 // Widgets are private and carry their long-standing names as their objectName.
 
 #include "ui/common/DialogHost.h"
+#include "ui/window/WindowSettings.h"
 
 #include <QMainWindow>
 #include <QRect>
@@ -195,7 +196,8 @@ private:
     Ui m_ui;
     FindTools* m_findTools = nullptr; // filter fields, Open in Browser, hosts panel
     int m_fontCharset = 0;            // kept beside the font and written back as read
-    QRect m_restoredFrame;
+    SavedFrame m_savedFrame;          // as HX.ini gave it
+    QRect m_restoredFrame;            // where it was placed
     QSize m_appliedMargins;       // the frame's margins when the restored size was applied
     bool m_frameSettled = false;  // shown once
     bool m_frameSettling = false; // the window manager may still be framing the window
@@ -203,6 +205,7 @@ private:
     bool m_cancelRead = false;    // asks it to stop
     bool m_closeAfterRead = false;
     std::string m_desktopFolder; // empty: the system's desktop folder
+    StyleTargets m_targets;      // each style's target field while another is in force
 };
 
 } // namespace harvix

@@ -1,5 +1,7 @@
 #include "ui/window/StatusBar.h"
 
+#include "ui/lists/UrlListModel.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -31,7 +33,9 @@ void StatusBar::Show(const QString& formatName, int saveCount)
     setFixedHeight(metrics.height() + 7);
     if (m_formatPanel->text() != formatName)
         m_formatPanel->setText(formatName);
-    const QString items = saveCount > 0 ? tr(" %1 Items").arg(saveCount) : tr(" \"No Item\"");
+    const QString items =
+        saveCount > 0 ? tr(" %1 Items").arg(GroupedNumber(static_cast<std::uint64_t>(saveCount)))
+                      : tr(" \"No Item\"");
     if (m_countPanel->text() != items)
         m_countPanel->setText(items);
 }

@@ -5,10 +5,11 @@
 #include "ui/common/DisplayText.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace harvix {
 
-QRect PlaceFrame(const SavedFrame& saved, const QList<QRect>& screens, QSize minimum, int grip)
+QRect PlaceFrame(const SavedFrame& saved, const QList<QRect>& screens, QSize minimum)
 {
     using Wide = long long; // the sums of two ints below cannot overflow in it
     const Wide left = saved.left;
@@ -32,12 +33,22 @@ QRect PlaceFrame(const SavedFrame& saved, const QList<QRect>& screens, QSize min
         std::clamp<Wide>(saved.width, std::min(minimum.width(), screen.width()), screen.width()));
     const int height = int(std::clamp<Wide>(
         saved.height, std::min(minimum.height(), screen.height()), screen.height()));
-    const Wide reach = std::min(grip, width);
-    const int x = int(std::clamp<Wide>(left, Wide(screen.left()) + reach - width,
-                                       Wide(screen.left()) + screen.width() - reach));
-    const int y = int(std::clamp<Wide>(
-        top, screen.top(), Wide(screen.top()) + screen.height() - std::min(grip, height)));
+    const int x =
+        int(std::clamp<Wide>(left, screen.left(), Wide(screen.left()) + screen.width() - width));
+    const int y =
+        int(std::clamp<Wide>(top, screen.top(), Wide(screen.top()) + screen.height() - height));
     return {x, y, width, height};
+}
+
+SavedFrame FrameToStore(const SavedFrame& saved, const QRect& placed, const QRect& now)
+{
+    // At a scale, the window manager's frame comes back rounded by a pixel or so.
+    constexpr int kRounding = 2;
+    const auto near = [](int a, int b) { return std::abs(a - b) <= kRounding; };
+    if (near(now.left(), placed.left()) && near(now.top(), placed.top()) &&
+        near(now.right(), placed.right()) && near(now.bottom(), placed.bottom()))
+        return saved;
+    return {now.left(), now.top(), now.width(), now.height()};
 }
 
 WindowSettings ReadWindowSettings(const std::string& path, const QFont& baseFont)
@@ -78,11 +89,30 @@ std::string ReadSavedTarget(const std::string& path, const OutputFormat& format)
     return format.TargetValid(target) ? target : std::string();
 }
 
-std::string WriteWindowSettings(const std::string& path, const WindowSettings& settings,
-                                const OutputFormat& format)
+void StyleTargets::Keep(const OutputFormat& format, std::string target)
+{
+    for (auto& [known, text] : m_targets) {
+        if (known == &format) {
+            text = std::move(target);
+            return;
+        }
+    }
+    m_targets.emplace_back(&format, std::move(target));
+}
+
+std::string StyleTargets::For(const std::string& path, const OutputFormat& format) const
+{
+    for (const auto& [known, text] : m_targets) {
+        if (known == &format && format.TargetValid(text))
+            return text;
+    }
+    return ReadSavedTarget(path, format);
+}
+
+std::string WriteWindowSettings(const std::string& path, const WindowSettings& settings)
 {
     IniSettings ini(path);
-    const QRect& frame = settings.frame;
+    const SavedFrame& frame = settings.frame;
     const QFont& font = settings.font;
     std::string styleName;
     if (font.bold() && !font.italic())
@@ -94,13 +124,13 @@ std::string WriteWindowSettings(const std::string& path, const WindowSettings& s
 
     // Values are written in order; the first that fails is reported and the rest are not
     // written, so the user can fix the cause and close again.
-    std::string error = ini.WriteInteger("Form", "Width", frame.width());
+    std::string error = ini.WriteInteger("Form", "Width", frame.width);
     if (error.empty())
-        error = ini.WriteInteger("Form", "Height", frame.height());
+        error = ini.WriteInteger("Form", "Height", frame.height);
     if (error.empty())
-        error = ini.WriteInteger("Form", "Left", frame.left());
+        error = ini.WriteInteger("Form", "Left", frame.left);
     if (error.empty())
-        error = ini.WriteInteger("Form", "Top", frame.top());
+        error = ini.WriteInteger("Form", "Top", frame.top);
     if (error.empty())
         error = ini.WriteText("Font", "Name", ToBytes(font.family()));
     if (error.empty())
@@ -111,8 +141,11 @@ std::string WriteWindowSettings(const std::string& path, const WindowSettings& s
     // which reads back as regular; left out, an old "Bold" would come back on the next start.
     if (error.empty())
         error = ini.WriteText("Font", "Style", styleName);
-    if (error.empty() && format.TargetValid(settings.target))
-        error = ini.WriteText("Output", std::string(format.SettingsKey()), settings.target);
+    // A style's key is written only once it was used with a target it can take.
+    for (const auto& [format, target] : settings.targets) {
+        if (error.empty() && format->TargetValid(target))
+            error = ini.WriteText("Output", std::string(format->SettingsKey()), target);
+    }
     // Written only once they were switched on, so the file of a user who never did stays as
     // it was.
     for (const auto& [key, on] :

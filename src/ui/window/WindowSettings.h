@@ -6,6 +6,8 @@
 #include <QList>
 #include <QRect>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace harvix {
 
@@ -21,19 +23,26 @@ struct SavedFrame
 };
 
 // Where a window with `saved` as its frame goes on screens whose available areas are `screens`
-// (the first is the primary): no larger than the screen it lands on, at least `minimum`, and
-// with its top edge on that screen and at least `grip` pixels of it across, so the user can
-// reach its title bar. A frame that already fits is kept exactly. No overflow for any input.
-QRect PlaceFrame(const SavedFrame& saved, const QList<QRect>& screens, QSize minimum,
-                 int grip = 64);
+// (the first is the primary): at least `minimum`, no larger than the screen it lands on (the
+// one it overlaps most, else the primary), and wholly on that screen. A frame that already lies
+// on a screen is kept exactly. No overflow for any input. Frames are in device-independent
+// pixels (the design's pixels at scale 1), as Qt gives them at any scale.
+QRect PlaceFrame(const SavedFrame& saved, const QList<QRect>& screens, QSize minimum);
+
+// The frame to store at close: `saved`, as read at start, while the window is still where it
+// was `placed`, give or take the rounding of a scaled frame (a screen too small for it, or a
+// scaled run, must not shrink what a later start restores); else the frame it has `now`.
+SavedFrame FrameToStore(const SavedFrame& saved, const QRect& placed, const QRect& now);
 
 struct WindowSettings
 {
-    SavedFrame saved;            // the frame read at start
-    QRect frame;                 // the window's frame, to write
-    QFont font;                  // the lists' font
-    int fontCharset = 0;         // no meaning to Qt; kept beside the font and written back as read
-    std::string target;          // the target field, written for the format in force when valid
+    SavedFrame saved;    // the frame read at start
+    SavedFrame frame;    // the window's frame, to write
+    QFont font;          // the lists' font
+    int fontCharset = 0; // no meaning to Qt; kept beside the font and written back as read
+    // Each style's target field as last used this run, written under the style's key when
+    // the style can take it.
+    std::vector<std::pair<const OutputFormat*, std::string>> targets;
     bool https = false;          // Option > Include https://, [Extract] Https
     bool fullUrls = false;       // Option > Full Addresses, [Extract] FullUrls
     bool cleanUrls = false;      // Option > Clean Addresses, [Extract] CleanUrls
@@ -43,13 +52,30 @@ struct WindowSettings
 // The settings in `path`, or their defaults; the font starts from `baseFont`.
 WindowSettings ReadWindowSettings(const std::string& path, const QFont& baseFont);
 
-// Writes `settings` in order, and the target under the key of `format` when the format takes
-// it. "" on success; else the message of the first value that could not be written (the rest
-// are not written).
-std::string WriteWindowSettings(const std::string& path, const WindowSettings& settings,
-                                const OutputFormat& format);
+// Writes `settings` in order, and each target under the key of its format when the format
+// takes it. "" on success; else the message of the first value that could not be written (the
+// rest are not written).
+std::string WriteWindowSettings(const std::string& path, const WindowSettings& settings);
 
 // The target saved for `format`, when it can take a save still; else "".
 std::string ReadSavedTarget(const std::string& path, const OutputFormat& format);
+
+// The target field of every style used this run, so that switching styles and back gives each
+// its own again, and the window's close stores each, not only the one in force.
+class StyleTargets
+{
+public:
+    void Keep(const OutputFormat& format, std::string target);
+    // What the field shows on a switch to `format`: its text from this run, else the one saved
+    // in `path`, whichever can take a save now first; else "".
+    std::string For(const std::string& path, const OutputFormat& format) const;
+    const std::vector<std::pair<const OutputFormat*, std::string>>& All() const
+    {
+        return m_targets;
+    }
+
+private:
+    std::vector<std::pair<const OutputFormat*, std::string>> m_targets; // in first-used order
+};
 
 } // namespace harvix

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -119,6 +121,48 @@ private slots:
                            ini.ReadInteger("Form", "Height", 0)),
                      QRect(50, 50, 600, 400));
         }
+    }
+
+    // A window saved larger than the screen opens wholly on it, and its saved size survives
+    // the run; also run at QT_SCALE_FACTOR=1.5, where the screen is smaller in the window's
+    // pixels.
+    void savedFrameLargerThanTheScreen()
+    {
+        MainFixture f;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const int width = std::max(1100, screen.width() + 100);
+        f.Write("HX.ini",
+                QString("[Form]\nWidth=%1\nHeight=560\nLeft=50\nTop=50\n").arg(width).toLatin1());
+        {
+            MainWindow& form = f.Open();
+            form.show();
+            QVERIFY(Framed(form));
+            QTRY_VERIFY2(screen.contains(form.frameGeometry()),
+                         qPrintable(QString("frame %1,%2 %3x%4 in %5x%6")
+                                        .arg(form.frameGeometry().x())
+                                        .arg(form.frameGeometry().y())
+                                        .arg(form.frameGeometry().width())
+                                        .arg(form.frameGeometry().height())
+                                        .arg(screen.width())
+                                        .arg(screen.height())));
+            // As X has it, in the screen's own pixels.
+            const QString info = RunTool("xwininfo", {"-id", QString::number(form.winId())});
+            const auto number = [&](const QString& label) {
+                const QRegularExpression line(QRegularExpression::escape(label) + ":\\s+(-?\\d+)");
+                return line.match(info).captured(1).toInt();
+            };
+            const qreal ratio = form.devicePixelRatioF();
+            const QSize physical = (QSizeF(screen.size()) * ratio).toSize();
+            QVERIFY2(number("Absolute upper-left X") >= 0 && number("Absolute upper-left Y") >= 0,
+                     qPrintable(info));
+            QVERIFY2(number("Absolute upper-left X") + number("Width") <= physical.width() &&
+                         number("Absolute upper-left Y") + number("Height") <= physical.height(),
+                     qPrintable(info));
+            QVERIFY(form.close());
+        }
+        const IniSettings ini(f.IniPath());
+        QCOMPARE(ini.ReadInteger("Form", "Width", 0), width);
+        QCOMPARE(ini.ReadInteger("Form", "Height", 0), 560);
     }
 
     // Each box's title is its own text, with nothing appended.
