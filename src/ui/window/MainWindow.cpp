@@ -294,12 +294,12 @@ void MainWindow::CreateMenus()
     // Off, as Harvix always was: only "http://" starts an address.
     ui.httpsAction = Named(ui.optionMenu->addAction(tr("Include &https://")), "OptHttps");
     ui.httpsAction->setCheckable(true);
-    ui.fullUrlsAction = Named(ui.optionMenu->addAction(tr("&Full Addresses")), "OptFullUrls");
+    ui.fullUrlsAction = Named(ui.optionMenu->addAction(tr("F&ull Addresses")), "OptFullUrls");
     ui.fullUrlsAction->setCheckable(true);
     ui.cleanUrlsAction = Named(ui.optionMenu->addAction(tr("&Clean Addresses")), "OptCleanUrls");
     ui.cleanUrlsAction->setCheckable(true);
     ui.tallyAction =
-        Named(ui.optionMenu->addAction(tr("Show &Count and Origin")), "OptCountOrigin");
+        Named(ui.optionMenu->addAction(tr("&Show Count and Origin")), "OptCountOrigin");
     ui.tallyAction->setCheckable(true);
     connect(ui.tallyAction, &QAction::toggled, this, &MainWindow::ShowTally);
     ui.optionMenu->addAction(m_findTools->HostsAction());

@@ -53,7 +53,7 @@ private slots:
         QStringList option;
         for (QAction* a : Child<QMenu>(form, "N3")->actions())
             option << a->text();
-        QVERIFY(option.contains("&Full Addresses"));
+        QVERIFY(option.contains("F&ull Addresses"));
         QVERIFY(option.contains("&Clean Addresses"));
         for (const char* name : {"OptFullUrls", "OptCleanUrls"}) {
             QVERIFY(Child<QAction>(form, name)->isCheckable());

@@ -388,7 +388,7 @@ private slots:
         const QStringList before = QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
 
         bool stayedOpen = false;
-        QVERIFY(AnswerBox([&] { form.Create1Click(); },
+        QVERIFY(AnswerBox([&] { Child<QAction>(form, "Create1")->trigger(); },
                           [&](PropertyBox& box) {
                               Child<QLineEdit>(box, "NameEdit")->setText(name);
                               Child<QLineEdit>(box, "URLEdit")->setText("http://x/");
@@ -430,7 +430,7 @@ private slots:
         Child<QAction>(form, style)->trigger();
         const QString desktop = f.Path("home/Desk top");
         form.SetDesktopFolder(desktop.toStdString());
-        QVERIFY(AnswerBox([&] { form.Create1Click(); },
+        QVERIFY(AnswerBox([&] { Child<QAction>(form, "Create1")->trigger(); },
                           [&](PropertyBox& box) {
                               Child<QLineEdit>(box, "NameEdit")->setText("Site");
                               Child<QLineEdit>(box, "URLEdit")->setText("http://example.com/x");

@@ -200,7 +200,7 @@ private slots:
     void damagedSettingsGiveDefaults_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("cut inside a section name") << QByteArray("[Form]\nWidth=800\n[Fo");
+        QTest::newRow("cut inside a section name") << QByteArray("[Form]\nWidth=700\n[Fo");
         QTest::newRow("cut inside a key") << QByteArray("[Font]\nNa");
         QTest::newRow("unterminated section heads")
             << QByteArray("[Form\nWidth=800\nHeight=700\n[Font\nName=Sans\nSize=30\n");
@@ -218,7 +218,7 @@ private slots:
         QFETCH(QByteArray, content);
         MainFixture f;
         // The cut file still holds one good value before the damage.
-        const int width = content.startsWith("[Form]\nWidth=800") ? 800 : 600;
+        const int width = content.startsWith("[Form]\nWidth=700") ? 700 : 600;
         f.Write("HX.ini", content);
         MainWindow& form = f.Open();
         form.show();

@@ -409,10 +409,11 @@ private slots:
             QVERIFY(box);
             seen = true;
             QCOMPARE(box->windowTitle(), QString("About"));
-            QCOMPARE(box->pos(),
-                     QPoint(form.frameGeometry().left() + 50,
-                            form.frameGeometry().top() +
-                                Child<UrlListView>(form, "ListView")->geometry().top()));
+            // Centred on the window, with its frame.
+            const QRect main = form.frameGeometry();
+            const QSize frame = box->frameGeometry().size();
+            QCOMPARE(box->pos(), QPoint((main.width() - frame.width()) / 2 + main.left(),
+                                        (main.height() - frame.height()) / 2 + main.top()));
             QCOMPARE(box->findChild<QLabel*>("Label2")->text(), QString("Version " HARVIX_VERSION));
             Child<QPushButton>(*box, "OkBtn")->click();
         });

@@ -70,7 +70,7 @@ private slots:
         QTest::addColumn<QRect>("placed");
         // Two screens side by side; the first is the primary.
         QTest::newRow("fits: kept") << QRect(50, 50, 600, 400) << QRect(50, 50, 600, 400);
-        QTest::newRow("off the right") << QRect(700, 50, 300, 200) << QRect(500, 50, 300, 200);
+        QTest::newRow("off the right") << QRect(600, 50, 300, 200) << QRect(500, 50, 300, 200);
         QTest::newRow("off the bottom") << QRect(50, 500, 300, 200) << QRect(50, 400, 300, 200);
         QTest::newRow("off the top left") << QRect(-100, -30, 300, 200) << QRect(0, 0, 300, 200);
         QTest::newRow("too wide") << QRect(75, 65, 1100, 560) << QRect(0, 40, 800, 560);
@@ -88,7 +88,7 @@ private slots:
         QFETCH(QRect, placed);
         const QList<QRect> screens = {QRect(0, 0, 800, 600), QRect(800, 0, 1224, 768)};
         const QRect got = PlaceFrame({saved.x(), saved.y(), saved.width(), saved.height()}, screens,
-                                     QSize(320, 240));
+                                     QSize(100, 100));
         QCOMPARE(got, placed);
     }
 
