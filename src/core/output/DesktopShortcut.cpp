@@ -1,7 +1,7 @@
 #include "core/output/DesktopShortcut.h"
 
 #include "core/output/ShortcutWriter.h"
-#include "core/platform/SystemError.h"
+#include "core/platform/Error.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -49,12 +49,14 @@ std::string CreateDesktopShortcut(const std::string& desktopFolder, const std::s
     if (name.empty() || url.empty())
         return {};
     // A desktop folder the user never had is made, as the desktop itself would on first use.
-    if (const int error = MakeFolders(desktopFolder); error != 0)
-        return FileErrorMessage("Cannot create folder", desktopFolder, error);
-    const SaveShortcutsResult result = SaveLinkFiles(desktopFolder, format, 1, [&](std::size_t) {
+    if (const int error = MakeFolders(desktopFolder); error != 0) {
+        return "Cannot create folder \"" + desktopFolder + "\". " +
+               FileError(FileAction::Create, desktopFolder, error).Reason();
+    }
+    const SaveStatus status = SaveLinkFiles(desktopFolder, format, 1, [&](std::size_t) {
         return OutputItem{name, url};
     });
-    return result.error;
+    return status.Message();
 }
 
 } // namespace harvix
