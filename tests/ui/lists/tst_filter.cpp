@@ -332,7 +332,7 @@ private slots:
     {
         UrlListModel model;
         std::vector<ListItem> items(10000, ListItem{"http://a/", ""});
-        model.Reset({"Found URL"}, std::move(items));
+        model.Reset({"Found URL"}, false, std::move(items));
         model.SetFilter([](const ListItem&) { return true; });
         QCOMPARE(model.rowCount(), 10000);
         model.SetFilter([](const ListItem&) { return false; });
