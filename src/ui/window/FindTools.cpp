@@ -32,7 +32,7 @@ FindTools::FindTools(UrlLists& lists, std::array<UrlListView*, 2> views, QTabWid
       m_dialogs(dialogs), m_window(window), m_filterAction(new QAction(tr("&Filter…"), this)),
       m_browserAction(new QAction(tr("Open in &Browser"), this)),
       m_popBrowser(new QAction(tr("Open in &Browser"), this)),
-      m_hostsAction(new QAction(tr("&Hosts Panel"), this))
+      m_hostsAction(new QAction(tr("Hosts &Panel"), this))
 {
     m_filterAction->setObjectName(QStringLiteral("ItemFilter"));
     m_browserAction->setObjectName(QStringLiteral("ItemBrowser"));

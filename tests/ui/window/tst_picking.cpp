@@ -213,7 +213,7 @@ private slots:
         QVERIFY(!Child<QAction>(form, "OptHosts")->isChecked());
         QCOMPARE(Child<QAction>(form, "ItemFilter")->text(), QString("&Filter…"));
         QCOMPARE(Child<QAction>(form, "ItemBrowser")->text(), QString("Open in &Browser"));
-        QCOMPARE(Child<QAction>(form, "OptHosts")->text(), QString("&Hosts Panel"));
+        QCOMPARE(Child<QAction>(form, "OptHosts")->text(), QString("Hosts &Panel"));
     }
 
     // Keys only: Ctrl+F, a few letters, Down into the list, Shift+Down, Add from the menu
