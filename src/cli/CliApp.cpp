@@ -182,6 +182,14 @@ int WriteOut(const CliOptions& options)
     if (count > 0) {
         // Named as the window names its Found items: "URL 1", "URL 2", ...
         std::string name;
+        std::string notice;
+        if (const Expected<void> completed = format.CompleteInterruptedSave(target, notice);
+            !completed) {
+            ReportError(completed.error());
+            return 2;
+        }
+        if (!notice.empty())
+            ReportFile(target, "an interrupted save to it was completed first");
         const SaveStatus result = format.Save(target, count, [&](std::size_t i) {
             if (format.ItemsHaveNames())
                 name = "URL " + std::to_string(i + 1);

@@ -7,6 +7,7 @@
 // or a file, names or not) and let it save.
 
 #include "core/output/OutputItem.h"
+#include "core/platform/Expected.h"
 
 #include <cstddef>
 #include <functional>
@@ -68,6 +69,15 @@ public:
                     const std::function<OutputItem(std::size_t)>& itemAt) const
     {
         return Save(target, count, itemAt, {});
+    }
+    // Completes a save to `target` that an interruption cut short, if the format keeps a journal
+    // for it; `notice` says what was done ("" when nothing was).
+    virtual Expected<void> CompleteInterruptedSave(const std::string& target,
+                                                   std::string& notice) const
+    {
+        (void)target;
+        notice.clear();
+        return {};
     }
     // What the completion message says after `count` items were saved to `target`.
     virtual std::string CompletionText(const std::string& target, std::size_t count) const = 0;

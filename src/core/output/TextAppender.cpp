@@ -9,10 +9,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <new>
 #include <optional>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -51,6 +58,11 @@ public:
 
     int Error() const { return m_error; }
     off_t Written() const { return m_written; }
+    // Sees every byte as it is sent.
+    void Observe(std::function<void(std::string_view)> observer)
+    {
+        m_observer = std::move(observer);
+    }
 
 private:
     bool Send(std::string_view bytes)
@@ -59,11 +71,14 @@ private:
             m_error = errno;
             return false;
         }
+        if (m_observer)
+            m_observer(bytes);
         m_written += static_cast<off_t>(bytes.size());
         return true;
     }
 
     int m_fd;
+    std::function<void(std::string_view)> m_observer;
     std::string m_buffer;
     off_t m_written = 0;
     int m_error = 0;
@@ -159,115 +174,374 @@ bool PutUrls(BufferedWriter& out, std::size_t count,
 
 std::string FolderOfFile(const std::string& path)
 {
-    // The folder of the file itself, after links, so that the new text is made on its disk.
+    // The folder of the file itself, after links, so that the journal lies on its disk.
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     const std::string resolved = real ? std::string(real.get()) : path;
     const std::string folder = FolderPart(resolved);
-    return folder.empty() ? "." : folder;
+    return folder.empty() ? "./" : folder;
 }
 
-// The file the new text is written to before it is copied into the target: an unnamed file
-// beside the target, else in the temporary folder, else (no unnamed files at all) a named one
-// there that is removed again on every way out.
-class NewText
+std::string TempFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = tmp && *tmp ? tmp : "/tmp";
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+void (*g_stepHook)(const char*) = nullptr;
+
+void Step(const char* name)
+{
+    if (g_stepHook)
+        g_stepHook(name);
+}
+
+// 64-bit FNV-1a: finds a journal that was cut short or damaged, no more.
+class Checksum
 {
 public:
-    ~NewText()
+    void Add(std::string_view bytes)
     {
-        if (!m_named.empty())
-            ::unlink(m_named.c_str());
+        for (const char c : bytes) {
+            m_value ^= static_cast<unsigned char>(c);
+            m_value *= 1099511628211ULL;
+        }
+    }
+    std::uint64_t Value() const { return m_value; }
+
+private:
+    std::uint64_t m_value = 1469598103934665603ULL;
+};
+
+constexpr char kRecordMagic[] = "HXJRNL1\n";
+constexpr char kForeignMagic[] = "HXJRNL2\n";
+constexpr std::size_t kNonceSize = 16;
+
+enum class JournalKind : std::uint32_t
+{
+    Replace = 1, // the target's bytes [keep, oldEnd) become the payload, placed by a pad
+    Append = 2   // the payload was appended in one write at the end, at or after oldEnd
+};
+
+// The first record of a journal; the payload (the new bytes from `keep` to `newEnd`) and its
+// checksum follow it. A Replace journal gains a second record once the pad is in place: where
+// it ends and the other writers' bytes found before it.
+struct JournalHeader
+{
+    char magic[8];
+    std::uint32_t kind;
+    std::uint32_t reserved;
+    std::uint64_t device;
+    std::uint64_t inode;
+    std::uint64_t keep;
+    std::uint64_t oldEnd;
+    std::uint64_t newEnd;
+    unsigned char nonce[kNonceSize];
+    std::uint64_t checksum;
+
+    std::uint64_t Sum() const
+    {
+        Checksum sum;
+        sum.Add(std::string_view(reinterpret_cast<const char*>(this),
+                                 offsetof(JournalHeader, checksum)));
+        return sum.Value();
+    }
+    bool Valid() const
+    {
+        return std::memcmp(magic, kRecordMagic, 8) == 0 && checksum == Sum() && keep <= oldEnd &&
+               oldEnd <= newEnd &&
+               (kind == std::uint32_t(JournalKind::Replace) ||
+                kind == std::uint32_t(JournalKind::Append));
+    }
+    std::uint64_t PayloadSize() const { return newEnd - keep; }
+    std::uint64_t PadSize() const { return newEnd - oldEnd; }
+};
+
+struct ForeignRecord
+{
+    char magic[8];
+    std::uint64_t padEnd;
+    std::uint64_t foreignSize;
+};
+
+// The redo journal of one save: a file beside the target (or, when its folder cannot take one,
+// in the temporary folder) that holds the whole new text before the target changes. It gets its
+// name only when complete and is locked while its save runs, so that another save finds either
+// nothing, a save under way, or a journal to complete.
+class Journal
+{
+public:
+    static std::string BesideName(const std::string& target)
+    {
+        return FolderOfFile(target) + "." + FileNamePart(target) + ".harvix-journal";
+    }
+    static std::string SpareName(dev_t device, ino_t inode)
+    {
+        return TempFolder() + "harvix-journal-" + std::to_string(device) + "-" +
+               std::to_string(inode);
     }
 
-    int Open(const std::string& target)
+    ~Journal()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        const std::string tempFolder = tmp && *tmp ? tmp : "/tmp";
+        if (!m_temp.empty())
+            ::unlink(m_temp.c_str());
+    }
+
+    // Opens an existing journal and locks it: 0, ENOENT when there is none, EBUSY while its save
+    // runs, or another errno.
+    int OpenExisting(const std::string& name)
+    {
+        m_fd = FileDescriptor(::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+        if (!m_fd.Valid())
+            return errno;
+        if (::flock(m_fd.Get(), LOCK_EX | LOCK_NB) != 0)
+            return errno == EWOULDBLOCK ? EBUSY : errno;
+        m_name = name;
+        return 0;
+    }
+
+    // Starts a new journal for `target`, unnamed until Publish.
+    int Create(const std::string& target, dev_t device, ino_t inode)
+    {
         int error = 0;
-        for (const std::string& folder : {FolderOfFile(target), tempFolder}) {
-            FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const std::string folder = FolderOfFile(target);
+        const std::string names[] = {BesideName(target), SpareName(device, inode)};
+        const std::string folders[] = {folder, TempFolder()};
+        for (int i = 0; i < 2; ++i) {
+            FileDescriptor dir(::open(folders[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (!dir.Valid()) {
                 error = errno;
                 continue;
             }
             m_fd = FileDescriptor(OpenUnnamedFile(dir.Get()));
-            if (m_fd.Valid()) {
-                m_dir = std::move(dir);
-                m_folder = folder;
-                return 0;
+            if (!m_fd.Valid() && UnnamedFilesUnsupported(errno)) {
+                std::string temp = names[i] + "-XXXXXX";
+                m_fd = FileDescriptor(::mkostemp(temp.data(), O_CLOEXEC));
+                if (m_fd.Valid()) {
+                    m_temp = temp;
+                    m_pending.Set(m_temp);
+                }
             }
-            error = errno;
-            if (UnnamedFilesUnsupported(error))
-                break;
+            if (!m_fd.Valid()) {
+                error = errno;
+                continue;
+            }
+            if (::flock(m_fd.Get(), LOCK_EX) != 0)
+                return errno;
+            m_dir = std::move(dir);
+            m_name = names[i];
+            return 0;
         }
-        std::string name = tempFolder + "/.harvix-XXXXXX";
-        m_fd = FileDescriptor(::mkostemp(name.data(), O_CLOEXEC));
-        if (!m_fd.Valid())
-            return error != 0 ? error : errno;
-        m_named = name;
-        m_pending.Set(m_named);
-        return 0;
+        return error;
     }
 
     int Fd() const { return m_fd.Get(); }
+    const std::string& Name() const { return m_name; }
 
-    // Gives the new text a lasting name and returns it, or "" when that fails.
-    std::string Keep(const std::string& target)
+    // Makes the complete first record lasting and gives it its name. `replace` lets it take the
+    // place of the journal it continues; otherwise a journal already there is another save's.
+    int Publish(bool replace)
     {
-        if (!m_named.empty()) {
+        if (::fsync(m_fd.Get()) != 0)
+            return errno;
+        const std::string base = FileNamePart(m_name);
+        if (m_temp.empty()) {
+            const std::string linkName = replace ? base + "-" + std::to_string(::getpid()) : base;
+            if (replace)
+                ::unlinkat(m_dir.Get(), linkName.c_str(), 0);
+            if (const int error = LinkUnnamedFile(m_fd.Get(), m_dir.Get(), linkName.c_str());
+                error != 0)
+                return error == EEXIST ? EBUSY : error;
+            if (replace &&
+                ::renameat(m_dir.Get(), linkName.c_str(), m_dir.Get(), base.c_str()) != 0)
+                return errno;
+        } else {
+            const std::string temp = FileNamePart(m_temp);
+            if (replace ? ::renameat(m_dir.Get(), temp.c_str(), m_dir.Get(), base.c_str()) != 0
+                        : ::linkat(m_dir.Get(), temp.c_str(), m_dir.Get(), base.c_str(), 0) != 0)
+                return errno == EEXIST ? EBUSY : errno;
+            if (!replace)
+                ::unlinkat(m_dir.Get(), temp.c_str(), 0);
             m_pending.Release();
-            return std::exchange(m_named, std::string());
+            m_temp.clear();
         }
-        const std::string base = FileNamePart(target) + ".new";
-        for (int n = 1; n < 100; ++n) {
-            const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
-            const int error = LinkUnnamedFile(m_fd.Get(), m_dir.Get(), name.c_str());
-            if (error == 0)
-                return (m_folder.back() == '/' ? m_folder : m_folder + "/") + name;
-            if (error != EEXIST)
-                break;
+        return ::fsync(m_dir.Get()) == 0 ? 0 : errno;
+    }
+
+    // The save is complete: the journal goes.
+    void Remove()
+    {
+        if (m_name.empty())
+            return;
+        if (::unlink(m_name.c_str()) == 0 || errno == ENOENT) {
+            const std::string folder = FolderPart(m_name);
+            FileDescriptor dir(
+                ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (dir.Valid())
+                (void)::fsync(dir.Get());
         }
-        return {};
+        m_name.clear();
     }
 
 private:
     FileDescriptor m_fd;
     FileDescriptor m_dir;
-    std::string m_folder;
-    std::string m_named;
+    std::string m_name;
+    std::string m_temp;
     PendingFile m_pending;
 };
 
-// Copies `size` bytes from the start of `from` to the start of `to`.
-bool CopyInPlace(int from, int to, off_t size)
+// Copies `size` bytes from `from` at `in` to `to` at `out`, `step` bytes at a time.
+bool CopyRange(int from, off_t in, int to, off_t out, off_t size, std::size_t step)
 {
-    off_t in = 0;
-    off_t out = 0;
-    while (in < size) {
-        const ssize_t n =
-            ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(size - in), 0);
-        if (n > 0)
-            continue;
+    std::unique_ptr<char[]> buffer;
+    const off_t end = in + size;
+    while (in < end) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<off_t>(end - in, off_t(step)));
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, piece, 0);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n == 0 || errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
-            break;
-        return false;
+        if (n <= 0) {
+            if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS &&
+                errno != EOPNOTSUPP)
+                return false;
+            if (!buffer)
+                buffer.reset(new (std::nothrow) char[step]);
+            if (!buffer) {
+                errno = ENOMEM;
+                return false;
+            }
+            const ssize_t got = ReadSome(from, buffer.get(), piece, in);
+            if (got <= 0) {
+                if (got == 0)
+                    errno = EIO;
+                return false;
+            }
+            if (!WriteFully(to, std::string_view(buffer.get(), std::size_t(got)), out))
+                return false;
+            in += got;
+            out += got;
+        }
+        Step("copy");
     }
-    const std::unique_ptr<char[]> buffer(new char[kWriteBuffer]);
-    while (in < size) {
-        const ssize_t n =
-            ReadSome(from, buffer.get(),
-                     static_cast<std::size_t>(std::min<off_t>(size - in, kWriteBuffer)), in);
+    return true;
+}
+
+bool ReadExactly(int fd, void* into, std::size_t size, off_t offset)
+{
+    char* at = static_cast<char*>(into);
+    while (size > 0) {
+        const ssize_t n = ReadSome(fd, at, size, offset);
         if (n <= 0) {
             if (n == 0)
                 errno = EIO;
             return false;
         }
-        if (!WriteFully(to, std::string_view(buffer.get(), static_cast<std::size_t>(n)), in))
-            return false;
-        in += n;
+        at += n;
+        size -= std::size_t(n);
+        offset += n;
     }
     return true;
+}
+
+// A journal read back: its first record checked whole, the second when there is one.
+struct JournalContents
+{
+    JournalHeader header{};
+    off_t payloadAt = sizeof(JournalHeader);
+    off_t recordEnd = 0; // where the first record ends
+    bool hasForeign = false;
+    std::uint64_t padEnd = 0;
+    std::string foreign;
+};
+
+bool ReadJournal(int fd, std::size_t chunk, JournalContents& out)
+{
+    if (!ReadExactly(fd, &out.header, sizeof out.header, 0) || !out.header.Valid())
+        return false;
+    Checksum sum;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[chunk]);
+    if (!buffer)
+        return false;
+    off_t at = out.payloadAt;
+    std::uint64_t left = out.header.PayloadSize();
+    while (left > 0) {
+        const std::size_t piece = std::size_t(std::min<std::uint64_t>(left, chunk));
+        if (!ReadExactly(fd, buffer.get(), piece, at))
+            return false;
+        sum.Add(std::string_view(buffer.get(), piece));
+        at += off_t(piece);
+        left -= piece;
+    }
+    std::uint64_t stored = 0;
+    if (!ReadExactly(fd, &stored, sizeof stored, at) || stored != sum.Value())
+        return false;
+    out.recordEnd = at + off_t(sizeof stored);
+    ForeignRecord record{};
+    if (!ReadExactly(fd, &record, sizeof record, out.recordEnd) ||
+        std::memcmp(record.magic, kForeignMagic, 8) != 0 || record.foreignSize > (1ULL << 40))
+        return true;
+    std::string foreign;
+    try {
+        foreign.resize(std::size_t(record.foreignSize));
+    } catch (const std::bad_alloc&) {
+        return true;
+    }
+    const off_t foreignAt = out.recordEnd + off_t(sizeof record);
+    if (!ReadExactly(fd, foreign.data(), foreign.size(), foreignAt) ||
+        !ReadExactly(fd, &stored, sizeof stored, foreignAt + off_t(foreign.size())))
+        return true;
+    Checksum foreignSum;
+    foreignSum.Add(std::string_view(reinterpret_cast<const char*>(&record), sizeof record));
+    foreignSum.Add(foreign);
+    if (stored != foreignSum.Value())
+        return true;
+    out.hasForeign = true;
+    out.padEnd = record.padEnd;
+    out.foreign = std::move(foreign);
+    return true;
+}
+
+// Writes a journal's first record: header, payload from `putPayload`, checksum.
+template <class PutPayload>
+int WriteJournalRecord(Journal& journal, JournalHeader& header, PutPayload&& putPayload,
+                       std::uint64_t& payloadSize)
+{
+    if (::ftruncate(journal.Fd(), 0) != 0)
+        return errno;
+    if (::lseek(journal.Fd(), off_t(sizeof header), SEEK_SET) < 0)
+        return errno;
+    BufferedWriter out(journal.Fd());
+    Checksum sum;
+    out.Observe([&sum](std::string_view bytes) { sum.Add(bytes); });
+    if (!putPayload(out) || !out.Flush())
+        return out.Error() != 0 ? out.Error() : errno;
+    payloadSize = std::uint64_t(out.Written());
+    header.newEnd = header.keep + payloadSize;
+    if (header.kind == std::uint32_t(JournalKind::Append))
+        header.oldEnd = header.keep;
+    header.checksum = header.Sum();
+    const std::uint64_t stored = sum.Value();
+    if (!WriteFully(journal.Fd(),
+                    std::string_view(reinterpret_cast<const char*>(&stored), sizeof stored)) ||
+        !WriteFully(journal.Fd(),
+                    std::string_view(reinterpret_cast<const char*>(&header), sizeof header), 0))
+        return errno;
+    return 0;
+}
+
+void FillNonce(unsigned char (&nonce)[kNonceSize])
+{
+    if (::getrandom(nonce, sizeof nonce, 0) == ssize_t(sizeof nonce))
+        return;
+    // Without randomness a pad is still told apart by time and process.
+    const std::uint64_t a = std::uint64_t(::time(nullptr)) ^ (std::uint64_t(::getpid()) << 32);
+    const std::uint64_t b =
+        std::uint64_t(reinterpret_cast<std::uintptr_t>(&nonce)) ^ std::uint64_t(::clock());
+    std::memcpy(nonce, &a, 8);
+    std::memcpy(nonce + 8, &b, 8);
 }
 
 class TextTarget
@@ -295,6 +569,44 @@ public:
         // A file that no one may write is read-only for root too.
         if ((st.st_mode & 0222) == 0)
             return FileError(FileAction::Open, m_path, EACCES);
+        m_device = st.st_dev;
+        m_inode = st.st_ino;
+        return {};
+    }
+
+    const std::string& Notice() const { return m_notice; }
+
+    // Completes a save to this file that an interruption cut short, from its journal.
+    std::optional<Error> Recover()
+    {
+        for (const std::string& name :
+             {Journal::BesideName(m_path), Journal::SpareName(m_device, m_inode)}) {
+            Journal journal;
+            const int error = journal.OpenExisting(name);
+            if (error == ENOENT)
+                continue;
+            if (error == EBUSY)
+                return FileError(FileAction::Write, m_path,
+                                 std::string("Another save to it is under way"));
+            if (error != 0)
+                return FileError(FileAction::Write, name, error);
+            JournalContents contents;
+            if (!ReadJournal(journal.Fd(), m_chunkSize, contents)) {
+                // Cut short before it was complete: the target was not touched yet.
+                journal.Remove();
+                continue;
+            }
+            if (contents.header.device != std::uint64_t(m_device) ||
+                contents.header.inode != std::uint64_t(m_inode))
+                return FileError(FileAction::Write, m_path,
+                                 "An interrupted save to another file of this name "
+                                 "left its text in \"" +
+                                     name + "\"");
+            const DeferTerminationSignals notNow;
+            if (std::optional<Error> failed = Complete(journal, contents))
+                return failed;
+            m_notice = "An interrupted save to \"" + m_path + "\" was completed";
+        }
         return {};
     }
 
@@ -325,105 +637,364 @@ public:
             return true;
         });
         if (end < 0)
-            return m_error;
+            return *m_error;
         return shape.AlreadyWritten() ? AppendInPlace(shape, count, urlAt) : Rewrite(count, urlAt);
     }
 
 private:
+    // The old text already has the written form: the new lines are one block, appended with one
+    // write, so that lines of other writers land before or after it, never inside.
     std::optional<Error> AppendInPlace(TextShape& shape, std::size_t count,
                                        const std::function<std::string_view(std::size_t)>& urlAt)
     {
-        // Room for the new lines first, so that a full disk is found before anything changes.
-        off_t added = static_cast<off_t>(shape.LineEndNeeded().size()) + 2;
+        std::size_t added = shape.LineEndNeeded().size() + 2;
         for (std::size_t i = 0; i < count; ++i)
-            added += static_cast<off_t>(urlAt(i).size()) + 2;
-        if (::fallocate(m_fd.Get(), FALLOC_FL_KEEP_SIZE, shape.Size(), added) != 0 &&
+            added += urlAt(i).size() + 2;
+        std::string block;
+        try {
+            block.reserve(added);
+        } catch (const std::bad_alloc&) {
+            return WriteError(ENOMEM);
+        }
+        block += shape.LineEndNeeded();
+        block += "\r\n";
+        for (std::size_t i = 0; i < count; ++i) {
+            block += urlAt(i);
+            block += "\r\n";
+        }
+        // Room for the new lines first, so that a full disk is found before anything changes.
+        if (::fallocate(m_fd.Get(), FALLOC_FL_KEEP_SIZE, shape.Size(), off_t(block.size())) != 0 &&
             errno != EOPNOTSUPP && errno != ENOSYS)
             return WriteError(errno);
-        // Whatever another program wrote meanwhile is kept: the new lines go after it.
-        if (::fcntl(m_fd.Get(), F_SETFL, O_APPEND | O_NONBLOCK) != 0)
-            return WriteError(errno);
-        {
-            // An interruption must not leave only some of the new lines.
-            const DeferTerminationSignals notNow;
-            BufferedWriter out(m_fd.Get());
-            if (!out.Put(shape.LineEndNeeded()) || !PutUrls(out, count, urlAt) || !out.Flush()) {
-                // The file only gains whole new text: a part of it is taken back.
-                struct stat st
-                {
-                };
-                if (::fstat(m_fd.Get(), &st) == 0 && st.st_size > shape.Size())
-                    (void)::ftruncate(m_fd.Get(), shape.Size());
-                return WriteError(out.Error());
-            }
-        }
-        if (::fdatasync(m_fd.Get()) != 0)
-            return WriteError(errno);
-        return {};
-    }
 
-    std::optional<Error> Rewrite(std::size_t count,
-                                 const std::function<std::string_view(std::size_t)>& urlAt)
-    {
-        NewText text;
-        if (const int error = text.Open(m_path); error != 0)
-            return FileError(FileAction::Write, m_path, error);
-        BufferedWriter out(text.Fd());
-        LineEndWriter lines(out);
-
-        // The reader stops at a NUL byte, but whatever follows it is still the user's data: it
-        // is carried over unchanged, NUL included, after the appended lines. Read back later,
-        // the text still ends at the same NUL and the lines before it are the old ones plus
-        // the new URLs.
-        std::string_view rest;
-        off_t offset = ReadFrom(0, [&](std::string_view bytes) {
-            const std::size_t nul = bytes.find('\0');
-            if (!lines.Put(bytes.substr(0, nul)))
-                return false;
-            if (nul == std::string_view::npos)
-                return true;
-            rest = bytes.substr(nul);
-            return false;
-        });
-        if (offset < 0 && rest.empty())
-            return m_error ? *m_error : WriteError(out.Error());
-        if (!rest.empty())
-            offset = m_restEnd;
-        if (!lines.Finish() || !PutUrls(out, count, urlAt) || !out.Put(rest))
-            return WriteError(out.Error());
-        // The rest after a NUL, and whatever another program has added meanwhile, unchanged.
-        offset = ReadFrom(offset, [&](std::string_view bytes) { return out.Put(bytes); });
-        if (offset < 0)
-            return m_error ? *m_error : WriteError(out.Error());
-        if (!out.Flush())
-            return WriteError(out.Error());
-        const off_t oldSize = offset;
-        const off_t newSize = out.Written();
-
-        // Room for the whole new text first, so that the copy cannot run out of space halfway.
-        if (::fallocate(m_fd.Get(), 0, 0, newSize) != 0 && errno != EOPNOTSUPP) {
+        Journal journal;
+        if (const int error = journal.Create(m_path, m_device, m_inode); error != 0)
+            return WriteError(error);
+        JournalHeader header = NewHeader(JournalKind::Append, shape.Size(), shape.Size());
+        std::uint64_t payloadSize = 0;
+        if (const int error = WriteJournalRecord(
+                journal, header, [&](BufferedWriter& out) { return out.Put(block); }, payloadSize);
+            error != 0)
+            return WriteError(error);
+        const DeferTerminationSignals notNow;
+        if (const int error = journal.Publish(false); error != 0)
+            return WriteError(error);
+        Step("journal");
+        if (::fcntl(m_fd.Get(), F_SETFL, O_APPEND | O_NONBLOCK) != 0) {
             const int error = errno;
+            journal.Remove();
+            return WriteError(error);
+        }
+        if (!WriteFully(m_fd.Get(), block)) {
+            const int error = errno;
+            // The file only gains whole new text: a part of it is taken back, unless another
+            // program wrote after it.
             struct stat st
             {
             };
-            if (::fstat(m_fd.Get(), &st) == 0 && st.st_size > oldSize)
-                (void)::ftruncate(m_fd.Get(), oldSize);
+            const off_t end = ::lseek(m_fd.Get(), 0, SEEK_CUR);
+            if (::fstat(m_fd.Get(), &st) == 0 && st.st_size == end && end > shape.Size() &&
+                ::ftruncate(m_fd.Get(), shape.Size()) == 0)
+                journal.Remove();
+            else if (end > shape.Size())
+                return Kept(error, journal);
+            journal.Remove();
             return WriteError(error);
         }
-        {
-            const DeferTerminationSignals notNow;
-            if (!CopyInPlace(text.Fd(), m_fd.Get(), newSize)) {
-                const int error = errno;
-                const std::string kept = text.Keep(m_path);
-                Error failure = WriteError(error);
-                if (!kept.empty())
-                    failure.detail = "The whole new text is in \"" + kept + "\"";
-                return failure;
-            }
-        }
+        Step("written");
         if (::fdatasync(m_fd.Get()) != 0)
-            return WriteError(errno);
+            return Kept(errno, journal);
+        journal.Remove();
+        Step("done");
         return {};
+    }
+
+    // The old text needs other line ends (or holds a NUL): the whole new text goes into the
+    // journal first, then over the old text in place.
+    std::optional<Error> Rewrite(std::size_t count,
+                                 const std::function<std::string_view(std::size_t)>& urlAt)
+    {
+        Journal journal;
+        if (const int error = journal.Create(m_path, m_device, m_inode); error != 0)
+            return WriteError(error);
+        JournalHeader header = NewHeader(JournalKind::Replace, 0, 0);
+        std::uint64_t payloadSize = 0;
+        bool readFailed = false;
+        const int error = WriteJournalRecord(
+            journal, header,
+            [&](BufferedWriter& out) {
+                LineEndWriter lines(out);
+                // The reader stops at a NUL byte, but whatever follows it is still the user's
+                // data: it is carried over unchanged, NUL included, after the appended lines.
+                // Read back later, the text still ends at the same NUL and the lines before it
+                // are the old ones plus the new URLs.
+                std::string_view rest;
+                off_t offset = ReadFrom(0, [&](std::string_view bytes) {
+                    const std::size_t nul = bytes.find('\0');
+                    if (!lines.Put(bytes.substr(0, nul)))
+                        return false;
+                    if (nul == std::string_view::npos)
+                        return true;
+                    rest = bytes.substr(nul);
+                    return false;
+                });
+                if (offset < 0 && rest.empty()) {
+                    readFailed = m_error.has_value();
+                    return false;
+                }
+                if (!rest.empty())
+                    offset = m_restEnd;
+                if (!lines.Finish() || !PutUrls(out, count, urlAt) || !out.Put(rest))
+                    return false;
+                // The rest after a NUL, and whatever another program has added meanwhile.
+                offset = ReadFrom(offset, [&](std::string_view bytes) { return out.Put(bytes); });
+                if (offset < 0) {
+                    readFailed = m_error.has_value();
+                    return false;
+                }
+                header.oldEnd = std::uint64_t(offset);
+                return true;
+            },
+            payloadSize);
+        if (readFailed)
+            return *m_error;
+        if (error != 0)
+            return WriteError(error);
+        const DeferTerminationSignals notNow;
+        if (const int published = journal.Publish(false); published != 0)
+            return WriteError(published);
+        Step("journal");
+        JournalContents contents;
+        contents.header = header;
+        contents.recordEnd = off_t(sizeof header + payloadSize + sizeof(std::uint64_t));
+        return ApplyReplace(journal, contents, -1);
+    }
+
+    JournalHeader NewHeader(JournalKind kind, off_t keep, off_t oldEnd) const
+    {
+        JournalHeader header{};
+        std::memcpy(header.magic, kRecordMagic, 8);
+        header.kind = std::uint32_t(kind);
+        header.device = std::uint64_t(m_device);
+        header.inode = std::uint64_t(m_inode);
+        header.keep = std::uint64_t(keep);
+        header.oldEnd = std::uint64_t(oldEnd);
+        FillNonce(header.nonce);
+        return header;
+    }
+
+    // Puts a Replace journal's text into the target. A pad as long as the growth is appended in
+    // one write: where it lands shows which bytes other programs added before it; those are
+    // recorded in the journal, then the new text and they are copied over the old bytes and the
+    // pad. Whatever other programs write later lands after the pad, so no line of theirs is
+    // overwritten. `padEnd` is where a pad already written ends, or -1.
+    std::optional<Error> ApplyReplace(Journal& journal, JournalContents& contents, off_t padEnd)
+    {
+        const JournalHeader& header = contents.header;
+        const off_t oldEnd = off_t(header.oldEnd);
+        const off_t newEnd = off_t(header.newEnd);
+        const off_t pad = newEnd - oldEnd;
+        if (!contents.hasForeign) {
+            if (padEnd < 0 && pad == 0) {
+                padEnd = oldEnd;
+            } else if (padEnd < 0) {
+                struct stat st
+                {
+                };
+                if (::fstat(m_fd.Get(), &st) == 0 &&
+                    ::fallocate(m_fd.Get(), FALLOC_FL_KEEP_SIZE, st.st_size, pad) != 0 &&
+                    errno != EOPNOTSUPP && errno != ENOSYS) {
+                    const int error = errno;
+                    journal.Remove();
+                    return WriteError(error);
+                }
+                const std::unique_ptr<char[]> fill(new (std::nothrow) char[std::size_t(pad)]);
+                if (!fill) {
+                    journal.Remove();
+                    return WriteError(ENOMEM);
+                }
+                for (off_t i = 0; i < pad; ++i)
+                    fill[std::size_t(i)] = char(header.nonce[std::size_t(i) % kNonceSize]);
+                if (::fcntl(m_fd.Get(), F_SETFL, O_APPEND | O_NONBLOCK) != 0) {
+                    const int error = errno;
+                    journal.Remove();
+                    return WriteError(error);
+                }
+                const bool written =
+                    WriteFully(m_fd.Get(), std::string_view(fill.get(), std::size_t(pad)));
+                const int error = errno;
+                padEnd = ::lseek(m_fd.Get(), 0, SEEK_CUR);
+                (void)::fcntl(m_fd.Get(), F_SETFL, O_NONBLOCK);
+                if (!written)
+                    return Kept(error, journal);
+                Step("pad");
+            }
+            std::string foreign;
+            if (!ReadRange(oldEnd, padEnd - pad, foreign))
+                return Kept(errno, journal);
+            if (const int error = AddForeignRecord(journal, contents, padEnd, foreign); error != 0)
+                return Kept(error, journal);
+            Step("recorded");
+            contents.hasForeign = true;
+            contents.padEnd = std::uint64_t(padEnd);
+            contents.foreign = std::move(foreign);
+        }
+        if (!CopyRange(journal.Fd(), contents.payloadAt, m_fd.Get(), off_t(header.keep),
+                       off_t(header.PayloadSize()), m_chunkSize) ||
+            !WriteFully(m_fd.Get(), contents.foreign, newEnd))
+            return Kept(errno, journal);
+        if (::fdatasync(m_fd.Get()) != 0)
+            return Kept(errno, journal);
+        journal.Remove();
+        Step("done");
+        return {};
+    }
+
+    int AddForeignRecord(Journal& journal, const JournalContents& contents, off_t padEnd,
+                         const std::string& foreign)
+    {
+        ForeignRecord record{};
+        std::memcpy(record.magic, kForeignMagic, 8);
+        record.padEnd = std::uint64_t(padEnd);
+        record.foreignSize = foreign.size();
+        Checksum sum;
+        const std::string_view head(reinterpret_cast<const char*>(&record), sizeof record);
+        sum.Add(head);
+        sum.Add(foreign);
+        const std::uint64_t stored = sum.Value();
+        const off_t at = contents.recordEnd;
+        if (::ftruncate(journal.Fd(), at) != 0 || !WriteFully(journal.Fd(), head, at) ||
+            !WriteFully(journal.Fd(), foreign, at + off_t(head.size())) ||
+            !WriteFully(journal.Fd(),
+                        std::string_view(reinterpret_cast<const char*>(&stored), sizeof stored),
+                        at + off_t(head.size() + foreign.size())) ||
+            ::fsync(journal.Fd()) != 0)
+            return errno;
+        return 0;
+    }
+
+    // Finishes what a journal describes, whichever instant cut its save short.
+    std::optional<Error> Complete(Journal& journal, JournalContents& contents)
+    {
+        const JournalHeader& header = contents.header;
+        struct stat st
+        {
+        };
+        if (::fstat(m_fd.Get(), &st) != 0)
+            return FileError(FileAction::Read, m_path, errno);
+        const off_t size = st.st_size;
+        const off_t oldEnd = off_t(header.oldEnd);
+        if (size < oldEnd)
+            return FileError(FileAction::Write, m_path,
+                             "It is shorter than an interrupted save to it left it; its "
+                             "text is in \"" +
+                                 journal.Name() + "\"");
+        std::string tail;
+        if (!contents.hasForeign && !ReadRange(oldEnd, size, tail))
+            return FileError(FileAction::Read, m_path, errno);
+        if (header.kind == std::uint32_t(JournalKind::Append))
+            return CompleteAppend(journal, contents, size, tail);
+        if (contents.hasForeign)
+            return ApplyReplace(journal, contents, off_t(contents.padEnd));
+        const std::size_t padSize = std::size_t(header.PadSize());
+        const std::string_view nonce(reinterpret_cast<const char*>(header.nonce),
+                                     std::min(kNonceSize, padSize));
+        const std::size_t found = padSize == 0 ? std::string::npos : tail.find(nonce);
+        if (found == std::string::npos) {
+            // The pad was never written: the target holds its old text still.
+            return ApplyReplace(journal, contents, -1);
+        }
+        std::size_t padded = 0;
+        while (padded < padSize && found + padded < tail.size() &&
+               tail[found + padded] == char(header.nonce[padded % kNonceSize]))
+            ++padded;
+        if (padded == padSize)
+            return ApplyReplace(journal, contents, oldEnd + off_t(found + padSize));
+        // Only part of the pad got there: the new text, then what others wrote before and
+        // after that part, replaces all there is now.
+        std::string payload;
+        if (!ReadPayload(journal, contents, payload))
+            return FileError(FileAction::Read, journal.Name(), errno);
+        payload.append(tail, 0, found);
+        payload.append(tail, found + padded);
+        return Replace(journal, header.keep, size, payload);
+    }
+
+    // An append whose one write may have been cut: a whole block present means it is done;
+    // else the part at the very end, if any, is completed by the rest of the block.
+    std::optional<Error> CompleteAppend(Journal& journal, JournalContents& contents, off_t size,
+                                        const std::string& tail)
+    {
+        std::string block;
+        if (!ReadPayload(journal, contents, block))
+            return FileError(FileAction::Read, journal.Name(), errno);
+        if (tail.find(block) != std::string::npos) {
+            journal.Remove();
+            return {};
+        }
+        std::size_t part = std::min(block.size(), tail.size());
+        for (; part > 0; --part) {
+            const std::size_t at = tail.size() - part;
+            if (tail.compare(at, part, block, 0, part) == 0 && (at == 0 || tail[at - 1] == '\n'))
+                break;
+        }
+        return Replace(journal, std::uint64_t(size), size, block.substr(part));
+    }
+
+    // Replaces the target's bytes from `keep` to `oldEnd` by `payload` under a journal that
+    // takes the place of `previous`.
+    std::optional<Error> Replace(Journal& previous, std::uint64_t keep, off_t oldEnd,
+                                 const std::string& payload)
+    {
+        Journal journal;
+        if (const int error = journal.Create(m_path, m_device, m_inode); error != 0)
+            return Kept(error, previous);
+        JournalHeader header = NewHeader(JournalKind::Replace, off_t(keep), oldEnd);
+        std::uint64_t payloadSize = 0;
+        if (const int error = WriteJournalRecord(
+                journal, header, [&](BufferedWriter& out) { return out.Put(payload); },
+                payloadSize);
+            error != 0)
+            return Kept(error, previous);
+        const bool samePlace = journal.Name() == previous.Name();
+        if (const int error = journal.Publish(samePlace); error != 0)
+            return Kept(error, previous);
+        if (!samePlace)
+            previous.Remove();
+        JournalContents contents;
+        contents.header = header;
+        contents.recordEnd = off_t(sizeof header + payloadSize + sizeof(std::uint64_t));
+        return ApplyReplace(journal, contents, -1);
+    }
+
+    bool ReadPayload(Journal& journal, const JournalContents& contents, std::string& into)
+    {
+        try {
+            into.resize(std::size_t(contents.header.PayloadSize()));
+        } catch (const std::bad_alloc&) {
+            errno = ENOMEM;
+            return false;
+        }
+        return ReadExactly(journal.Fd(), into.data(), into.size(), contents.payloadAt);
+    }
+
+    bool ReadRange(off_t from, off_t to, std::string& into)
+    {
+        try {
+            into.resize(std::size_t(std::max<off_t>(to - from, 0)));
+        } catch (const std::bad_alloc&) {
+            errno = ENOMEM;
+            return false;
+        }
+        return ReadExactly(m_fd.Get(), into.data(), into.size(), from);
+    }
+
+    // A failure once the target may have changed: the journal stays for the next save.
+    Error Kept(int error, const Journal& journal) const
+    {
+        Error failure = WriteError(error);
+        failure.detail = "The whole new text is in \"" + journal.Name() + "\"";
+        return failure;
     }
 
     Error WriteError(int error) const { return FileError(FileAction::Write, m_path, error); }
@@ -432,18 +1003,30 @@ private:
     std::size_t m_chunkSize;
     std::unique_ptr<char[]> m_chunk;
     FileDescriptor m_fd;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
     std::optional<Error> m_error;
+    std::string m_notice;
     off_t m_restEnd = 0; // where the last piece read ends
 };
 
 } // namespace
 
+void SetTextAppendStepHook(void (*hook)(const char* step))
+{
+    g_stepHook = hook;
+}
+
 Expected<void> AppendUrlsToTextFile(const std::string& path, std::size_t count,
                                     const std::function<std::string_view(std::size_t)>& urlAt,
-                                    std::size_t chunkSize)
+                                    std::size_t chunkSize, std::string* notice)
 {
     TextTarget target(path, chunkSize);
     std::optional<Error> failure = target.Open();
+    if (!failure)
+        failure = target.Recover();
+    if (notice)
+        *notice = target.Notice();
     if (!failure)
         failure = target.Append(count, urlAt);
     if (failure)
@@ -453,10 +1036,22 @@ Expected<void> AppendUrlsToTextFile(const std::string& path, std::size_t count,
 
 Expected<void> AppendUrlsToTextFile(const std::string& path,
                                     const std::vector<std::string_view>& urls,
-                                    std::size_t chunkSize)
+                                    std::size_t chunkSize, std::string* notice)
 {
     return AppendUrlsToTextFile(
-        path, urls.size(), [&urls](std::size_t i) { return urls[i]; }, chunkSize);
+        path, urls.size(), [&urls](std::size_t i) { return urls[i]; }, chunkSize, notice);
+}
+
+Expected<void> CompleteInterruptedAppend(const std::string& path, std::string& notice)
+{
+    TextTarget target(path, kTextAppendChunkSize);
+    std::optional<Error> failure = target.Open();
+    if (!failure)
+        failure = target.Recover();
+    notice = target.Notice();
+    if (failure)
+        return Unexpected{std::move(*failure)};
+    return {};
 }
 
 } // namespace harvix

@@ -4,11 +4,17 @@
 // each followed by CR LF, then one empty line, then one line per URL.
 //
 // The target stays the same file (same inode: hard links, owner, group, mode and what other
-// programs write to it are kept). When its lines already end with CR LF and it holds no NUL,
-// only the new bytes are appended. Otherwise its new text is first written whole to a file of
-// its own, then copied into the target in place, with termination signals held back meanwhile;
-// a failure before that copy leaves the target as it was, and one during it says where the
-// whole new text is.
+// programs write to it are kept), and it is changed only under a redo journal: a file
+// ".NAME.harvix-journal" beside it (in the temporary folder when its folder cannot take one)
+// that holds the whole change, made lasting before the target is touched. Whatever cuts a save
+// short (a signal, SIGKILL, a power cut), the next save to that file first completes it.
+//
+// When its lines already end with CR LF and it holds no NUL, the new lines are appended as one
+// block with one write, so that lines another program appends meanwhile land before or after
+// it. Otherwise the whole new text is put in the journal, a pad as long as the growth is
+// appended with one write (where it lands shows what other programs wrote before it, and what
+// they write later lands after it), and then the new text and their lines are copied over the
+// old text and the pad. No line another program appends is lost either way.
 
 #include "core/platform/Expected.h"
 
@@ -26,12 +32,24 @@ inline constexpr std::size_t kTextAppendChunkSize = std::size_t(1) << 20;
 // Appends `count` URLs (from `urlAt`) to the existing file `path`. A failure reads, e.g., `Cannot
 // open file "/x.txt". No such file or directory`. A file the user may not write, or whose mode lets
 // no one write it (even when running as root), is refused as `Cannot open file "/x.txt". Permission
-// denied`. A symbolic link is followed. `chunkSize` only changes how the target is read.
+// denied`. A symbolic link is followed. `chunkSize` only changes how the target is read. `notice`,
+// when given, gets `An interrupted save to "/x.txt" was completed` when an earlier save's journal
+// was found and completed first, else "".
 Expected<void> AppendUrlsToTextFile(const std::string& path, std::size_t count,
                                     const std::function<std::string_view(std::size_t)>& urlAt,
-                                    std::size_t chunkSize = kTextAppendChunkSize);
+                                    std::size_t chunkSize = kTextAppendChunkSize,
+                                    std::string* notice = nullptr);
 Expected<void> AppendUrlsToTextFile(const std::string& path,
                                     const std::vector<std::string_view>& urls,
-                                    std::size_t chunkSize = kTextAppendChunkSize);
+                                    std::size_t chunkSize = kTextAppendChunkSize,
+                                    std::string* notice = nullptr);
+
+// Completes an interrupted save to `path` from its journal, if there is one (the window does
+// this for its target at start). `notice` as above.
+Expected<void> CompleteInterruptedAppend(const std::string& path, std::string& notice);
+
+// For tests: called with the name of each step of a save ("journal", "pad", "recorded", "copy"
+// per piece copied, "written", "done"), so that a test can stop a save at every instant.
+void SetTextAppendStepHook(void (*hook)(const char* step));
 
 } // namespace harvix

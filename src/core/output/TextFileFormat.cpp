@@ -37,6 +37,12 @@ SaveStatus TextFileFormat::Save(const std::string& target, std::size_t count,
     return status;
 }
 
+Expected<void> TextFileFormat::CompleteInterruptedSave(const std::string& target,
+                                                       std::string& notice) const
+{
+    return CompleteInterruptedAppend(target, notice);
+}
+
 std::string TextFileFormat::CompletionText(const std::string& target, std::size_t count) const
 {
     return std::to_string(count) + " URL Saved to \"" + FileNamePart(target) + "\"";

@@ -338,6 +338,7 @@ void MainWindow::CreateMenus()
 void MainWindow::FormCreate(const std::vector<std::string>& arguments)
 {
     ApplySettings();
+    CompleteInterruptedSaves();
     m_ui.saveList->setFont(m_ui.foundList->font());
     m_ui.statusBar->ApplyFont(m_ui.foundList->font());
     FitColumns();
@@ -607,6 +608,23 @@ void MainWindow::ItemAllClick()
 }
 
 // ---- saving, target and Save button ---------------------------------------------------------
+
+// A save that SIGKILL or a power cut stopped halfway left a journal beside its file: the
+// window completes it at start, so the file does not wait for the next save to be whole.
+void MainWindow::CompleteInterruptedSaves()
+{
+    for (const OutputFormat* format : OutputFormats()) {
+        const std::string target = ReadSavedTarget(m_settingsPath, *format);
+        if (target.empty())
+            continue;
+        std::string notice;
+        const Expected<void> completed = format->CompleteInterruptedSave(target, notice);
+        if (!completed)
+            ShowError(ErrorText(completed.error()));
+        else if (!notice.empty())
+            m_dialogs->ShowInformation(this, ToDisplay(notice));
+    }
+}
 
 void MainWindow::FileSaveClick()
 {

@@ -99,6 +99,7 @@ public slots:
 
     // Saving, target and Save button.
     void FileSaveClick();
+    void CompleteInterruptedSaves();
     void SaveBtnClick();
     void FileSaveToClick();
     void Edit2Change();

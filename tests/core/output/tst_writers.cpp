@@ -7,10 +7,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <string>
@@ -194,6 +198,10 @@ private slots:
     void appendInterruptedKeepsWholeText();
     void appendThroughSymlink();
     void appendFullDisk();
+    void appendKilledAtEveryStep_data();
+    void appendKilledAtEveryStep();
+    void appendBlockStaysWholeBesideLogger();
+    void appendKilledWhenTheFileGrows();
 };
 
 void TestWriters::shortcutFileBytes()
@@ -849,6 +857,245 @@ void TestWriters::appendFullDisk()
     QCOMPARE(::stat(qPrintable(path), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
     QCOMPARE(Tree(dir.path()), QStringList{"urls.txt"});
+}
+
+void TestWriters::appendKilledAtEveryStep_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<bool>("logger");
+    QByteArray lf;
+    for (int i = 0; i < 60; ++i)
+        lf += "old line " + QByteArray::number(i) + "\n";
+    QByteArray crlf = lf;
+    crlf.replace("\n", "\r\n");
+    QTest::newRow("LF, rewritten") << lf << false;
+    QTest::newRow("LF, rewritten, logger writing") << lf << true;
+    QTest::newRow("CR LF, appended") << crlf << false;
+    QTest::newRow("CR LF, appended, logger writing") << crlf << true;
+    QTest::newRow("NUL, rewritten, logger writing") << Bytes("a\nb\0c\n") + lf << true;
+}
+
+namespace {
+
+int g_killAtStep = 0;
+int g_steps = 0;
+int g_loggerFd = -1;
+
+// Stands in for another program: a line of its own at each step, then SIGKILL at the chosen one.
+void LogAndMaybeDie(const char*)
+{
+    ++g_steps;
+    if (g_loggerFd >= 0) {
+        const std::string line = "logger line " + std::to_string(g_steps) + "\n";
+        (void)!::write(g_loggerFd, line.data(), line.size());
+    }
+    if (g_steps == g_killAtStep)
+        ::raise(SIGKILL);
+}
+
+// One more save, as the next one after an interruption: "" or the message; `notice` as it says.
+std::string AppendSecond(const std::string& path, std::string& notice)
+{
+    const Expected<void> done =
+        AppendUrlsToTextFile(path, {"http://second/"}, kTextAppendChunkSize, &notice);
+    return done ? std::string() : done.error().Message();
+}
+
+// The text without the logger's lines (in whatever line ends a later save gave them); the lines
+// found go to `found`.
+QByteArray WithoutLoggerLines(QByteArray text, QList<int>& found)
+{
+    static const QRegularExpression line("logger line (\\d+)\r?\n");
+    QByteArray rest;
+    const QString asText = QString::fromLatin1(text);
+    qsizetype at = 0;
+    for (auto it = line.globalMatch(asText); it.hasNext();) {
+        const auto match = it.next();
+        rest += text.mid(at, match.capturedStart() - at);
+        at = match.capturedEnd();
+        found << match.captured(1).toInt();
+    }
+    return rest + text.mid(at);
+}
+
+} // namespace
+
+// SIGKILL at every step of a save (and a logger appending at each): the file holds the old or
+// the whole new text, or a journal does and the next save completes it and says so. No logger
+// line is lost, and the next save finds the file as if the first had run whole or not at all.
+void TestWriters::appendKilledAtEveryStep()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(bool, logger);
+    std::vector<std::string> urls;
+    for (int i = 0; i < 50; ++i)
+        urls.push_back("http://example.org/path/" + std::to_string(i));
+    const auto converted = [](QByteArray text) {
+        const qsizetype nul = text.indexOf('\0');
+        QByteArray rest = nul < 0 ? QByteArray() : text.mid(nul);
+        text = text.left(nul < 0 ? text.size() : nul);
+        text.replace("\r\n", "\n").replace("\n", "\r\n");
+        if (!text.isEmpty() && !text.endsWith('\n'))
+            text += "\r\n";
+        return std::pair(text, rest);
+    };
+    QByteArray block = "\r\n";
+    for (const std::string& url : urls)
+        block += QByteArray::fromStdString(url) + "\r\n";
+    const auto [oldLines, oldRest] = converted(old);
+    const QByteArray whole = oldLines + block + oldRest;
+    const QByteArray second = "\r\nhttp://second/\r\n";
+
+    bool finished = false;
+    for (int killAt = 1; !finished; ++killAt) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("urls.txt");
+        QVERIFY(WriteAll(path, old));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            g_killAtStep = killAt;
+            if (logger)
+                g_loggerFd = ::open(qPrintable(path), O_WRONLY | O_APPEND);
+            SetTextAppendStepHook(LogAndMaybeDie);
+            std::vector<std::string_view> views(urls.begin(), urls.end());
+            const bool ok = AppendText(Std(path), views, 64).empty();
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        if (WIFEXITED(status)) {
+            QCOMPARE(WEXITSTATUS(status), 0);
+            finished = true;
+        } else {
+            QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        }
+        const bool journal = QFile::exists(dir.filePath(".urls.txt.harvix-journal"));
+        QList<int> logged;
+        const QByteArray now = WithoutLoggerLines(ReadAll(path), logged);
+        if (!journal)
+            QVERIFY2(
+                now == old || now == whole,
+                qPrintable(QString("killed at step %1: neither old nor new text").arg(killAt)));
+
+        std::string notice;
+        QCOMPARE(AppendSecond(Std(path), notice), std::string());
+        QCOMPARE(notice, journal ? "An interrupted save to \"" + Std(path) + "\" was completed"
+                                 : std::string());
+        logged.clear();
+        const QByteArray after = WithoutLoggerLines(ReadAll(path), logged);
+        const bool firstDone = journal || now == whole;
+        // The next save's lines go before the first NUL.
+        QByteArray expected = firstDone ? whole : oldLines + oldRest;
+        expected.insert(expected.indexOf('\0') < 0 ? expected.size() : expected.indexOf('\0'),
+                        second);
+        QVERIFY2(after == expected,
+                 qPrintable(QString("killed at step %1: after the next save: %2")
+                                .arg(killAt)
+                                .arg(QString::fromLatin1(after.toPercentEncoding("\n")))));
+        std::sort(logged.begin(), logged.end());
+        QList<int> all;
+        for (int i = 1; i <= (finished ? logged.size() : killAt); ++i)
+            all << i;
+        if (logger)
+            QCOMPARE(logged, all);
+        QCOMPARE(Tree(dir.path()), QStringList{"urls.txt"});
+        QVERIFY2(killAt < 500, "the save never finished");
+    }
+}
+
+// Another program appending lines all the time: every one of its lines is kept, and the new
+// lines stay one block, with its lines before or after it.
+void TestWriters::appendBlockStaysWholeBesideLogger()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("app.log");
+    QVERIFY(WriteAll(path, "start\r\n"));
+    std::vector<std::string> urls;
+    QByteArray block = "\r\n";
+    for (int i = 0; i < 200000; ++i) {
+        urls.push_back("http://example.org/a/fairly/long/path/" + std::to_string(i));
+        block += QByteArray::fromStdString(urls.back()) + "\r\n";
+    }
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(qPrintable(path), O_WRONLY | O_APPEND);
+        (void)!::write(ready[1], "x", 1);
+        for (int i = 0;; ++i) {
+            const std::string line = "logger " + std::to_string(i) + "\r\n";
+            if (::write(fd, line.data(), line.size()) != ssize_t(line.size()))
+                ::_exit(1);
+        }
+    }
+    char x = 0;
+    QCOMPARE(::read(ready[0], &x, 1), ssize_t(1));
+    ::close(ready[0]);
+    ::close(ready[1]);
+    std::vector<std::string_view> views(urls.begin(), urls.end());
+    const std::string error = AppendText(Std(path), views);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    QCOMPARE(error, std::string());
+
+    QByteArray text = ReadAll(path);
+    const qsizetype at = text.indexOf(block);
+    QVERIFY2(at >= 0, "the new lines are not one block");
+    text.remove(at, block.size());
+    QVERIFY(text.startsWith("start\r\n"));
+    const QList<QByteArray> lines = text.mid(7).split('\n');
+    for (int i = 0; i + 1 < lines.size(); ++i)
+        QCOMPARE(lines[i], "logger " + QByteArray::number(i) + "\r");
+}
+
+// SIGKILL as soon as the file's size changes, with no help from inside the save: the next save
+// finds the old text, or completes the interrupted save from its journal.
+void TestWriters::appendKilledWhenTheFileGrows()
+{
+    QByteArray old;
+    for (int i = 0; i < 200000; ++i)
+        old += "log line " + QByteArray::number(i) + "\n";
+    std::vector<std::string> urls;
+    QByteArray block = "\r\n";
+    for (int i = 0; i < 20000; ++i) {
+        urls.push_back("http://example.org/killed/" + std::to_string(i));
+        block += QByteArray::fromStdString(urls.back()) + "\r\n";
+    }
+    QByteArray oldLines = old;
+    oldLines.replace("\n", "\r\n");
+    const QByteArray second = "\r\nhttp://second/\r\n";
+
+    for (int run = 0; run < 3; ++run) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("urls.txt");
+        QVERIFY(WriteAll(path, old));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::vector<std::string_view> views(urls.begin(), urls.end());
+            ::_exit(AppendText(Std(path), views).empty() ? 0 : 1);
+        }
+        struct stat st
+        {
+        };
+        int status = 0;
+        while (::stat(qPrintable(path), &st) == 0 && st.st_size == old.size() &&
+               ::waitpid(pid, &status, WNOHANG) == 0) {
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+
+        std::string notice;
+        QCOMPARE(AppendSecond(Std(path), notice), std::string());
+        const QByteArray after = ReadAll(path);
+        QVERIFY2(after == oldLines + block + second || after == oldLines + second,
+                 "after SIGKILL and the next save, the file is neither old nor new text");
+        if (!notice.empty())
+            QCOMPARE(after, oldLines + block + second);
+        QCOMPARE(Tree(dir.path()), QStringList{"urls.txt"});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWriters)
