@@ -173,7 +173,7 @@ int WriteOut(const CliOptions& options)
     // The target is checked first, so a wrong name costs no reading of large logs.
     const std::string problem = format.TargetProblem(target);
     if (!problem.empty()) {
-        ReportFile(target, problem);
+        ReportFile(target, problem, true);
         return 2;
     }
     UrlCollector collected;
@@ -185,11 +185,11 @@ int WriteOut(const CliOptions& options)
         std::string notice;
         if (const Expected<void> completed = format.CompleteInterruptedSave(target, notice);
             !completed) {
-            ReportError(completed.error());
+            ReportError(completed.error(), true);
             return 2;
         }
         if (!notice.empty())
-            ReportFile(target, "an interrupted save to it was completed first");
+            ReportFile(target, "an interrupted save to it was completed first", true);
         const SaveStatus result = format.Save(target, count, [&](std::size_t i) {
             if (format.ItemsHaveNames())
                 name = "URL " + std::to_string(i + 1);
@@ -197,11 +197,11 @@ int WriteOut(const CliOptions& options)
         });
         if (result.state == SaveStatus::State::Skipped) {
             // The target went away after the check.
-            ReportFile(target, format.TargetProblem(target));
+            ReportFile(target, format.TargetProblem(target), true);
             return 2;
         }
         if (result.state == SaveStatus::State::Failed) {
-            ReportError(result.error);
+            ReportError(result.error, true);
             return 2;
         }
     }

@@ -64,16 +64,17 @@ std::string QuoteName(std::string_view name)
     return out;
 }
 
-void ReportFile(std::string_view file, std::string_view reason)
+void ReportFile(std::string_view file, std::string_view reason, bool output)
 {
-    const std::string shown = file == "-" ? std::string("(standard input)") : QuoteName(file);
+    const std::string shown =
+        file == "-" && !output ? std::string("(standard input)") : QuoteName(file);
     std::fprintf(stderr, "harvix-cli: %s: %.*s\n", shown.c_str(), static_cast<int>(reason.size()),
                  reason.data());
 }
 
-void ReportError(const Error& error)
+void ReportError(const Error& error, bool output)
 {
-    ReportFile(error.path, error.Reason());
+    ReportFile(error.path, error.Reason(), output);
 }
 
 } // namespace harvix

@@ -14,10 +14,11 @@ namespace harvix {
 // 'a'$'\n''b' both shows the name and, pasted into a shell, names the file.
 std::string QuoteName(std::string_view name);
 
-// "harvix-cli: FILE: reason"; the file "-" is named "(standard input)".
-void ReportFile(std::string_view file, std::string_view reason);
+// "harvix-cli: FILE: reason"; the file "-" is named "(standard input)", except for an output
+// target (`output`), where "-" is just a file of that name.
+void ReportFile(std::string_view file, std::string_view reason, bool output = false);
 
-// "harvix-cli: FILE: reason" for a failure of the core.
-void ReportError(const Error& error);
+// "harvix-cli: FILE: reason" for a failure of the core (`output` as for ReportFile).
+void ReportError(const Error& error, bool output = false);
 
 } // namespace harvix

@@ -654,6 +654,28 @@ private slots:
         QCOMPARE(plain.readAll(), QByteArray("unchanged"));
     }
 
+    // An output target named "-" is the file of that name, not standard input.
+    void outputTargetNamedDash_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("append") << "--append=-";
+        QTest::newRow("shortcuts") << "--shortcuts=-";
+        QTest::newRow("desktop links") << "--desktop-links=-";
+    }
+
+    void outputTargetNamedDash()
+    {
+        QFETCH(QString, option);
+        const QString log = Write("in.log", "x http://a.example/\n");
+        QProcess process;
+        process.setWorkingDirectory(m_dir.path());
+        process.start(HARVIX_CLI_PATH, {option, log});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 2);
+        QCOMPARE(process.readAllStandardError(),
+                 QByteArray("harvix-cli: -: No such file or directory\n"));
+    }
+
     void fullDiskLeavesTheTextFileAsItWas()
     {
         // A full disk: the old text file stays as it was.

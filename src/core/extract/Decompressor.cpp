@@ -6,6 +6,8 @@
 #include <cstring>
 #include <lzma.h>
 #include <zlib.h>
+// For the frame header and the memory a frame needs.
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 #include <zstd_errors.h>
 #if defined(HARVIX_HAVE_ISAL)
@@ -252,13 +254,24 @@ public:
     bool Unpack(const char*& in, const char* inEnd, char*& out, char* outEnd) override
     {
         while (out != outEnd) {
+            if (m_atFrameStart) {
+                // The frame header holds the window, so a refusal can say what it needs.
+                ZSTD_frameHeader header{};
+                if (ZSTD_getFrameHeader(&header, in, static_cast<std::size_t>(inEnd - in)) == 0) {
+                    m_needed =
+                        header.frameType == ZSTD_frame
+                            ? ZSTD_estimateDStreamSize(static_cast<std::size_t>(header.windowSize))
+                            : 0;
+                    m_atFrameStart = false;
+                }
+            }
             ZSTD_inBuffer source{in, static_cast<std::size_t>(inEnd - in), 0};
             ZSTD_outBuffer target{out, static_cast<std::size_t>(outEnd - out), 0};
             const std::size_t status = ZSTD_decompressStream(m_context, &target, &source);
             if (ZSTD_isError(status)) {
                 switch (ZSTD_getErrorCode(status)) {
                 case ZSTD_error_frameParameter_windowTooLarge:
-                    return Fail(MemoryReason(0, m_limit));
+                    return Fail(MemoryReason(m_needed, m_limit));
                 case ZSTD_error_memory_allocation:
                     return Fail(std::strerror(ENOMEM));
                 default:
@@ -267,8 +280,15 @@ public:
             }
             in += source.pos;
             out += target.pos;
-            if (source.pos != 0 || target.pos != 0)
+            if (source.pos != 0)
+                m_atFrameStart = false; // a header cut between two pieces is not read again
+            if (source.pos != 0 || target.pos != 0) {
                 m_frameEnded = status == 0;
+                if (m_frameEnded) {
+                    m_atFrameStart = true;
+                    m_needed = 0;
+                }
+            }
             if (source.pos == 0 && target.pos == 0)
                 return true;
         }
@@ -281,6 +301,8 @@ private:
     std::uint64_t m_limit;
     ZSTD_DCtx* m_context;
     bool m_frameEnded = false;
+    bool m_atFrameStart = true;
+    std::uint64_t m_needed = 0; // what the current frame needs, when its header said
 };
 
 class Bzip2 final : public Decompressor

@@ -3,8 +3,12 @@
 #include "core/platform/UnnamedFile.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +56,51 @@ std::string TempName()
 {
     static std::atomic<unsigned> counter{0};
     return ".harvix-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+// The process that made `name` when it is one of TempName's names, else 0.
+pid_t TempNameOwner(const char* name)
+{
+    static constexpr char kPrefix[] = ".harvix-";
+    if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0)
+        return 0;
+    const char* at = name + sizeof kPrefix - 1;
+    long long pid = 0;
+    const char* digits = at;
+    while (std::isdigit(static_cast<unsigned char>(*at)) && pid < INT_MAX)
+        pid = pid * 10 + (*at++ - '0');
+    if (at == digits || *at++ != '-' || !std::isdigit(static_cast<unsigned char>(*at)))
+        return 0;
+    while (std::isdigit(static_cast<unsigned char>(*at)))
+        ++at;
+    return *at == '\0' && pid > 0 && pid < INT_MAX ? pid_t(pid) : 0;
+}
+
+// A save killed between naming its new file and the rename leaves a hidden full copy that no
+// one will ever rename; a later save into the folder removes those of processes that are gone
+// (only plain files of this user, never one of a live process).
+void RemoveLeftovers(int dirFd)
+{
+    const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = TempNameOwner(entry->d_name);
+        if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat st
+        {
+        };
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid())
+            ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 } // namespace
@@ -175,6 +224,7 @@ bool AtomicFile::Commit()
     m_pending.Release();
     // The rename itself must reach the disk before the old content is gone for good.
     ::fsync(m_dir.Get());
+    RemoveLeftovers(m_dir.Get());
     m_dir.Close();
     return true;
 }

@@ -281,7 +281,7 @@ private slots:
             << "Compressed data needs 9 MiB of memory to unpack, more than the 2 MiB allowed";
         QTest::newRow("zstd")
             << Zstd(text, 23)
-            << "Compressed data needs more than the 2 MiB of memory allowed to unpack";
+            << "Compressed data needs 9 MiB of memory to unpack, more than the 2 MiB allowed";
     }
 
     void memoryCapIsReported()

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace harvix;
 
@@ -76,6 +78,32 @@ private slots:
         QFile file(QString::fromStdString(blocker));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("keep"));
+    }
+
+    // Hidden copies that killed saves left behind are removed by a later save into the folder,
+    // but only those whose process is gone.
+    void leftoverTemporariesOfGoneProcessesRemoved()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const pid_t gone = ::fork();
+        if (gone == 0)
+            ::_exit(0);
+        QCOMPARE(::waitpid(gone, nullptr, 0), gone);
+        const QString dead = ".harvix-" + QString::number(gone) + "-0";
+        const QStringList kept = {".harvix-1-0", ".harvix-" + QString::number(::getpid()) + "-3",
+                                  ".harvix-x-0", ".harvix-" + QString::number(gone) + "-0.bak",
+                                  "a.ini"};
+        for (const QString& name : kept + QStringList{dead}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(WriteFileAtomically(dir.filePath("a.ini").toStdString(), "new").empty());
+        QStringList expected = kept;
+        expected.sort();
+        QStringList now = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        now.sort();
+        QCOMPARE(now, expected);
     }
 
     void discardLeavesNothing()
