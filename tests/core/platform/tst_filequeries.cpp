@@ -98,7 +98,7 @@ private slots:
             QFile file(dir.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        QVERIFY(WriteFileAtomically(dir.filePath("a.ini").toStdString(), "new").empty());
+        QVERIFY(WriteFileAtomically(dir.filePath("a.ini").toStdString(), "new").has_value());
         QStringList expected = kept;
         expected.sort();
         QStringList now = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
