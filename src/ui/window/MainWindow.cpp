@@ -344,7 +344,7 @@ void MainWindow::FormCreate(const std::vector<std::string>& arguments)
     FitColumns();
     if (!arguments.empty()) {
         const std::string& path = arguments.front();
-        ExtractFromPath(path);
+        ExtractFromPath(path, true);
         const QString folder = ToDisplay(FolderPart(path));
         if (!folder.isEmpty())
             m_ui.openDialog->setDirectory(folder);
@@ -464,7 +464,7 @@ bool MainWindow::ExtractFromFile(const QString& path)
     return ExtractFromPath(ToBytes(path));
 }
 
-bool MainWindow::ExtractFromPath(const std::string& path)
+bool MainWindow::ExtractFromPath(const std::string& path, bool folders)
 {
     m_ui.inputFileEdit->setText(ToDisplay(path));
     m_reading = true;
@@ -473,8 +473,8 @@ bool MainWindow::ExtractFromPath(const std::string& path)
     const UrlRules rules{m_ui.httpsAction->isChecked(), m_ui.fullUrlsAction->isChecked(),
                          m_ui.cleanUrlsAction->isChecked()};
     const ExtractOutcome outcome =
-        IsFolder(path) ? ExtractFolderInto(*m_lists, this, path, rules, &m_cancelRead)
-                       : ExtractInto(*m_lists, this, path, rules, &m_cancelRead);
+        folders && IsFolder(path) ? ExtractFolderInto(*m_lists, this, path, rules, &m_cancelRead)
+                                  : ExtractInto(*m_lists, this, path, rules, &m_cancelRead);
     m_reading = false;
     if (m_closeAfterRead) {
         // The window was closed while it read: now that the read has stopped, close as Exit.
@@ -919,7 +919,7 @@ void MainWindow::ExtractDroppedFiles(const std::vector<std::string>& paths)
     for (const std::string& path : paths) {
         if (m_closeAfterRead)
             return;
-        if (ExtractFromPath(path))
+        if (ExtractFromPath(path, true))
             extracted = true;
     }
     if (!extracted)

@@ -79,7 +79,8 @@ public slots:
     void FileOpenClick();
     void OpenDialogClose();
     bool ExtractFromFile(const QString& path);
-    bool ExtractFromPath(const std::string& path);
+    // `folders`: a folder stands for the files below it (drops and the command line).
+    bool ExtractFromPath(const std::string& path, bool folders = false);
     void FileClearClick();
 
     // Output formats: the two original entries, and any entry of the Output Style menu.
