@@ -58,7 +58,7 @@ Log MakeLog()
 }
 
 // What a cell under `header` shows for item `item` (from 0).
-QString Expected(const QString& header, const Log& log, int item)
+QString ExpectedCell(const QString& header, const Log& log, int item)
 {
     const Fact& fact = log.facts.at(item);
     if (header == "FileName")
@@ -180,7 +180,8 @@ private slots:
         QCOMPARE(model.rowCount(), log.facts.size());
         for (int c = 0; c < headers.size(); ++c) {
             for (int r = 0; r < model.rowCount(); ++r)
-                QCOMPARE(model.data(model.index(r, c)).toString(), Expected(headers[c], log, r));
+                QCOMPARE(model.data(model.index(r, c)).toString(),
+                         ExpectedCell(headers[c], log, r));
         }
         if (!counts)
             return;
@@ -193,7 +194,7 @@ private slots:
             for (int r = 0; r < model.rowCount(); ++r) {
                 for (int k = 0; k < headers.size(); ++k)
                     QCOMPARE(model.data(model.index(r, k)).toString(),
-                             Expected(headers[k], log, order[r]));
+                             ExpectedCell(headers[k], log, order[r]));
             }
         }
     }
