@@ -4,6 +4,7 @@
 #include "core/extract/FileScan.h"
 #include "core/extract/UrlCollector.h"
 #include "core/extract/UrlScanner.h"
+#include "support/ChunkedScan.h"
 #include "support/FullUrlModel.h"
 
 #include <QTemporaryDir>
@@ -19,27 +20,10 @@ QString Text(std::string_view bytes)
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-// With `lines`, each address comes as "LINE:ADDRESS".
 QStringList Scan(const QByteArray& input, std::size_t chunk, const UrlRules& rules,
                  bool lines = false)
 {
-    QStringList urls;
-    std::optional<UrlScanner> scanner;
-    if (lines)
-        scanner.emplace(
-            [&](std::string_view url, std::uint64_t line) {
-                urls << QString::number(line) + ':' + Text(url);
-            },
-            rules);
-    else
-        scanner.emplace([&](std::string_view url) { urls << Text(url); }, rules);
-    for (qsizetype at = 0; at < input.size(); at += static_cast<qsizetype>(chunk)) {
-        const auto n = std::min<qsizetype>(static_cast<qsizetype>(chunk), input.size() - at);
-        if (!scanner->Feed(input.constData() + at, static_cast<std::size_t>(n)))
-            return urls;
-    }
-    scanner->Finish();
-    return urls;
+    return ScanInChunks(input, chunk, rules, Text, lines);
 }
 
 QStringList Model(const QByteArray& input, bool https, bool lines = false)

@@ -5,6 +5,7 @@
 #include "core/extract/TextLines.h"
 #include "core/extract/UrlCollector.h"
 #include "core/extract/UrlScanner.h"
+#include "support/ChunkedScan.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,26 +20,9 @@ QString Text(std::string_view bytes)
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-// With `lines`, each address comes as "LINE:ADDRESS".
 QStringList Scan(const QByteArray& input, std::size_t chunk, bool https, bool lines = false)
 {
-    QStringList urls;
-    std::optional<UrlScanner> scanner;
-    if (lines)
-        scanner.emplace(
-            [&](std::string_view url, std::uint64_t line) {
-                urls << QString::number(line) + ':' + Text(url);
-            },
-            https);
-    else
-        scanner.emplace([&](std::string_view url) { urls << Text(url); }, https);
-    for (qsizetype at = 0; at < input.size(); at += static_cast<qsizetype>(chunk)) {
-        const auto n = std::min<qsizetype>(static_cast<qsizetype>(chunk), input.size() - at);
-        if (!scanner->Feed(input.constData() + at, static_cast<std::size_t>(n)))
-            return urls;
-    }
-    scanner->Finish();
-    return urls;
+    return ScanInChunks(input, chunk, https, Text, lines);
 }
 
 // The rule stated as plainly as possible: split into lines, take the earliest scheme of each.
