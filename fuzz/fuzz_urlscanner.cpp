@@ -147,6 +147,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         scanner.Finish();
     Check("UrlScanner", fed, want);
 
+    // A file that starts with a UTF-16 mark is read as UTF-16 text, not as these bytes.
+    const bool utf16Mark = bytes.size() >= 2 && ((static_cast<unsigned char>(bytes[0]) == 0xFE &&
+                                                  static_cast<unsigned char>(bytes[1]) == 0xFF) ||
+                                                 (static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                                                  static_cast<unsigned char>(bytes[1]) == 0xFE));
+    if (utf16Mark)
+        return 0;
+
     // The file reader over a descriptor, at one chunk size picked from the seed.
     static const int fd = ::memfd_create("fuzz-input", MFD_CLOEXEC);
     if (fd < 0)
