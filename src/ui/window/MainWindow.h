@@ -200,11 +200,11 @@ private:
     int m_fontCharset = 0;            // kept beside the font and written back as read
     SavedFrame m_savedFrame;          // as HX.ini gave it
     QRect m_restoredFrame;            // where it was placed
-    QSize m_appliedMargins;       // the frame's margins when the restored size was applied
-    bool m_frameSettled = false;  // shown once
-    bool m_frameSettling = false; // the window manager may still be framing the window
-    bool m_reading = false;       // an extraction runs (its progress box turns the loop)
-    bool m_cancelRead = false;    // asks it to stop
+    QSize m_appliedMargins;           // the frame's margins when the restored size was applied
+    bool m_frameSettled = false;      // shown once
+    bool m_frameSettling = false;     // the window manager may still be framing the window
+    bool m_reading = false;           // an extraction runs (its progress box turns the loop)
+    bool m_cancelRead = false;        // asks it to stop
     bool m_closeAfterRead = false;
     std::string m_desktopFolder; // empty: the system's desktop folder
     StyleTargets m_targets;      // each style's target field while another is in force
