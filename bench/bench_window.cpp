@@ -11,6 +11,7 @@
 #include "FindingSteps.h"
 #include "support/FindChild.h"
 #include "ui/common/DialogHost.h"
+#include "ui/jobs/JobRunner.h"
 #include "ui/lists/ColumnFit.h"
 #include "ui/lists/UrlListView.h"
 #include "ui/lists/UrlLists.h"
@@ -19,16 +20,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <string>
 
 using namespace harvix;
@@ -105,8 +111,71 @@ template <typename Step> void Timed(const char* name, Step step)
 // Opens the Item menu (which enables its entries) and picks Add All / Delete All.
 void ItemAllFromMenu(MainWindow& form)
 {
-    form.MenuItemClick();
+    emit Child<QMenu>(form, "MenuItem")->aboutToShow();
     Child<QAction>(form, "ItemAll")->trigger();
+}
+
+// A command that runs in the background (Open, Save), timed until it has finished and the
+// window has repainted, with a 10 ms timer on the window's thread: the longest gap between its
+// ticks is how long the window stopped answering. With `rows`, also when its first rows were
+// in the model and painted.
+void TimedJob(const char* name, MainWindow& form, const std::function<void()>& start,
+              const UrlListModel* rows = nullptr, QWidget* view = nullptr)
+{
+    JobRunner& jobs = *Child<JobRunner>(form, "Jobs");
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    qint64 firstRows = -1;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.nsecsElapsed() / 1000 - last);
+        last = clock.nsecsElapsed() / 1000;
+    });
+    // The first paint of the view after rows arrived.
+    bool rowsIn = false;
+    QObject context;
+    class PaintWatch : public QObject
+    {
+    public:
+        std::function<void()> painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted();
+            return false;
+        }
+    } watch;
+    if (rows != nullptr) {
+        const auto arrived = [&] { rowsIn = rowsIn || rows->Count() > 0; };
+        QObject::connect(rows, &QAbstractItemModel::rowsInserted, &context, arrived);
+        QObject::connect(rows, &QAbstractItemModel::modelReset, &context, arrived);
+        watch.painted = [&] {
+            if (rowsIn && firstRows < 0)
+                firstRows = clock.nsecsElapsed() / 1000;
+        };
+        view->installEventFilter(&watch);
+    }
+    const double cpu = CpuMs();
+    clock.start();
+    ticker.start();
+    start();
+    QEventLoop loop;
+    QObject::connect(&jobs, &JobRunner::Finished, &loop, &QEventLoop::quit);
+    if (jobs.Running())
+        loop.exec();
+    QApplication::processEvents();
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    longest = std::max(longest, clock.nsecsElapsed() / 1000 - last);
+    if (view != nullptr)
+        view->removeEventFilter(&watch);
+    std::printf("%-26s %8.1f ms  (cpu %8.1f ms)  peak %7.1f MiB  now %7.1f MiB\n", name, ms,
+                CpuMs() - cpu, PeakMiB(), NowMiB());
+    if (rows != nullptr)
+        std::printf("  first rows %27.1f ms\n", static_cast<double>(firstRows) / 1e3);
+    std::printf("  longest stall %24.1f ms\n", static_cast<double>(longest) / 1e3);
+    std::fflush(stdout);
 }
 
 // The URL column's width against its widest cell measured one by one by the font itself.
@@ -169,7 +238,9 @@ int main(int argc, char** argv)
     std::printf("%-61s peak %7.1f MiB\n", "window shown", PeakMiB());
 
     bool exact = true;
-    Timed("Open (extract, fill, fit)", [&] { Child<QAction>(form, "FileOpen")->trigger(); });
+    TimedJob(
+        "Open (extract, fill, fit)", form, [&] { Child<QAction>(form, "FileOpen")->trigger(); },
+        &form.Lists().Found(), Child<UrlListView>(form, "ListView")->viewport());
     std::printf("  %d items, font %s\n", form.Lists().Found().Count(),
                 qPrintable(QFontInfo(Child<UrlListView>(form, "ListView")->font()).family()));
     exact &= CheckFit("Found list", *Child<UrlListView>(form, "ListView"), form.Lists().Found(), 1,
@@ -204,6 +275,20 @@ int main(int argc, char** argv)
     Timed("First-seen order again", [&] { found.header()->sectionClicked(2); });
     Timed("Count columns hidden", [&] { Child<QAction>(form, "OptCountOrigin")->trigger(); });
 
+    // Saving 100,000 shortcut files from the Save list, into a fresh folder.
+    {
+        QTemporaryDir out;
+        const int n = std::min(100000, form.Lists().Found().Count());
+        std::vector<ListItem> items(form.Lists().Found().Items().begin(),
+                                    form.Lists().Found().Items().begin() + n);
+        form.Lists().Save().Append(std::move(items));
+        Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
+        Child<QLineEdit>(form, "Edit2")->setText(out.path());
+        QApplication::processEvents();
+        std::printf("  saving %d shortcut files\n", n);
+        TimedJob("Save (shortcut files)", form,
+                 [&] { Child<QAction>(form, "FileSave")->trigger(); });
+    }
     bench::FindingSteps(form, NowMiB);
     std::printf("peak memory %.1f MiB\n", PeakMiB());
     return exact ? 0 : 1;

@@ -2,6 +2,7 @@
 
 // Pipe helpers for tests that must not hang when the code under test regresses.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
@@ -51,5 +52,48 @@ inline void PassingWriter(const std::string& path)
     if (fd >= 0)
         ::close(fd);
 }
+
+// Feeds a pipe slowly, as a log that grows: one address line every `intervalMs` until Stop (or
+// until the reader goes away; ignore SIGPIPE). Opening waits for the reader.
+class SlowPipeWriter
+{
+public:
+    SlowPipeWriter(std::string path, int intervalMs)
+        : m_path(std::move(path)), m_thread([this, intervalMs] { Run(intervalMs); })
+    {
+    }
+    ~SlowPipeWriter() { Stop(); }
+
+    void Stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_stop = true;
+        // A writer still waiting for a reader is released by one that comes and goes.
+        const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        m_thread.join();
+    }
+
+private:
+    void Run(int intervalMs)
+    {
+        const int fd = ::open(m_path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        for (int i = 0; !m_stop; ++i) {
+            const std::string line = "GET \"http://slow.example/" + std::to_string(i) + "\"\n";
+            if (::write(fd, line.data(), line.size()) < 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+        }
+        ::close(fd);
+    }
+
+    std::string m_path;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 } // namespace harvix::test

@@ -1,15 +1,19 @@
 #pragma once
 
-// An extraction into the Found list: the addresses already listed come first, those of the file
-// follow, each once, and the list is renumbered from 1.
+// A read of one file into the Found list, in three steps: set up on the lists' thread, Run on a
+// worker thread, Commit back on the lists' thread. The addresses already listed come first,
+// those of the file follow, each once, and the list is renumbered from 1.
 
+#include "core/extract/FileScan.h"
+#include "core/extract/UrlCollector.h"
 #include "core/extract/UrlScanner.h"
 #include "core/platform/Error.h"
 
+#include <QString>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
-
-class QWidget;
 
 namespace harvix {
 
@@ -19,27 +23,41 @@ struct ExtractOutcome
 {
     enum class Status
     {
-        Read,     // the file was read (the list may be unchanged: it held no new address); of a
-                  // folder, `errors` may name files below it that could not be read
+        Read,     // the file was read (the list may be unchanged: it held no new address)
         Failed,   // `errors` says which file and why; the list is as it was
-        Cancelled // the user cancelled the progress box; the list is as it was
+        Cancelled // the read was cancelled; the list is as it was
     };
     Status status = Status::Read;
     std::vector<Error> errors;
 };
 
-// Reads `path` into the Found list of `lists`, with a progress box over `progressParent` when
-// it takes long, by `rules` (https, full addresses, cleaned). Setting *cancel (when given)
-// while it reads stops it as the box's Cancel does.
-ExtractOutcome ExtractInto(UrlLists& lists, QWidget* progressParent, const std::string& path,
-                           const UrlRules& rules = {}, const bool* cancel = nullptr);
+class Extraction
+{
+public:
+    // Addresses are taken by `rules` (https, full addresses, cleaned).
+    Extraction(const UrlLists& lists, std::string path, const UrlRules& rules);
 
-// Reads every regular file below `folder` into the Found list, one after another in byte order
-// of their paths, as ExtractInto reads each (symbolic links below are not followed). A file or
-// folder below that cannot be read is one of `errors`, and the rest are read.
-// Cancelling stops the folder; the files read before stay listed.
-ExtractOutcome ExtractFolderInto(UrlLists& lists, QWidget* progressParent,
-                                 const std::string& folder, const UrlRules& rules = {},
-                                 const bool* cancel = nullptr);
+    const std::string& Path() const { return m_path; }
+    // The file's size when it is a regular file, else 0 (a pipe: no measure of the work).
+    std::uint64_t Size() const { return m_size; }
+    // "Reading "NAME"...": the progress box's text.
+    QString ProgressText() const;
+
+    // On a worker thread, while the Found list does not change: reads the file after the
+    // addresses listed. `progress` is called with the bytes read so far; false stops the read.
+    void Run(const std::function<bool(std::uint64_t bytesRead)>& progress);
+
+    // Back on the lists' thread: the Found list takes the addresses, unless the read failed or
+    // was cancelled (then it is as it was).
+    ExtractOutcome Commit(UrlLists& lists, bool cancelled);
+
+private:
+    const UrlLists& m_lists;
+    std::string m_path;
+    UrlRules m_rules;
+    std::uint64_t m_size = 0;
+    UrlCollector m_collected{true};
+    ScanResult m_result;
+};
 
 } // namespace harvix

@@ -1,15 +1,16 @@
 #pragma once
 
 // File > Save: the Save list written in the output format in force, and what to tell the user.
+// Set up on the lists' thread, Run on a worker thread, Report back on the lists' thread.
+
+#include "core/output/OutputFormat.h"
 
 #include <QString>
+#include <cstddef>
 #include <string>
-
-class QWidget;
 
 namespace harvix {
 
-class OutputFormat;
 class UrlListModel;
 
 struct SaveReport
@@ -25,10 +26,30 @@ struct SaveReport
     QString text;
 };
 
-// Saves `list` to `target`. A save of many files that takes longer than half a second (or
-// `showProgressAfterMs`) shows its progress over `parent` with a Cancel button, which stops it
-// between two files; the report then says how many were saved.
-SaveReport SaveList(const OutputFormat& format, const std::string& target, const UrlListModel& list,
-                    QWidget* parent = nullptr, int showProgressAfterMs = 500);
+class SaveTask
+{
+public:
+    SaveTask(const OutputFormat& format, std::string target, const UrlListModel& list);
+
+    std::size_t Count() const { return m_count; }
+    // "Saving to "TARGET"...": the progress box's text.
+    QString ProgressText() const;
+    // The report for an empty Save list, which needs no Run.
+    static SaveReport NothingToSave();
+
+    // On a worker thread, while the Save list does not change. `progress` is called before
+    // each file of a format that writes one per item, with the number saved; false stops the
+    // save there.
+    void Run(const SaveProgress& progress);
+    // After Run: what to tell the user.
+    SaveReport Report() const;
+
+private:
+    const OutputFormat& m_format;
+    std::string m_target;
+    const UrlListModel& m_list;
+    std::size_t m_count;
+    SaveStatus m_result;
+};
 
 } // namespace harvix

@@ -8,6 +8,7 @@
 #include "ui/common/DisplayText.h"
 #include "ui/common/ErrorText.h"
 #include "ui/extract/Extraction.h"
+#include "ui/jobs/JobRunner.h"
 #include "ui/lists/UrlListModel.h"
 #include "ui/lists/UrlListView.h"
 #include "ui/lists/UrlLists.h"
@@ -17,8 +18,8 @@
 #include "ui/window/AboutBox.h"
 #include "ui/window/FileDrops.h"
 #include "ui/window/FindTools.h"
-#include "ui/window/GrowingField.h"
 #include "ui/window/ListKeys.h"
+#include "ui/window/ListPage.h"
 #include "ui/window/Paths.h"
 #include "ui/window/StatusBar.h"
 #include "ui/window/WindowSettings.h"
@@ -30,7 +31,6 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -38,9 +38,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
-#include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace harvix {
 namespace {
@@ -79,42 +77,27 @@ template <typename Object> Object* Named(Object* object, const char* name)
     return object;
 }
 
-// The top panel of a page: a label and a field at their design places.
-QWidget* MakePanel(QWidget* parent, const char* name, const char* labelName, const QString& label,
-                   const char* editName, QLineEdit*& edit)
+// Keeps `action` enabled exactly when `button` is (its own state and its panel's), whenever
+// either changes: a menu entry and its shortcut do what the button does.
+class FollowEnabled : public QObject
 {
-    auto* panel = Named(new QWidget(parent), name);
-    panel->setFixedHeight(49);
-    auto* caption = Named(new QLabel(label, panel), labelName);
-    caption->move(20, 15);
-    edit = Named(new QLineEdit(panel), editName);
-    edit->setGeometry(80, 11, 300, 20);
-    edit->setFixedHeight(20);
-    caption->setBuddy(edit);
-    edit->setAccessibleName(label);
-    return panel;
-}
+public:
+    FollowEnabled(QWidget* button, QAction* action) : QObject(button), m_action(action)
+    {
+        button->installEventFilter(this);
+        action->setEnabled(button->isEnabled());
+    }
 
-QPushButton* MakeButton(QWidget* panel, const char* name, const QString& caption, int left)
-{
-    auto* button = Named(new QPushButton(caption, panel), name);
-    button->setGeometry(left, 9, 75, 25);
-    button->setAutoDefault(false);
-    return button;
-}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            m_action->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
+        return false;
+    }
 
-QWidget* MakePage(const char* name, QWidget* panel, QWidget* list)
-{
-    auto* page = Named(new QWidget, name);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    panel->setParent(page);
-    list->setParent(page);
-    layout->addWidget(panel);
-    layout->addWidget(list);
-    return page;
-}
+private:
+    QAction* m_action;
+};
 
 } // namespace
 
@@ -122,44 +105,51 @@ MainWindow::MainWindow(std::string settingsPath, std::vector<std::string> argume
                        std::unique_ptr<DialogHost> dialogs, QWidget* parent)
     : QMainWindow(parent), m_settingsPath(std::move(settingsPath)),
       m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<DialogHost>()),
-      m_lists(new UrlLists(this))
+      m_lists(new UrlLists(this)), m_jobs(new JobRunner(this))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Harvix"));
     resize(602, 450);
-    CreateControls();
-    CreateMenus();
+    buildPages();
+    buildMenus();
+    connectLists();
+    connect(m_jobs, &JobRunner::Started, this, &MainWindow::jobStarted);
+    connect(m_jobs, &JobRunner::Finished, this, &MainWindow::jobFinished);
     setAcceptDrops(true);
-    FormCreate(arguments);
+    start(arguments);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // A job's work reads the lists: it stops before they go.
+    delete m_jobs;
+}
 
-void MainWindow::CreateControls()
+void MainWindow::buildPages()
 {
     Ui& ui = m_ui;
     ui.pages = Named(new QTabWidget(this), "PageControl");
     ui.pages->tabBar()->setAttribute(Qt::WA_Hover); // tabs highlight under the mouse
     setCentralWidget(ui.pages);
 
-    ui.foundPanel =
-        MakePanel(nullptr, "Panel2", "Label1", tr("Input File"), "Edit1", ui.inputFileEdit);
-    ui.openButton = MakeButton(ui.foundPanel, "Button1", tr("&Browse..."), 390);
-    ui.foundList = Named(new UrlListView(m_lists->Found()), "ListView");
-    ui.foundPage = MakePage("TabFL", ui.foundPanel, ui.foundList);
+    ui.foundPage = new ListPage({"TabFL", "Panel2", "Label1", "Edit1", "ListView"},
+                                tr("Input File"), m_lists->Found());
+    ui.openButton = ui.foundPage->AddButton("Button1", tr("&Browse..."));
+    ui.foundPage->Finish();
     ui.pages->addTab(ui.foundPage, tr("Found List"));
+    ui.inputFileEdit = ui.foundPage->Field();
+    ui.foundList = ui.foundPage->View();
 
-    ui.savePanel = MakePanel(nullptr, "Panel1", "Label2", tr("Save to"), "Edit2", ui.targetEdit);
-    ui.saveToButton = MakeButton(ui.savePanel, "Button2", tr("&Browse..."), 390);
-    ui.saveButton = MakeButton(ui.savePanel, "SaveBtn", tr("Save"), 475);
+    ui.savePage = new ListPage({"TabSL", "Panel1", "Label2", "Edit2", "SaveListView"},
+                               tr("Save to"), m_lists->Save());
+    ui.saveToButton = ui.savePage->AddButton("Button2", tr("&Browse..."));
+    ui.saveButton = ui.savePage->AddButton("SaveBtn", tr("Save"));
+    ui.savePage->Finish();
     ui.saveButton->setEnabled(false);
-    ui.saveList = Named(new UrlListView(m_lists->Save()), "SaveListView");
-    ui.savePage = MakePage("TabSL", ui.savePanel, ui.saveList);
     ui.pages->addTab(ui.savePage, tr("Save List"));
+    ui.targetEdit = ui.savePage->Field();
+    ui.saveList = ui.savePage->View();
 
-    // The fields take what the window has to spare; the buttons stay after them.
-    new GrowingField(ui.foundPanel, ui.inputFileEdit, {ui.openButton});
-    new GrowingField(ui.savePanel, ui.targetEdit, {ui.saveToButton, ui.saveButton});
     ui.openButton->setAccessibleDescription(tr("Choose a log file to read"));
     ui.saveToButton->setAccessibleDescription(tr("Choose where Save writes"));
     ui.foundList->setAccessibleName(tr("Found List"));
@@ -172,8 +162,8 @@ void MainWindow::CreateControls()
     };
     new ListKeys(ui.foundList, selectedAddresses(ui.foundList));
     new ListKeys(ui.saveList, selectedAddresses(ui.saveList), [this] {
-        if (SavePageActive())
-            ItemSingleClick(); // "Delete" on this page
+        if (savePageActive() && !m_jobs->Running())
+            addOrDeleteSelected(); // "Delete" on this page
     });
 
     for (UrlListView* view : {ui.foundList, ui.saveList}) {
@@ -199,36 +189,36 @@ void MainWindow::CreateControls()
     }
     filters << tr("Rotated or Compressed Log (*.log.* *.gz *.xz *.zst *.bz2)");
     ui.openDialog->setNameFilters(filters);
-    connect(ui.openDialog, &QFileDialog::finished, this, &MainWindow::OpenDialogClose);
+    // Its title is the open dialog's again whenever it closes (Save To borrows it).
+    connect(ui.openDialog, &QFileDialog::finished, this,
+            [this] { m_ui.openDialog->setWindowTitle(tr("Open Target File")); });
 
-    connect(ui.pages, &QTabWidget::currentChanged, this, &MainWindow::PageControlChange);
-    connect(ui.openButton, &QPushButton::clicked, this, &MainWindow::FileOpenClick);
-    connect(ui.saveToButton, &QPushButton::clicked, this, &MainWindow::FileSaveToClick);
-    connect(ui.saveButton, &QPushButton::clicked, this, &MainWindow::SaveBtnClick);
-    connect(ui.inputFileEdit, &QLineEdit::textChanged, this, &MainWindow::Edit1Change);
+    connect(ui.pages, &QTabWidget::currentChanged, this, &MainWindow::pageChanged);
+    connect(ui.openButton, &QPushButton::clicked, this, &MainWindow::openLog);
+    connect(ui.saveToButton, &QPushButton::clicked, this, &MainWindow::chooseTarget);
+    connect(ui.saveButton, &QPushButton::clicked, this, &MainWindow::saveList);
+    connect(ui.inputFileEdit, &QLineEdit::textChanged, this, &MainWindow::inputFileChanged);
     // Enter opens the file typed, as Browse and OK on it would.
     connect(ui.inputFileEdit, &QLineEdit::returnPressed, this, [this] {
         const QString typed = m_ui.inputFileEdit->text();
-        if (typed.isEmpty() || !ExtractFromFile(typed))
-            return;
-        FitColumns();
-        UpdateStatusBar();
+        if (!typed.isEmpty() && !m_jobs->Running())
+            readFiles({ToBytes(typed)});
     });
-    connect(ui.targetEdit, &QLineEdit::textChanged, this, &MainWindow::Edit2Change);
-    connect(ui.foundList, &QTreeView::doubleClicked, this, &MainWindow::ListViewDblClick);
-    connect(ui.saveList, &QTreeView::doubleClicked, this, &MainWindow::ListViewDblClick);
+    connect(ui.targetEdit, &QLineEdit::textChanged, this, &MainWindow::targetChanged);
+    connect(ui.foundList, &QTreeView::doubleClicked, this, &MainWindow::editSelectedAtPointer);
+    connect(ui.saveList, &QTreeView::doubleClicked, this, &MainWindow::editSelectedAtPointer);
     ui.foundList->installEventFilter(this);
 
     // The Save list reports changes of its items' texts and states.
     UrlListModel* save = &m_lists->Save();
-    connect(save, &QAbstractItemModel::rowsInserted, this, &MainWindow::SaveListViewChange);
-    connect(save, &QAbstractItemModel::rowsRemoved, this, &MainWindow::SaveListViewChange);
-    connect(save, &QAbstractItemModel::modelReset, this, &MainWindow::SaveListViewChange);
-    connect(save, &QAbstractItemModel::dataChanged, this, &MainWindow::SaveListViewChange);
+    connect(save, &QAbstractItemModel::rowsInserted, this, &MainWindow::saveListChanged);
+    connect(save, &QAbstractItemModel::rowsRemoved, this, &MainWindow::saveListChanged);
+    connect(save, &QAbstractItemModel::modelReset, this, &MainWindow::saveListChanged);
+    connect(save, &QAbstractItemModel::dataChanged, this, &MainWindow::saveListChanged);
     connect(ui.saveList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &MainWindow::SaveListViewChange);
+            &MainWindow::saveListChanged);
     connect(ui.saveList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MainWindow::SaveListViewChange);
+            &MainWindow::saveListChanged);
 
     auto* passOn = new PassFilesToWindow(this);
     ui.inputFileEdit->installEventFilter(passOn);
@@ -237,48 +227,48 @@ void MainWindow::CreateControls()
     ui.foundList->setFocus();
 }
 
-void MainWindow::CreateMenus()
+void MainWindow::buildMenus()
 {
     Ui& ui = m_ui;
     menuBar()->setObjectName(QStringLiteral("MainMenu"));
     ui.fileMenu = Named(menuBar()->addMenu(tr("&File")), "MenuFile");
     ui.createAction =
-        Named(ui.fileMenu->addAction(tr("&Create"), this, &MainWindow::Create1Click), "Create1");
+        Named(ui.fileMenu->addAction(tr("&Create"), this, &MainWindow::createShortcut), "Create1");
     Named(ui.fileMenu->addSeparator(), "N4");
     ui.clearAction =
-        Named(ui.fileMenu->addAction(tr("C&lear"), this, &MainWindow::FileClearClick), "FileClear");
+        Named(ui.fileMenu->addAction(tr("C&lear"), this, &MainWindow::clearFound), "FileClear");
     ui.openAction =
-        Named(ui.fileMenu->addAction(tr("&Open..."), this, &MainWindow::FileOpenClick), "FileOpen");
+        Named(ui.fileMenu->addAction(tr("&Open..."), this, &MainWindow::openLog), "FileOpen");
     ui.openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    ui.saveToAction =
-        Named(ui.fileMenu->addAction(tr("Save &To..."), this, &MainWindow::FileSaveToClick),
-              "FileSaveTo");
+    ui.saveToAction = Named(
+        ui.fileMenu->addAction(tr("Save &To..."), this, &MainWindow::chooseTarget), "FileSaveTo");
     ui.saveToAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     ui.saveAction =
-        Named(ui.fileMenu->addAction(tr("&Save"), this, &MainWindow::FileSaveClick), "FileSave");
+        Named(ui.fileMenu->addAction(tr("&Save"), this, &MainWindow::saveList), "FileSave");
     ui.saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    new FollowEnabled(ui.saveButton, ui.saveAction);
     Named(ui.fileMenu->addSeparator(), "N2");
-    ui.exitAction =
-        Named(ui.fileMenu->addAction(tr("E&xit"), this, &MainWindow::FileExitClick), "FileExit");
+    ui.exitAction = Named(ui.fileMenu->addAction(tr("E&xit"), this, &QWidget::close), "FileExit");
     ui.exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(ui.fileMenu, &QMenu::aboutToShow, this, &MainWindow::MenuFileClick);
+    connect(ui.fileMenu, &QMenu::aboutToShow, this, &MainWindow::enableFileCommands);
 
     ui.itemMenu = Named(menuBar()->addMenu(tr("&Item")), "MenuItem");
-    ui.singleAction =
-        Named(ui.itemMenu->addAction(tr("&Add"), this, &MainWindow::ItemSingleClick), "ItemSingle");
+    ui.singleAction = Named(
+        ui.itemMenu->addAction(tr("&Add"), this, &MainWindow::addOrDeleteSelected), "ItemSingle");
     ui.allAction =
-        Named(ui.itemMenu->addAction(tr("Add Al&l"), this, &MainWindow::ItemAllClick), "ItemAll");
+        Named(ui.itemMenu->addAction(tr("Add Al&l"), this, &MainWindow::addOrDeleteAll), "ItemAll");
     ui.propertyAction =
-        Named(ui.itemMenu->addAction(tr("&Property"), this, &MainWindow::ListViewDblClick),
+        Named(ui.itemMenu->addAction(tr("&Property"), this, &MainWindow::editSelectedAtPointer),
               "ItemProperty");
     ui.itemMenu->addSeparator();
     ui.itemMenu->addAction(m_findTools->FilterAction());
     ui.itemMenu->addAction(m_findTools->BrowserAction());
-    connect(ui.itemMenu, &QMenu::aboutToShow, this, &MainWindow::MenuItemClick);
+    connect(ui.itemMenu, &QMenu::aboutToShow, this,
+            [this] { enableItemCommands(m_ui.singleAction, m_ui.allAction, m_ui.propertyAction); });
 
     ui.optionMenu = Named(menuBar()->addMenu(tr("&Option")), "N3");
     ui.fontAction =
-        Named(ui.optionMenu->addAction(tr("&Font"), this, &MainWindow::OptFontClick), "OptFont");
+        Named(ui.optionMenu->addAction(tr("&Font"), this, &MainWindow::chooseFont), "OptFont");
     ui.outputStyleMenu = Named(ui.optionMenu->addMenu(tr("&Output Style")), "OptOutStyle");
     // One entry per registered format; exactly one is checked, the one in force.
     ui.outputStyles = new QActionGroup(this);
@@ -289,7 +279,7 @@ void MainWindow::CreateMenus()
         action->setCheckable(true);
         action->setChecked(format == &m_lists->Format());
         ui.outputStyles->addAction(action);
-        connect(action, &QAction::triggered, this, [this, format] { ChooseFormat(*format); });
+        connect(action, &QAction::triggered, this, [this, format] { chooseFormat(*format); });
     }
     // Off, as Harvix always was: only "http://" starts an address.
     ui.httpsAction = Named(ui.optionMenu->addAction(tr("Include &https://")), "OptHttps");
@@ -301,29 +291,30 @@ void MainWindow::CreateMenus()
     ui.tallyAction =
         Named(ui.optionMenu->addAction(tr("&Show Count and Origin")), "OptCountOrigin");
     ui.tallyAction->setCheckable(true);
-    connect(ui.tallyAction, &QAction::toggled, this, &MainWindow::ShowTally);
+    connect(ui.tallyAction, &QAction::toggled, this, &MainWindow::showTally);
     ui.optionMenu->addAction(m_findTools->HostsAction());
 
     ui.helpMenu = Named(menuBar()->addMenu(tr("&Help")), "Help1");
     ui.contentsAction =
-        Named(ui.helpMenu->addAction(tr("&Contents"), this, &MainWindow::HelpContentsClick),
-              "HelpContents");
+        Named(ui.helpMenu->addAction(tr("&Contents"), this, &MainWindow::showHelp), "HelpContents");
     ui.contentsAction->setShortcut(QKeySequence(Qt::Key_F1));
     Named(ui.helpMenu->addSeparator(), "N1");
-    ui.aboutAction = Named(
-        ui.helpMenu->addAction(tr("&About..."), this, &MainWindow::HelpAboutClick), "HelpAbout");
+    ui.aboutAction =
+        Named(ui.helpMenu->addAction(tr("&About..."), this, &MainWindow::showAbout), "HelpAbout");
 
     ui.popupMenu = Named(new QMenu(this), "PopupMenu");
-    ui.popSingleAction =
-        Named(ui.popupMenu->addAction(tr("&Add"), this, &MainWindow::ItemSingleClick), "PopSingle");
+    ui.popSingleAction = Named(
+        ui.popupMenu->addAction(tr("&Add"), this, &MainWindow::addOrDeleteSelected), "PopSingle");
     ui.popAllAction =
-        Named(ui.popupMenu->addAction(tr("Add Al&l"), this, &MainWindow::ItemAllClick), "PopAll");
+        Named(ui.popupMenu->addAction(tr("Add Al&l"), this, &MainWindow::addOrDeleteAll), "PopAll");
     ui.popPropertyAction =
-        Named(ui.popupMenu->addAction(tr("&Property"), this, &MainWindow::ListViewDblClick),
+        Named(ui.popupMenu->addAction(tr("&Property"), this, &MainWindow::editSelectedAtPointer),
               "PopProperty");
     ui.popupMenu->addAction(m_findTools->PopBrowserAction());
     ui.popupMenu->setDefaultAction(ui.popPropertyAction);
-    connect(ui.popupMenu, &QMenu::aboutToShow, this, &MainWindow::PopupMenuPopup);
+    connect(ui.popupMenu, &QMenu::aboutToShow, this, [this] {
+        enableItemCommands(m_ui.popSingleAction, m_ui.popAllAction, m_ui.popPropertyAction);
+    });
     for (UrlListView* view : {ui.foundList, ui.saveList}) {
         connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
             m_ui.popupMenu->popup(view->viewport()->mapToGlobal(at));
@@ -335,63 +326,75 @@ void MainWindow::CreateMenus()
         action->setEnabled(false);
 }
 
-void MainWindow::FormCreate(const std::vector<std::string>& arguments)
+void MainWindow::connectLists()
 {
-    ApplySettings();
-    CompleteInterruptedSaves();
+    // Whatever changed the items, the status bar counts again (each view fits its own columns).
+    connect(m_lists, &UrlLists::Changed, this, &MainWindow::updateStatusBar);
+    connect(m_lists, &UrlLists::FormatChanged, this, &MainWindow::updateStatusBar);
+}
+
+void MainWindow::start(const std::vector<std::string>& arguments)
+{
+    applySettings();
+    completeInterruptedSaves();
     m_ui.saveList->setFont(m_ui.foundList->font());
     m_ui.statusBar->ApplyFont(m_ui.foundList->font());
-    FitColumns();
+    m_ui.foundList->FitColumns();
+    m_ui.saveList->FitColumns();
     if (!arguments.empty()) {
         const std::string& path = arguments.front();
-        ExtractFromPath(path, true);
         const QString folder = ToDisplay(FolderPart(path));
         if (!folder.isEmpty())
             m_ui.openDialog->setDirectory(folder);
-        m_ui.foundList->FitUrlColumn();
+        readFiles({path});
     }
-    UpdateStatusBar();
+    updateStatusBar();
 }
 
 // ---- shared routines ------------------------------------------------------------------------
 
-bool MainWindow::SavePageActive() const
+bool MainWindow::savePageActive() const
 {
     return m_ui.pages->currentWidget() == m_ui.savePage;
 }
 
-UrlListView& MainWindow::CurrentView() const
+UrlListView& MainWindow::currentView() const
 {
-    return SavePageActive() ? *m_ui.saveList : *m_ui.foundList;
+    return savePageActive() ? *m_ui.saveList : *m_ui.foundList;
 }
 
-void MainWindow::ShowError(const QString& message)
+
+void MainWindow::showError(const QString& message)
 {
     m_dialogs->ShowError(this, message);
 }
 
-std::string MainWindow::TargetText() const
+void MainWindow::showErrors(const std::vector<Error>& errors)
+{
+    if (errors.empty())
+        return;
+    QStringList texts;
+    for (const Error& error : errors)
+        texts << ErrorText(error);
+    showError(texts.join('\n'));
+}
+
+std::string MainWindow::targetText() const
 {
     return ToBytes(m_ui.targetEdit->text());
 }
 
-bool MainWindow::TargetValid() const
+bool MainWindow::targetValid() const
 {
-    return m_lists->Format().TargetValid(TargetText());
+    return m_lists->Format().TargetValid(targetText());
 }
 
-void MainWindow::FitColumns()
-{
-    m_ui.foundList->FitColumns();
-    m_ui.saveList->FitColumns();
-}
-
-void MainWindow::UpdateStatusBar()
+void MainWindow::updateStatusBar()
 {
     m_ui.statusBar->Show(FormatText(m_lists->Format().Name()), m_lists->Save().Count());
 }
 
-void MainWindow::CenterOnMain(QWidget* box) const
+void MainWindow::centerOnMain(QWidget* box) const
 {
     const QRect main = frameGeometry();
     // A box that is not shown yet has no frame; it will get one like the main window's.
@@ -401,9 +404,9 @@ void MainWindow::CenterOnMain(QWidget* box) const
               (main.height() - size.height()) / 2 + main.top());
 }
 
-// ---- start-up and window --------------------------------------------------------------------
+// ---- options, help ----------------------------------------------------------------------------
 
-void MainWindow::OptFontClick()
+void MainWindow::chooseFont()
 {
     // The dialog opens on what the lists really show: a family that is not installed (the
     // default "Courier New", often) is shown in a substitute, and the dialog would otherwise
@@ -417,114 +420,31 @@ void MainWindow::OptFontClick()
     m_ui.foundList->setFont(*font);
     m_ui.saveList->setFont(*font);
     m_ui.statusBar->ApplyFont(*font);
-    FitColumns();
-    UpdateStatusBar();
+    m_ui.foundList->FitColumns();
+    m_ui.saveList->FitColumns();
+    updateStatusBar();
 }
 
-void MainWindow::HelpContentsClick()
+void MainWindow::showHelp()
 {
     m_dialogs->OpenDocument(QUrl::fromLocalFile(HelpPagePath()));
 }
 
-void MainWindow::HelpAboutClick()
+void MainWindow::showAbout()
 {
     AboutBox box(this);
     box.adjustSize(); // its size comes from its texts
-    CenterOnMain(&box);
+    centerOnMain(&box);
     box.exec();
 }
 
-void MainWindow::FileExitClick()
-{
-    close();
-}
-
-// ---- extraction -----------------------------------------------------------------------------
-
-void MainWindow::FileOpenClick()
-{
-    m_ui.openDialog->selectNameFilter(m_ui.openDialog->nameFilters().at(0));
-    const std::optional<QString> path = m_dialogs->RunOpenDialog(*m_ui.openDialog);
-    OpenDialogClose();
-    if (!path)
-        return;
-    if (!ExtractFromFile(*path))
-        return;
-    FitColumns();
-    UpdateStatusBar();
-}
-
-void MainWindow::OpenDialogClose()
-{
-    m_ui.openDialog->setWindowTitle(tr("Open Target File"));
-}
-
-bool MainWindow::ExtractFromFile(const QString& path)
-{
-    return ExtractFromPath(ToBytes(path));
-}
-
-bool MainWindow::ExtractFromPath(const std::string& path, bool folders)
-{
-    m_ui.inputFileEdit->setText(ToDisplay(path));
-    m_reading = true;
-    m_cancelRead = false;
-    // A folder stands for the files below it, as harvix-cli -r reads them.
-    const UrlRules rules{m_ui.httpsAction->isChecked(), m_ui.fullUrlsAction->isChecked(),
-                         m_ui.cleanUrlsAction->isChecked()};
-    const ExtractOutcome outcome =
-        folders && IsFolder(path) ? ExtractFolderInto(*m_lists, this, path, rules, &m_cancelRead)
-                                  : ExtractInto(*m_lists, this, path, rules, &m_cancelRead);
-    m_reading = false;
-    if (m_closeAfterRead) {
-        // The window was closed while it read: now that the read has stopped, close as Exit.
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        return false;
-    }
-    if (!outcome.errors.empty()) {
-        QStringList texts;
-        for (const Error& error : outcome.errors)
-            texts << ErrorText(error);
-        ShowError(texts.join('\n'));
-    }
-    if (outcome.status != ExtractOutcome::Status::Read)
-        return false;
-    m_ui.foundList->FitColumns();
-    return true;
-}
-
-void MainWindow::FileClearClick()
-{
-    m_lists->ClearFound();
-    m_ui.foundList->FitColumns();
-}
-
-void MainWindow::ShowTally(bool show)
-{
-    m_lists->SetShowTally(show);
-    m_ui.foundList->SetSortable(show);
-    m_ui.foundList->FitColumns();
-}
-
-// ---- output formats -------------------------------------------------------------------------
-
-void MainWindow::opsTextClick()
-{
-    ChooseFormat(*FindOutputFormat("TextFile"));
-}
-
-void MainWindow::opsShortCutClick()
-{
-    ChooseFormat(*FindOutputFormat("ShortCutFile"));
-}
-
-void MainWindow::ChooseFormat(const OutputFormat& format)
+void MainWindow::chooseFormat(const OutputFormat& format)
 {
     // Choosing the format in force (its checked entry, say) changes nothing.
     const OutputFormat& previous = m_lists->Format();
     if (!m_lists->SetFormat(format))
         return;
-    m_targets.Keep(previous, TargetText());
+    m_targets.Keep(previous, targetText());
     const QString actionName = ToDisplay(std::string(format.MenuObjectName()));
     for (QAction* action : m_ui.outputStyles->actions())
         action->setChecked(action->objectName() == actionName);
@@ -533,15 +453,118 @@ void MainWindow::ChooseFormat(const OutputFormat& format)
         m_ui.openDialog->selectNameFilter(FormatText(format.FileFilter()));
     m_ui.targetEdit->clear();
     m_ui.targetEdit->setText(ToDisplay(m_targets.For(m_settingsPath, format)));
-    UpdateStatusBar();
-    FitColumns();
+}
+
+void MainWindow::showTally(bool show)
+{
+    m_lists->SetShowTally(show);
+    m_ui.foundList->SetSortable(show);
+}
+
+// ---- reading ----------------------------------------------------------------------------------
+
+void MainWindow::openLog()
+{
+    if (m_jobs->Running())
+        return;
+    m_ui.openDialog->selectNameFilter(m_ui.openDialog->nameFilters().at(0));
+    const std::optional<QString> path = m_dialogs->RunOpenDialog(*m_ui.openDialog);
+    if (path)
+        readFiles({ToBytes(*path)});
+}
+
+void MainWindow::readFiles(const std::vector<std::string>& paths)
+{
+    m_pendingReads.insert(m_pendingReads.end(), paths.begin(), paths.end());
+    if (!m_jobs->Running())
+        readNext();
+}
+
+void MainWindow::readNext()
+{
+    if (m_closeAfterJob)
+        return;
+    if (m_folder.active) {
+        if (!m_folder.files.empty()) {
+            const std::string file = m_folder.files.front();
+            m_folder.files.pop_front();
+            readFile(file);
+            return;
+        }
+        endFolder();
+    }
+    if (m_pendingReads.empty())
+        return;
+    const std::string path = m_pendingReads.front();
+    m_pendingReads.pop_front();
+    m_ui.inputFileEdit->setText(ToDisplay(path));
+    // A folder stands for the files below it, as harvix-cli -r reads them: one after another,
+    // what cannot be read named in one message at the end.
+    if (IsFolder(path)) {
+        FolderListing listing = ListFilesBelow(path);
+        m_folder.active = true;
+        m_folder.files.assign(listing.files.begin(), listing.files.end());
+        m_folder.errors = listing.errors;
+        readNext();
+        return;
+    }
+    readFile(path);
+}
+
+void MainWindow::endFolder()
+{
+    m_folder.active = false;
+    m_folder.files.clear();
+    showErrors(std::exchange(m_folder.errors, {}));
+}
+
+void MainWindow::readFile(const std::string& path)
+{
+    const UrlRules rules{m_ui.httpsAction->isChecked(), m_ui.fullUrlsAction->isChecked(),
+                         m_ui.cleanUrlsAction->isChecked()};
+    auto read = std::make_shared<Extraction>(*m_lists, path, rules);
+    JobRunner::Job job;
+    job.progressText = read->ProgressText();
+    job.cancelText = QCoreApplication::translate("ExtractTask", "Cancel");
+    job.title = QStringLiteral("Harvix");
+    job.maximum = static_cast<std::int64_t>(read->Size());
+    job.work = [read](JobRunner::Control& control) {
+        read->Run([&control](std::uint64_t bytesRead) {
+            control.Report(static_cast<std::int64_t>(bytesRead));
+            return !control.Cancelled();
+        });
+    };
+    job.done = [this, read](bool cancelled) {
+        const ExtractOutcome outcome = read->Commit(*m_lists, cancelled);
+        if (m_closeAfterJob)
+            return;
+        // One that cannot be read is reported, and the files after it are still read; below a
+        // folder, with the folder's other errors at its end. Cancel stops a folder there.
+        if (m_folder.active) {
+            if (outcome.status == ExtractOutcome::Status::Failed)
+                m_folder.errors.insert(m_folder.errors.end(), outcome.errors.begin(),
+                                       outcome.errors.end());
+            if (outcome.status == ExtractOutcome::Status::Cancelled)
+                m_folder.files.clear();
+        } else if (outcome.status == ExtractOutcome::Status::Failed) {
+            showErrors(outcome.errors);
+        }
+        readNext();
+    };
+    m_jobs->Start(std::move(job));
+}
+
+void MainWindow::clearFound()
+{
+    if (!m_jobs->Running())
+        m_lists->ClearFound();
 }
 
 // ---- list commands and menu states ----------------------------------------------------------
 
-void MainWindow::PageControlChange()
+void MainWindow::pageChanged()
 {
-    const bool save = SavePageActive();
+    const bool save = savePageActive();
     const QString single = save ? tr("&Delete") : tr("&Add");
     const QString all = save ? tr("Delete Al&l") : tr("Add Al&l");
     m_ui.singleAction->setText(single);
@@ -553,65 +576,155 @@ void MainWindow::PageControlChange()
         action->setEnabled(false);
 }
 
-void MainWindow::MenuItemClick()
+void MainWindow::enableItemCommands(QAction* single, QAction* all, QAction* property)
 {
-    if (!CurrentView().Model().Empty())
-        m_ui.allAction->setEnabled(true);
-    if (CurrentView().SelectedRow() >= 0) {
-        m_ui.singleAction->setEnabled(true);
-        m_ui.propertyAction->setEnabled(true);
+    // The entries come on as a menu opens and stay so until the page changes; while a job
+    // runs, none changes the lists.
+    if (m_jobs->Running()) {
+        for (QAction* action : {single, all, property})
+            action->setEnabled(false);
+        return;
+    }
+    if (!currentView().Model().Empty())
+        all->setEnabled(true);
+    if (currentView().SelectedRow() >= 0) {
+        single->setEnabled(true);
+        property->setEnabled(true);
     }
 }
 
-void MainWindow::PopupMenuPopup()
+void MainWindow::enableFileCommands()
 {
-    if (!CurrentView().Model().Empty())
-        m_ui.popAllAction->setEnabled(true);
-    if (CurrentView().SelectedRow() >= 0) {
-        m_ui.popSingleAction->setEnabled(true);
-        m_ui.popPropertyAction->setEnabled(true);
-    }
+    m_ui.clearAction->setEnabled(!m_jobs->Running() && !m_lists->Found().Empty());
 }
 
-void MainWindow::MenuFileClick()
+void MainWindow::addOrDeleteSelected()
 {
-    m_ui.saveAction->setEnabled(m_ui.saveButton->isEnabled());
-    m_ui.clearAction->setEnabled(!m_lists->Found().Empty());
-}
-
-void MainWindow::ItemSingleClick()
-{
-    // The entries are only enabled when the menus open, so a shortcut or a stale menu can
-    // reach here without a selection: then nothing happens.
-    if (m_ui.singleAction->text() == tr("&Add")) {
-        m_lists->AddToSave(m_ui.foundList->SelectedItems());
-    } else {
+    // A shortcut or a stale menu can reach here without a selection: then nothing happens.
+    if (m_jobs->Running())
+        return;
+    if (savePageActive()) {
         m_ui.saveList->RemoveSelected(
             [this](const std::vector<int>& items) { m_lists->RemoveFromSave(items); });
+    } else {
+        m_lists->AddToSave(m_ui.foundList->SelectedItems());
     }
-    UpdateStatusBar();
 }
 
-void MainWindow::ItemAllClick()
+void MainWindow::addOrDeleteAll()
 {
-    if (m_ui.allAction->text() == tr("Add Al&l")) {
-        if (!m_lists->Found().Empty()) {
-            m_ui.saveList->setUpdatesEnabled(false);
-            m_lists->AddAllToSave();
-            m_ui.saveList->FitUrlColumn();
-            m_ui.saveList->setUpdatesEnabled(true);
-        }
-    } else {
+    if (m_jobs->Running())
+        return;
+    if (savePageActive()) {
         m_lists->ClearSave();
+        return;
     }
-    UpdateStatusBar();
+    m_ui.saveList->setUpdatesEnabled(false);
+    m_lists->AddAllToSave();
+    m_ui.saveList->setUpdatesEnabled(true);
 }
 
 // ---- saving, target and Save button ---------------------------------------------------------
 
+void MainWindow::saveList()
+{
+    if (m_jobs->Running())
+        return;
+    if (m_lists->Save().Empty()) {
+        m_dialogs->ShowMessage(this, SaveTask::NothingToSave().text);
+        return;
+    }
+    auto save = std::make_shared<SaveTask>(m_lists->Format(), targetText(), m_lists->Save());
+    JobRunner::Job job;
+    job.progressText = save->ProgressText();
+    job.cancelText = QCoreApplication::translate("SaveList", "Cancel");
+    job.title = QCoreApplication::translate("SaveList", "Harvix");
+    job.maximum = static_cast<std::int64_t>(save->Count());
+    job.work = [save](JobRunner::Control& control) {
+        save->Run([&control](std::size_t saved) {
+            control.Report(static_cast<std::int64_t>(saved));
+            return !control.Cancelled();
+        });
+    };
+    job.done = [this, save](bool) {
+        if (m_closeAfterJob)
+            return;
+        const SaveReport report = save->Report();
+        switch (report.kind) {
+        case SaveReport::Kind::NothingToSave:
+            m_dialogs->ShowMessage(this, report.text);
+            break;
+        case SaveReport::Kind::Failed:
+            showError(report.text);
+            break;
+        case SaveReport::Kind::Saved:
+            m_dialogs->ShowInformation(this, report.text);
+            break;
+        case SaveReport::Kind::Skipped:
+            break;
+        }
+    };
+    m_jobs->Start(std::move(job));
+}
+
+void MainWindow::chooseTarget()
+{
+    if (m_jobs->Running())
+        return;
+    const OutputFormat& format = m_lists->Format();
+    if (format.Target() == TargetKind::Folder) {
+        FolderBox box(this, m_settingsPath, m_ui.targetEdit->text(), *m_dialogs);
+        connect(&box, &FolderBox::FolderChosen, this, [this](const QString& folder) {
+            m_ui.targetEdit->setText(folder);
+            // Again even when the text did not change: the folder may have appeared since.
+            targetChanged();
+        });
+        // The main window's size is its frame, as the settings file keeps it.
+        box.resize(FolderBox::OpeningSize(m_settingsPath, frameGeometry().size()));
+        centerOnMain(&box);
+        box.exec();
+        return;
+    }
+
+    QFileDialog& dialog = *m_ui.openDialog;
+    dialog.setWindowTitle(tr("Select Save File"));
+    dialog.selectNameFilter(savePageActive() ? FormatText(format.FileFilter())
+                                             : dialog.nameFilters().at(0));
+    // A name typed here need not exist yet: it becomes the target text, and the Save button
+    // rules keep Save off until the format can take it.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const std::optional<QString> path = m_dialogs->RunOpenDialog(dialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setWindowTitle(tr("Open Target File"));
+    if (path)
+        m_ui.targetEdit->setText(*path);
+}
+
+void MainWindow::targetChanged()
+{
+    if (!targetValid())
+        m_ui.saveButton->setEnabled(false);
+    else if (!m_lists->Save().Empty())
+        m_ui.saveButton->setEnabled(true);
+}
+
+void MainWindow::inputFileChanged()
+{
+    if (IsExistingFile(ToBytes(m_ui.inputFileEdit->text())))
+        targetChanged();
+}
+
+void MainWindow::saveListChanged()
+{
+    if (m_lists->Save().Empty())
+        m_ui.saveButton->setEnabled(false);
+    else if (targetValid())
+        m_ui.saveButton->setEnabled(true);
+}
+
 // A save that SIGKILL or a power cut stopped halfway left a journal beside its file: the
 // window completes it at start, so the file does not wait for the next save to be whole.
-void MainWindow::CompleteInterruptedSaves()
+void MainWindow::completeInterruptedSaves()
 {
     for (const OutputFormat* format : OutputFormats()) {
         const std::string target = ReadSavedTarget(m_settingsPath, *format);
@@ -620,89 +733,43 @@ void MainWindow::CompleteInterruptedSaves()
         std::string notice;
         const Expected<void> completed = format->CompleteInterruptedSave(target, notice);
         if (!completed)
-            ShowError(ErrorText(completed.error()));
+            showError(ErrorText(completed.error()));
         else if (!notice.empty())
             m_dialogs->ShowInformation(this, ToDisplay(notice));
     }
 }
 
-void MainWindow::FileSaveClick()
+// ---- jobs -------------------------------------------------------------------------------------
+
+void MainWindow::jobStarted()
 {
-    const SaveReport report = SaveList(m_lists->Format(), TargetText(), m_lists->Save(), this);
-    switch (report.kind) {
-    case SaveReport::Kind::NothingToSave:
-        m_dialogs->ShowMessage(this, report.text);
-        break;
-    case SaveReport::Kind::Failed:
-        ShowError(report.text);
-        break;
-    case SaveReport::Kind::Saved:
-        m_dialogs->ShowInformation(this, report.text);
-        break;
-    case SaveReport::Kind::Skipped:
-        break;
-    }
+    // The panels hold the fields and buttons of both pages (File > Save follows SaveBtn).
+    for (QWidget* panel : {m_ui.foundPage->Panel(), m_ui.savePage->Panel()})
+        panel->setEnabled(false);
+    for (QAction* action : {m_ui.clearAction, m_ui.openAction, m_ui.saveToAction, m_ui.singleAction,
+                            m_ui.allAction, m_ui.propertyAction, m_ui.popSingleAction,
+                            m_ui.popAllAction, m_ui.popPropertyAction, m_ui.tallyAction})
+        action->setEnabled(false);
+    m_ui.outputStyles->setEnabled(false);
 }
 
-void MainWindow::SaveBtnClick()
+void MainWindow::jobFinished()
 {
-    FileSaveClick();
-}
-
-void MainWindow::FileSaveToClick()
-{
-    const OutputFormat& format = m_lists->Format();
-    if (format.Target() == TargetKind::Folder) {
-        FolderBox box(this, m_settingsPath, m_ui.targetEdit->text(), *m_dialogs);
-        connect(&box, &FolderBox::FolderChosen, this, [this](const QString& folder) {
-            m_ui.targetEdit->setText(folder);
-            // Again even when the text did not change: the folder may have appeared since.
-            Edit2Change();
-        });
-        // The main window's size is its frame, as the settings file keeps it.
-        box.resize(FolderBox::OpeningSize(m_settingsPath, frameGeometry().size()));
-        CenterOnMain(&box);
-        box.exec();
+    if (m_closeAfterJob) {
+        // Closed while the job ran: now that it has stopped, close as File > Exit does.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
-
-    QFileDialog& dialog = *m_ui.openDialog;
-    dialog.setWindowTitle(tr("Select Save File"));
-    dialog.selectNameFilter(SavePageActive() ? FormatText(format.FileFilter())
-                                             : dialog.nameFilters().at(0));
-    // A name typed here need not exist yet: it becomes the target text, and the Save button
-    // rules keep Save off until the format can take it.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    const std::optional<QString> path = m_dialogs->RunOpenDialog(dialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    OpenDialogClose();
-    if (path)
-        m_ui.targetEdit->setText(*path);
+    if (m_jobs->Running())
+        return; // the next file of a drop is being read
+    for (QWidget* panel : {m_ui.foundPage->Panel(), m_ui.savePage->Panel()})
+        panel->setEnabled(true);
+    for (QAction* action : {m_ui.clearAction, m_ui.openAction, m_ui.saveToAction, m_ui.tallyAction})
+        action->setEnabled(true);
+    m_ui.outputStyles->setEnabled(true);
 }
 
-void MainWindow::Edit2Change()
-{
-    if (!TargetValid())
-        m_ui.saveButton->setEnabled(false);
-    else if (!m_lists->Save().Empty())
-        m_ui.saveButton->setEnabled(true);
-}
-
-void MainWindow::Edit1Change()
-{
-    if (IsExistingFile(ToBytes(m_ui.inputFileEdit->text())))
-        Edit2Change();
-}
-
-void MainWindow::SaveListViewChange()
-{
-    if (m_lists->Save().Empty())
-        m_ui.saveButton->setEnabled(false);
-    else if (TargetValid())
-        m_ui.saveButton->setEnabled(true);
-}
-
-// ---- property box ---------------------------------------------------------------------------
+// ---- property box -----------------------------------------------------------------------------
 
 std::string MainWindow::DesktopFolder() const
 {
@@ -711,27 +778,17 @@ std::string MainWindow::DesktopFolder() const
     return ToBytes(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
 }
 
-void MainWindow::ListViewDblClick()
+void MainWindow::editSelectedAtPointer()
 {
-    if (CurrentView().SelectedRow() < 0)
-        return;
-    OpenPropertyBox(QCursor::pos() - QPoint(50, 50));
+    editSelected(QCursor::pos() - QPoint(50, 50));
 }
 
-void MainWindow::ListViewKeyPress(int key)
+void MainWindow::editSelected(const QPoint& topLeft)
 {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return;
-    if (CurrentView().SelectedRow() < 0)
-        return;
-    const QRect main = frameGeometry();
-    OpenPropertyBox(QPoint(main.left() + 80, main.top() + m_ui.foundPanel->height() + 100));
-}
-
-void MainWindow::OpenPropertyBox(const QPoint& topLeft)
-{
-    UrlListView& view = CurrentView();
+    UrlListView& view = currentView();
     const int row = view.CurrentItem();
+    if (row < 0 || m_jobs->Running())
+        return;
     const ListItem& item = view.Model().Item(row);
     const bool named = m_lists->Named();
     PropertyBox box(this, named ? PropertyMode::NameAndUrl : PropertyMode::UrlOnly,
@@ -749,7 +806,7 @@ void MainWindow::OpenPropertyBox(const QPoint& topLeft)
                       ToBytes(box.Name()), ToBytes(box.Url()));
 }
 
-void MainWindow::Create1Click()
+void MainWindow::createShortcut()
 {
     PropertyBox box(this, PropertyMode::Create, {}, {}, m_dialogs.get());
     box.setWindowTitle(tr("Create a URL ShortCut!"));
@@ -758,19 +815,19 @@ void MainWindow::Create1Click()
         return ToDisplay(CreateDesktopShortcut(DesktopFolder(), ToBytes(name), ToBytes(url),
                                                m_lists->Format().DesktopLinkKind()));
     });
-    CenterOnMain(&box);
+    centerOnMain(&box);
     box.exec();
 }
 
 // ---- settings -------------------------------------------------------------------------------
 
-void MainWindow::ApplySettings()
+void MainWindow::applySettings()
 {
     const WindowSettings settings = ReadWindowSettings(m_settingsPath, m_ui.foundList->font());
     m_fontCharset = settings.fontCharset;
     m_savedFrame = settings.saved;
-    m_restoredFrame = PlaceFrame(settings.saved, AvailableScreens(), kMinimumFrame);
-    ApplyFrameGeometry();
+    m_placedFrame = PlaceFrame(settings.saved, AvailableScreens(), kMinimumFrame);
+    m_frame.Restore(m_placedFrame);
     m_ui.foundList->setFont(settings.font);
     m_ui.httpsAction->setChecked(settings.https);
     m_ui.fullUrlsAction->setChecked(settings.fullUrls);
@@ -779,47 +836,13 @@ void MainWindow::ApplySettings()
     m_ui.targetEdit->setText(ToDisplay(ReadSavedTarget(m_settingsPath, m_lists->Format())));
 }
 
-void MainWindow::ApplyFrameGeometry()
-{
-    // The frame's size and position are what is saved. Its decorations are known only once the
-    // window manager has framed the shown window, so this runs again then (see event()) and
-    // gives the inside what the frame leaves.
-    m_appliedMargins = frameGeometry().size() - size();
-    resize(std::max(1, m_restoredFrame.width() - m_appliedMargins.width()),
-           std::max(1, m_restoredFrame.height() - m_appliedMargins.height()));
-    move(m_restoredFrame.topLeft());
-}
-
-bool MainWindow::event(QEvent* event)
-{
-    const bool handled = QMainWindow::event(event);
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::WindowActivate:
-        // Until the user acts, a frame that arrives (or changes) after the window was shown is
-        // taken out of the restored size, so the outside is what was saved.
-        if (m_frameSettling && frameGeometry().size() - size() != m_appliedMargins)
-            ApplyFrameGeometry();
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::KeyPress:
-    case QEvent::NonClientAreaMouseButtonPress:
-        m_frameSettling = false;
-        break;
-    default:
-        break;
-    }
-    return handled;
-}
-
-bool MainWindow::FormCloseQuery()
+bool MainWindow::writeSettings()
 {
     WindowSettings settings;
-    settings.frame = FrameToStore(m_savedFrame, m_restoredFrame, frameGeometry());
+    settings.frame = FrameToStore(m_savedFrame, m_placedFrame, frameGeometry());
     settings.font = m_ui.foundList->font();
     settings.fontCharset = m_fontCharset;
-    m_targets.Keep(m_lists->Format(), TargetText());
+    m_targets.Keep(m_lists->Format(), targetText());
     settings.targets = m_targets.All();
     settings.https = m_ui.httpsAction->isChecked();
     settings.fullUrls = m_ui.fullUrlsAction->isChecked();
@@ -827,7 +850,7 @@ bool MainWindow::FormCloseQuery()
     settings.countAndOrigin = m_ui.tallyAction->isChecked();
     const std::string error = WriteWindowSettings(m_settingsPath, settings);
     if (!error.empty()) {
-        ShowError(ToDisplay(error));
+        showError(ToDisplay(error));
         // The cause may be beyond the user's reach (a read-only file, a full disk): the window
         // must not trap them.
         return m_dialogs->AskYesNo(this, tr("Close without saving the settings?"));
@@ -837,30 +860,30 @@ bool MainWindow::FormCloseQuery()
 
 // ---- events ---------------------------------------------------------------------------------
 
+bool MainWindow::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    m_frame.Follow(event);
+    return handled;
+}
+
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!m_frameSettled) {
-        m_frameSettled = true;
-        m_frameSettling = true;
-        ApplyFrameGeometry();
-        // A window manager frames a window within moments of its showing, or not at all.
-        QTimer::singleShot(2000, this, [this] { m_frameSettling = false; });
-    }
-    UpdateStatusBar();
+    updateStatusBar();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    UpdateStatusBar();
+    updateStatusBar();
 }
 
 void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        UpdateStatusBar();
+        updateStatusBar();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -868,7 +891,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_ui.foundList && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            ListViewKeyPress(key->key());
+            const QRect main = frameGeometry();
+            editSelected(
+                QPoint(main.left() + 80, main.top() + m_ui.foundPage->Panel()->height() + 100));
             return true;
         }
     }
@@ -877,14 +902,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_reading) {
-        // The read runs further down this call stack: stop it, and close once it has returned.
-        m_cancelRead = true;
-        m_closeAfterRead = true;
+    if (m_jobs->Running()) {
+        // Stop the job first; the window closes once it has.
+        m_closeAfterJob = true;
+        m_pendingReads.clear();
+        m_jobs->Cancel();
         event->ignore();
         return;
     }
-    if (FormCloseQuery())
+    if (writeSettings())
         event->accept();
     else
         event->ignore();
@@ -892,40 +918,29 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    TakeAsCopy(event);
+    if (m_jobs->Running())
+        event->ignore();
+    else
+        TakeAsCopy(event);
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event)
 {
-    TakeAsCopy(event);
+    if (m_jobs->Running())
+        event->ignore();
+    else
+        TakeAsCopy(event);
 }
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
-    if (!TakeAsCopy(event))
+    if (m_jobs->Running() || !TakeAsCopy(event))
         return;
-    // The file manager waits until the drop returns, so the reading (with its progress and
-    // error boxes) starts after it.
+    // Read one after another in the dropped order, as File > Open would; the file manager
+    // waits until the drop returns, so the reading starts after it.
     const std::vector<std::string> files = LocalFiles(event->mimeData());
     QMetaObject::invokeMethod(
-        this, [this, files] { ExtractDroppedFiles(files); }, Qt::QueuedConnection);
-}
-
-void MainWindow::ExtractDroppedFiles(const std::vector<std::string>& paths)
-{
-    // Read one after another in the dropped order, as File > Open would; one that cannot be
-    // read is reported and the rest are still read.
-    bool extracted = false;
-    for (const std::string& path : paths) {
-        if (m_closeAfterRead)
-            return;
-        if (ExtractFromPath(path, true))
-            extracted = true;
-    }
-    if (!extracted)
-        return;
-    FitColumns();
-    UpdateStatusBar();
+        this, [this, files] { readFiles(files); }, Qt::QueuedConnection);
 }
 
 } // namespace harvix

@@ -1,30 +1,34 @@
 #pragma once
 
 // The main window: two pages over the two lists, a menu bar, a popup menu and a status bar.
-// It builds its widgets and menus, and its handlers (named after the events they answer, such as
-// FileOpenClick or Edit2Change) are a few lines each that hand the work to the parts it owns:
+// It builds its widgets and menus and connects them to the parts it owns, which do the work:
 //
-//   lists/     UrlLists        the Found and Save lists, the item counter, the format in force
+//   lists/     UrlLists        the Found and Save lists, the item counter, the format in force;
+//                              its Changed / FormatChanged signals drive the column widths and
+//                              the status bar
 //              UrlListView     a list's view: column widths and the selected row
-//   extract/   ExtractInto     reading a file into the Found list, with a progress box
+//   jobs/      JobRunner       long work on a worker thread, with a progress box and Cancel
+//   extract/   Extraction      reading a file into the Found list
 //   output/    OutputFormat    what Save makes of the Save list (formats are registered in
 //                              OutputFormats(); the Output Style menu is built from them)
-//              SaveList        Save and what to tell the user; FolderBox for a folder target
+//              SaveTask        Save and what to tell the user; FolderBox for a folder target
 //   propertybox/ PropertyBox   a name and an address, for editing an item or File > Create
-//   window/    StatusBar, AboutBox, WindowSettings (HX.ini), FileDrops
+//   window/    ListPage (both pages), FrameRestorer, StatusBar, AboutBox, WindowSettings
+//              (HX.ini), FileDrops
 //   common/    DialogHost      the standard dialogs, answered by tests; bytes <-> display text,
 //              ErrorText       a failure of the core in the window's words
 //
-// Dependencies run one way: window -> extract / output / propertybox -> lists -> common ->
-// core. No part includes this header; the window connects their signals to its handlers.
-// Widgets are private and carry their long-standing names as their objectName.
+// No part includes this header. Widgets and commands are private and carry their long-standing
+// names as their objectName (tests find them, and trigger the actions, by those names).
 
+#include "core/platform/Error.h"
 #include "ui/common/DialogHost.h"
+#include "ui/lists/UrlLists.h"
+#include "ui/window/FrameRestorer.h"
 #include "ui/window/WindowSettings.h"
 
 #include <QMainWindow>
-#include <QRect>
-#include <QStringList>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +36,6 @@
 class QAction;
 class QActionGroup;
 class QFileDialog;
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -41,10 +44,11 @@ class QTabWidget;
 namespace harvix {
 
 class FindTools;
+class JobRunner;
+class ListPage;
 class OutputFormat;
 class StatusBar;
 class UrlListView;
-class UrlLists;
 
 class MainWindow : public QMainWindow
 {
@@ -52,8 +56,8 @@ class MainWindow : public QMainWindow
 
 public:
     // `settingsPath` is the HX.ini to use; `arguments` the file arguments of the command line,
-    // as bytes (only the first is used). `dialogs` answers the standard dialogs; null for
-    // the real ones.
+    // as bytes (only the first is used: it is read in the background once the window is up).
+    // `dialogs` answers the standard dialogs; null for the real ones.
     MainWindow(std::string settingsPath, std::vector<std::string> arguments,
                std::unique_ptr<DialogHost> dialogs = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -66,51 +70,6 @@ public:
     // The folder File > Create writes into: the user's desktop folder, unless one was set.
     std::string DesktopFolder() const;
     void SetDesktopFolder(std::string folder) { m_desktopFolder = std::move(folder); }
-
-public slots:
-    // Start-up and window.
-    void OptFontClick();
-    void HelpContentsClick();
-    void HelpAboutClick();
-    void FileExitClick();
-
-    // Extraction. ExtractFromFile returns false when the file could not be read (reported) or
-    // the user cancelled; the Found list is then as it was.
-    void FileOpenClick();
-    void OpenDialogClose();
-    bool ExtractFromFile(const QString& path);
-    // `folders`: a folder stands for the files below it (drops and the command line).
-    bool ExtractFromPath(const std::string& path, bool folders = false);
-    void FileClearClick();
-
-    // Output formats: the two original entries, and any entry of the Output Style menu.
-    void opsTextClick();
-    void opsShortCutClick();
-    void ChooseFormat(const harvix::OutputFormat& format);
-    // Option > Show Count and Origin: the Found list's "Count" and "First Seen" columns.
-    void ShowTally(bool show);
-
-    // List commands and menu states.
-    void PageControlChange();
-    void MenuItemClick();
-    void PopupMenuPopup();
-    void MenuFileClick();
-    void ItemSingleClick();
-    void ItemAllClick();
-
-    // Saving, target and Save button.
-    void FileSaveClick();
-    void CompleteInterruptedSaves();
-    void SaveBtnClick();
-    void FileSaveToClick();
-    void Edit2Change();
-    void Edit1Change();
-    void SaveListViewChange();
-
-    // Property box.
-    void ListViewDblClick();
-    void ListViewKeyPress(int key);
-    void Create1Click();
 
 protected:
     bool event(QEvent* event) override;
@@ -129,10 +88,8 @@ private:
     struct Ui
     {
         QTabWidget* pages = nullptr;         // PageControl
-        QWidget* foundPage = nullptr;        // TabFL
-        QWidget* savePage = nullptr;         // TabSL
-        QWidget* foundPanel = nullptr;       // Panel2
-        QWidget* savePanel = nullptr;        // Panel1
+        ListPage* foundPage = nullptr;       // TabFL: Panel2, Label1, Edit1, ListView
+        ListPage* savePage = nullptr;        // TabSL: Panel1, Label2, Edit2, SaveListView
         QLineEdit* inputFileEdit = nullptr;  // Edit1
         QLineEdit* targetEdit = nullptr;     // Edit2
         QPushButton* openButton = nullptr;   // Button1
@@ -171,43 +128,88 @@ private:
         QAction* popPropertyAction = nullptr; // PopProperty
     };
 
-    void CreateControls();
-    void CreateMenus();
-    void FormCreate(const std::vector<std::string>& arguments);
+    void buildPages();
+    void buildMenus();
+    void connectLists();
+    void start(const std::vector<std::string>& arguments);
 
-    bool SavePageActive() const;
-    UrlListView& CurrentView() const;
-    void FitColumns();
-    void UpdateStatusBar();
-    void CenterOnMain(QWidget* box) const;
-    void ShowError(const QString& message);
-    std::string TargetText() const;
-    bool TargetValid() const;
-    void OpenPropertyBox(const QPoint& topLeft);
-    void ExtractDroppedFiles(const std::vector<std::string>& paths);
+    // Reading (File > Open, the command line, drops): one file after another, in the
+    // background.
+    void openLog();
+    void readFiles(const std::vector<std::string>& paths);
+    void readNext();
+    void readFile(const std::string& path);
+    void endFolder();
+    void clearFound();
 
-    // Settings at start and on close; FormCloseQuery returns false when a value could not be
-    // written (reported), so the window stays open.
-    void ApplySettings();
-    bool FormCloseQuery();
-    void ApplyFrameGeometry();
+    // Options.
+    void chooseFont();
+    void chooseFormat(const OutputFormat& format);
+    void showTally(bool show);
+
+    // List commands, for the page shown: Add on the Found List page, Delete on the Save List.
+    void pageChanged();
+    void enableItemCommands(QAction* single, QAction* all, QAction* property);
+    void enableFileCommands();
+    void addOrDeleteSelected();
+    void addOrDeleteAll();
+
+    // Saving, the target and the Save button.
+    void saveList();
+    void completeInterruptedSaves();
+    void chooseTarget();
+    void targetChanged();
+    void inputFileChanged();
+    void saveListChanged();
+
+    // The property box and File > Create.
+    void editSelected(const QPoint& topLeft);
+    void editSelectedAtPointer();
+    void createShortcut();
+
+    void showHelp();
+    void showAbout();
+
+    // While a job runs, the commands that would change the lists or the target are off.
+    void jobStarted();
+    void jobFinished();
+
+    bool savePageActive() const;
+    UrlListView& currentView() const;
+    void updateStatusBar();
+    void centerOnMain(QWidget* box) const;
+    void showError(const QString& message);
+    // In one box, one line each.
+    void showErrors(const std::vector<Error>& errors);
+    std::string targetText() const;
+    bool targetValid() const;
+
+    // Settings at start and on close; writeSettings returns false when a value could not be
+    // written (reported) and the user keeps the window open.
+    void applySettings();
+    bool writeSettings();
 
     std::string m_settingsPath;
     std::unique_ptr<DialogHost> m_dialogs;
     UrlLists* m_lists = nullptr;
+    JobRunner* m_jobs = nullptr;
     Ui m_ui;
+    FrameRestorer m_frame{this};
+    SavedFrame m_savedFrame; // as HX.ini gave it
+    QRect m_placedFrame;     // where it was placed
     FindTools* m_findTools = nullptr; // filter fields, Open in Browser, hosts panel
     int m_fontCharset = 0;            // kept beside the font and written back as read
-    SavedFrame m_savedFrame;          // as HX.ini gave it
-    QRect m_restoredFrame;            // where it was placed
-    QSize m_appliedMargins;           // the frame's margins when the restored size was applied
-    bool m_frameSettled = false;      // shown once
-    bool m_frameSettling = false;     // the window manager may still be framing the window
-    bool m_reading = false;           // an extraction runs (its progress box turns the loop)
-    bool m_cancelRead = false;        // asks it to stop
-    bool m_closeAfterRead = false;
-    std::string m_desktopFolder; // empty: the system's desktop folder
-    StyleTargets m_targets;      // each style's target field while another is in force
+    std::deque<std::string> m_pendingReads;
+    // A folder being read: its files still to read, and what could not be read below it.
+    struct FolderRead
+    {
+        std::deque<std::string> files;
+        std::vector<Error> errors;
+        bool active = false;
+    } m_folder;
+    bool m_closeAfterJob = false; // closed while a job ran: close once it has stopped
+    std::string m_desktopFolder;  // empty: the system's desktop folder
+    StyleTargets m_targets;       // each style's target field while another is in force
 };
 
 } // namespace harvix

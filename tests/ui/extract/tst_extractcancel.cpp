@@ -1,11 +1,16 @@
-// Cancelling an extraction from its progress box: the Found list stays exactly as it was.
-// The input is a named pipe whose writer never stops, so the extraction runs until the test
-// clicks Cancel, on any machine, however fast.
+// Reading and saving run in the background: the window's event loop keeps turning, and
+// cancelling an extraction from its progress box leaves the Found list exactly as it was.
+// The cancelled input is a named pipe whose writer never stops, so the extraction runs until
+// the test clicks Cancel, on any machine, however fast.
 
 #include "support/MainFixture.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 #include <atomic>
@@ -62,6 +67,26 @@ private:
     std::thread m_thread;
 };
 
+// The longest gap between the ticks of a 10 ms timer on the window's thread while `running`
+// holds: how long the window stopped answering.
+template <typename Running> qint64 LongestStall(Running running)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    ticker.start();
+    while (running())
+        QTest::qWait(5);
+    return std::max(longest, clock.elapsed() - last);
+}
+
 } // namespace
 
 class TestExtractCancel : public QObject
@@ -104,7 +129,7 @@ private slots:
         });
         clicker.start(20);
 
-        QVERIFY(!form.ExtractFromFile(fifo));
+        QVERIFY(!f.Read(form, fifo));
         clicker.stop();
         writer.Stop();
 

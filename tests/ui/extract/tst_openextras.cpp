@@ -36,11 +36,11 @@ private slots:
         MainFixture f;
         const QString log = f.Write("a.log", "https://s/ http://p/\nhttp://p/\nhttps://t/#x\n");
         MainWindow& form = f.Open();
-        QVERIFY(form.ExtractFromFile(log));
+        QVERIFY(f.Read(form, log));
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://p/"});
-        form.FileClearClick();
+        Choose(form, "FileClear");
         Child<QAction>(form, "OptHttps")->trigger();
-        QVERIFY(form.ExtractFromFile(log));
+        QVERIFY(f.Read(form, log));
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                  (QStringList{"https://s/", "http://p/", "https://t/"}));
     }
@@ -174,7 +174,7 @@ private slots:
         packed.resize(packed.size() - 3);
         const QString broken = f.Write("access.log.2.gz", QByteArray::fromStdString(packed));
         f.log.openAnswers << broken;
-        form.FileOpenClick();
+        Choose(form, "FileOpen");
         QCOMPARE(f.log.errors.size(), 1);
         QVERIFY(f.log.errors.at(0) ==
                     QString("Cannot read file \"%1\". Compressed data is damaged").arg(broken) ||

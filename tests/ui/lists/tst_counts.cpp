@@ -52,15 +52,15 @@ private slots:
         const QString first = f.Write("access.log", big);
         const QString second = f.Write("access.log.1", "http://late/\rhttp://a/\n\nhttp://new/\n");
         MainWindow& form = f.Open({first});
-        QVERIFY(form.ExtractFromFile(second));
+        QVERIFY(f.Read(form, second));
         const UrlListView& view = *Child<UrlListView>(form, "ListView");
         QCOMPARE(ViewUrls(view), (QStringList{"http://a/", "http://late/", "http://new/"}));
         QCOMPARE(Tip(view, 0), QString("Seen 1,204 times; first in access.log, line 1"));
         QCOMPARE(Tip(view, 1), QString("Seen 2 times; first in access.log, line 1,204"));
         QCOMPARE(Tip(view, 2), QString("Seen 1 time; first in access.log.1, line 4"));
 
-        form.FileClearClick();
-        QVERIFY(form.ExtractFromFile(second));
+        Choose(form, "FileClear");
+        QVERIFY(f.Read(form, second));
         QCOMPARE(Tip(view, 0), QString("Seen 1 time; first in access.log.1, line 1"));
         QCOMPARE(Tip(view, 1), QString("Seen 1 time; first in access.log.1, line 2"));
     }
@@ -95,8 +95,8 @@ private slots:
         QVERIFY(view.header()->isSortIndicatorShown());
         view.SelectRow(2); // the item "URL 3", shown first
         QCOMPARE(view.model()->data(view.model()->index(0, 0)).toString(), QString("URL 3"));
-        form.ItemSingleClick();
-        form.ItemAllClick();
+        Choose(form, "ItemSingle");
+        Choose(form, "ItemAll");
         QCOMPARE(MainFixture::SubItems(form.Lists().Save()),
                  (QStringList{"http://three/", "http://one/", "http://two/", "http://three/"}));
         QCOMPARE(form.Lists().Save().Item(0).count, std::uint64_t{3});
@@ -126,7 +126,7 @@ private slots:
         UrlListView& view = *Child<UrlListView>(form, "ListView");
         view.SelectRow(1);
         QVERIFY(harvix::test::AnswerBox<PropertyBox>(
-            [&] { form.ListViewDblClick(); },
+            [&] { Choose(form, "ItemProperty"); },
             [&](PropertyBox& box) {
                 auto* count = Child<QLineEdit>(box, "CountEdit");
                 auto* place = Child<QLineEdit>(box, "FirstSeenEdit");
@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(Tip(view, 1), QString("B")); // the cell itself, as for any item
         QCOMPARE(view.model()->data(view.model()->index(1, 2)).toString(), QString());
         // Seen again, it counts from there.
-        QVERIFY(form.ExtractFromFile(f.Write("b.log", "x\nhttp://c/\n")));
+        QVERIFY(f.Read(form, f.Write("b.log", "x\nhttp://c/\n")));
         QCOMPARE(Tip(view, 1), QString("Seen 1 time; first in b.log, line 2"));
     }
 };

@@ -128,11 +128,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         UrlListView* view = Child<UrlListView>(form, how == 2 ? "SaveListView" : "ListView");
         if (how == 2) {
-            form.ItemAllClick();
+            Choose(form, "ItemAll");
             Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
             view->setCurrentIndex(view->model()->index(1, 1)); // the URL cell
             view->horizontalScrollBar()->setValue(0);
-            form.ItemSingleClick(); // Delete: the next row's URL cell becomes current
+            Choose(form, "ItemSingle"); // Delete: the next row's URL cell becomes current
             QCOMPARE(view->currentIndex().row(), 1);
         } else {
             QVERIFY(view->horizontalScrollBar()->maximum() > 0);
@@ -151,9 +151,9 @@ private slots:
     {
         MainFixture f;
         MainWindow& form = f.Open({f.Write("a.log", "http://a/\nhttp://b/\nhttp://c/\n")});
-        form.ItemAllClick();
+        Choose(form, "ItemAll");
         form.Lists().Found().SetItem(1, {"Renamed", "http://b/"});
-        form.opsTextClick();
+        Choose(form, "opsText");
         QCOMPARE(&form.Lists().Format(), FindOutputFormat("TextFile"));
         QVERIFY(Child<QAction>(form, "opsText")->isChecked());
         QVERIFY(!Child<QAction>(form, "opsShortCut")->isChecked());
@@ -170,8 +170,8 @@ private slots:
         // Removing the middle Save item shows that names follow positions, not history.
         Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
         Child<UrlListView>(form, "SaveListView")->setCurrentIndex(form.Lists().Save().index(1, 0));
-        form.ItemSingleClick();
-        form.opsShortCutClick();
+        Choose(form, "ItemSingle");
+        Choose(form, "opsShortCut");
         QCOMPARE(&form.Lists().Format(), FindOutputFormat("ShortCutFile"));
         QCOMPARE(Child<StatusBar>(form, "StatusBar")->PanelText(0), QString("ShortCutFile"));
         QCOMPARE(form.Lists().Found().Headers(), (QStringList{"FileName", "Found URL"}));
@@ -241,7 +241,7 @@ private slots:
         };
         if (from != "ShortCutFile")
             choose(from);
-        form.ItemAllClick();
+        Choose(form, "ItemAll");
         const bool fromNamed = FindOutputFormat(from.toStdString())->ItemsHaveNames();
         if (fromNamed)
             form.Lists().Save().SetItem(1, {"Renamed", "http://b/"});
@@ -261,17 +261,17 @@ private slots:
     {
         MainFixture f;
         MainWindow& form = f.Open();
-        form.opsTextClick();
+        Choose(form, "opsText");
         QCOMPARE(form.Lists().Found().columnCount(), 1);
         QCOMPARE(Child<UrlListView>(form, "ListView")->columnWidth(0), 200);
-        QVERIFY(form.ExtractFromFile(f.Write("a.log", "http://x/\n")));
+        QVERIFY(f.Read(form, f.Write("a.log", "http://x/\n")));
         QCOMPARE(MainFixture::Captions(form.Lists().Found()), QStringList{"http://x/"});
         QCOMPARE(form.Lists().Found().Item(0).subItem, std::string());
-        form.FileClearClick();
-        form.opsShortCutClick();
+        Choose(form, "FileClear");
+        Choose(form, "opsShortCut");
         QCOMPARE(form.Lists().Found().columnCount(), 2);
         QCOMPARE(Child<UrlListView>(form, "ListView")->columnWidth(1), 200);
-        QVERIFY(form.ExtractFromFile(f.Path("a.log")));
+        QVERIFY(f.Read(form, f.Path("a.log")));
         QCOMPARE(MainFixture::Captions(form.Lists().Found()), QStringList{"URL 1"});
     }
 
@@ -288,17 +288,17 @@ private slots:
         }
         MainWindow& form = f.Open();
         QCOMPARE(Child<QLineEdit>(form, "Edit2")->text(), folder);
-        form.opsTextClick();
+        Choose(form, "opsText");
         QCOMPARE(Child<QLineEdit>(form, "Edit2")->text(), file);
         Child<QLineEdit>(form, "Edit2")->setText("typed");
-        form.opsTextClick(); // the style in force: nothing changes
+        Choose(form, "opsText"); // the style in force: nothing changes
         QCOMPARE(Child<QLineEdit>(form, "Edit2")->text(), QString("typed"));
         QVERIFY(Child<QAction>(form, "opsText")->isChecked());
-        form.opsShortCutClick();
+        Choose(form, "opsShortCut");
         QCOMPARE(Child<QLineEdit>(form, "Edit2")->text(), folder);
 
         QVERIFY(QFile::remove(file)); // a saved target that is gone leaves the field empty
-        form.opsTextClick();
+        Choose(form, "opsText");
         QVERIFY(Child<QLineEdit>(form, "Edit2")->text().isEmpty());
     }
 
@@ -306,8 +306,8 @@ private slots:
     {
         MainFixture f;
         MainWindow& form = f.Open({f.Write("a.log", "http://a/\nhttp://b/\n")});
-        form.ItemAllClick();
-        form.ItemAllClick();
+        Choose(form, "ItemAll");
+        Choose(form, "ItemAll");
         QCOMPARE(MainFixture::Captions(form.Lists().Save()),
                  (QStringList{"URL 1", "URL 2", "URL 1", "URL 2"}));
         QCOMPARE(MainFixture::SubItems(form.Lists().Save()),
@@ -318,7 +318,7 @@ private slots:
         QCOMPARE(Child<QAction>(form, "PopAll")->text(), QString("Delete Al&l"));
         QCOMPARE(Child<QAction>(form, "ItemSingle")->text(), QString("&Delete"));
         QCOMPARE(Child<QAction>(form, "PopSingle")->text(), QString("&Delete"));
-        form.ItemAllClick();
+        Choose(form, "ItemAll");
         QCOMPARE(form.Lists().Save().Count(), 0);
         QCOMPARE(Child<StatusBar>(form, "StatusBar")->PanelText(1), QString(" \"No Item\""));
         QCOMPARE(form.Lists().Found().Count(), 2);
@@ -328,19 +328,19 @@ private slots:
     {
         MainFixture f;
         MainWindow& form = f.Open({f.Write("a.log", "http://a/\nhttp://b/\n")});
-        form.ItemSingleClick();
+        Choose(form, "ItemSingle");
         QCOMPARE(form.Lists().Save().Count(), 0);
         QCOMPARE(Child<StatusBar>(form, "StatusBar")->PanelText(1), QString(" \"No Item\""));
         Child<UrlListView>(form, "ListView")->setCurrentIndex(form.Lists().Found().index(1, 0));
-        form.ItemSingleClick();
+        Choose(form, "ItemSingle");
         QCOMPARE(MainFixture::SubItems(form.Lists().Save()), QStringList{"http://b/"});
         QCOMPARE(MainFixture::Captions(form.Lists().Save()), QStringList{"URL 2"});
         QCOMPARE(Child<StatusBar>(form, "StatusBar")->PanelText(1), QString(" 1 Items"));
         Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
-        form.ItemSingleClick(); // nothing selected in the Save list
+        Choose(form, "ItemSingle"); // nothing selected in the Save list
         QCOMPARE(form.Lists().Save().Count(), 1);
         Child<UrlListView>(form, "SaveListView")->setCurrentIndex(form.Lists().Save().index(0, 0));
-        form.ItemSingleClick();
+        Choose(form, "ItemSingle");
         QCOMPARE(form.Lists().Save().Count(), 0);
     }
 
@@ -348,9 +348,9 @@ private slots:
     {
         MainFixture f;
         MainWindow& form = f.Open({f.Write("a.log", "http://a/\n")});
-        form.opsTextClick();
+        Choose(form, "opsText");
         Child<UrlListView>(form, "ListView")->setCurrentIndex(form.Lists().Found().index(0, 0));
-        form.ItemSingleClick();
+        Choose(form, "ItemSingle");
         QCOMPARE(MainFixture::Captions(form.Lists().Save()), QStringList{"http://a/"});
         QCOMPARE(form.Lists().Save().Headers(), QStringList{"Save URL"});
     }
@@ -366,7 +366,7 @@ private slots:
                                    Child<QAction>(form, "PopAll"),
                                    Child<QAction>(form, "PopProperty")};
 
-        form.MenuItemClick(); // items, no selection: only Add All
+        OpenMenu(form, "MenuItem"); // items, no selection: only Add All
         QVERIFY(!Child<QAction>(form, "ItemSingle")->isEnabled());
         QVERIFY(Child<QAction>(form, "ItemAll")->isEnabled());
         QVERIFY(!Child<QAction>(form, "ItemProperty")->isEnabled());
@@ -374,7 +374,7 @@ private slots:
             QVERIFY(!a->isEnabled()); // the popup has its own opening
 
         Child<UrlListView>(form, "ListView")->setCurrentIndex(form.Lists().Found().index(0, 0));
-        form.PopupMenuPopup();
+        OpenMenu(form, "PopupMenu");
         for (QAction* a : pops)
             QVERIFY(a->isEnabled());
 
@@ -382,7 +382,7 @@ private slots:
             ->setCurrentWidget(Child<QWidget>(form, "TabSL")); // a page change disables all six
         for (QAction* a : items + pops)
             QVERIFY(!a->isEnabled());
-        form.MenuItemClick(); // the Save list is empty
+        OpenMenu(form, "MenuItem"); // the Save list is empty
         for (QAction* a : items)
             QVERIFY(!a->isEnabled());
 
@@ -390,7 +390,7 @@ private slots:
         QCOMPARE(Child<QAction>(form, "ItemSingle")->text(), QString("&Add"));
         QCOMPARE(Child<QAction>(form, "PopAll")->text(), QString("Add Al&l"));
         Child<UrlListView>(form, "ListView")->clearSelection();
-        form.MenuItemClick();
+        OpenMenu(form, "MenuItem");
         QVERIFY(Child<QAction>(form, "ItemAll")->isEnabled());
         QVERIFY(!Child<QAction>(form, "ItemSingle")->isEnabled());
     }
@@ -399,11 +399,11 @@ private slots:
     {
         MainFixture f;
         MainWindow& form = f.Open();
-        form.MenuFileClick();
+        OpenMenu(form, "MenuFile");
         QVERIFY(!Child<QAction>(form, "FileClear")->isEnabled());
         QVERIFY(!Child<QAction>(form, "FileSave")->isEnabled());
-        QVERIFY(form.ExtractFromFile(f.Write("a.log", "http://a/\n")));
-        form.MenuFileClick();
+        QVERIFY(f.Read(form, f.Write("a.log", "http://a/\n")));
+        OpenMenu(form, "MenuFile");
         QVERIFY(Child<QAction>(form, "FileClear")->isEnabled());
     }
 };

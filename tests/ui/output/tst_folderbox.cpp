@@ -182,7 +182,7 @@ private slots:
 
         QSize size;
         QRect frame;
-        const bool seen = AnswerBox<FolderBox>([&] { form.FileSaveToClick(); },
+        const bool seen = AnswerBox<FolderBox>([&] { Choose(form, "FileSaveTo"); },
                                                [&](FolderBox& box) {
                                                    size = box.size();
                                                    frame = box.frameGeometry();
@@ -216,7 +216,7 @@ private slots:
         Child<QLineEdit>(form, "Edit2")->setText(f.Path("before"));
 
         bool stillOpen = true;
-        QVERIFY(AnswerBox<FolderBox>([&] { form.FileSaveToClick(); },
+        QVERIFY(AnswerBox<FolderBox>([&] { Choose(form, "FileSaveTo"); },
                                      [&](FolderBox& box) {
                                          box.resize(333, 222);
                                          QVERIFY(box.SelectPath(f.Path("chosen")));
@@ -240,7 +240,7 @@ private slots:
 
         // Opened again, it comes back with that size.
         QSize size;
-        QVERIFY(AnswerBox<FolderBox>([&] { form.FileSaveToClick(); },
+        QVERIFY(AnswerBox<FolderBox>([&] { Choose(form, "FileSaveTo"); },
                                      [&](FolderBox& box) {
                                          size = box.size();
                                          Child<QPushButton>(box, "CancelBtn")->click();
@@ -341,7 +341,7 @@ private slots:
             form.Lists().Save().Append(ListItem{"URL 1", "http://a/"});
         QVERIFY(!Child<QPushButton>(form, "SaveBtn")->isEnabled());
 
-        QVERIFY(AnswerBox<FolderBox>([&] { form.FileSaveToClick(); },
+        QVERIFY(AnswerBox<FolderBox>([&] { Choose(form, "FileSaveTo"); },
                                      [&](FolderBox& box) {
                                          QVERIFY(box.SelectPath(f.Path("out")));
                                          Child<QPushButton>(box, "OkBtn")->click();
@@ -363,7 +363,7 @@ private slots:
         QVERIFY(QDir(f.dir.path()).mkdir("later"));
 
         QString opened;
-        QVERIFY(AnswerBox<FolderBox>([&] { form.FileSaveToClick(); },
+        QVERIFY(AnswerBox<FolderBox>([&] { Choose(form, "FileSaveTo"); },
                                      [&](FolderBox& box) {
                                          opened = box.SelectedPath();
                                          Child<QPushButton>(box, "OkBtn")->click();
@@ -405,7 +405,7 @@ private slots:
         f.Write("old.txt", "");
         f.Write("new.txt", "");
         MainWindow& form = f.Open();
-        form.opsTextClick();
+        Choose(form, "opsText");
         form.Lists().Save().Append(ListItem{"http://a/", {}});
         Child<QLineEdit>(form, "Edit2")->setText(f.Path("old.txt"));
         QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
@@ -413,7 +413,7 @@ private slots:
             Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
 
         f.log.openAnswers << (answer.isEmpty() ? QString() : f.Path(answer));
-        form.FileSaveToClick();
+        Choose(form, "FileSaveTo");
         QCOMPARE(f.log.openTitles, QStringList{"Select Save File"});
         QCOMPARE(f.log.openFilters, QStringList{filter});
         QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->windowTitle(),
@@ -431,7 +431,7 @@ private slots:
         const QString log = f.Write("a.log", "http://a/\n");
         MainWindow form(f.IniPath(), {}, nullptr);
         form.show();
-        QVERIFY(AnswerBox<QFileDialog>([&] { form.FileOpenClick(); },
+        QVERIFY(AnswerBox<QFileDialog>([&] { Choose(form, "FileOpen"); },
                                        [&](QFileDialog& dialog) {
                                            dialog.setDirectory(f.dir.path());
                                            dialog.selectFile(log);
@@ -439,7 +439,7 @@ private slots:
                                        }));
         QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), log);
         QString nameField = "<none>";
-        QVERIFY(AnswerBox<QFileDialog>([&] { form.FileOpenClick(); },
+        QVERIFY(AnswerBox<QFileDialog>([&] { Choose(form, "FileOpen"); },
                                        [&](QFileDialog& dialog) {
                                            nameField =
                                                Child<QLineEdit>(dialog, "fileNameEdit")->text();
@@ -453,7 +453,7 @@ private slots:
         // The real dialog: a name that does not exist yet must get through it.
         MainFixture f;
         MainWindow form(f.IniPath(), {}, nullptr);
-        form.opsTextClick();
+        Choose(form, "opsText");
         Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
         form.Lists().Save().Append(ListItem{"http://a/", {}});
         form.show();
@@ -463,7 +463,7 @@ private slots:
         QString filter;
         bool accepted = false;
         QVERIFY(AnswerBox<QFileDialog>(
-            [&] { form.FileSaveToClick(); },
+            [&] { Choose(form, "FileSaveTo"); },
             [&](QFileDialog& dialog) {
                 title = dialog.windowTitle();
                 filter = dialog.selectedNameFilter();

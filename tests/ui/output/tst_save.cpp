@@ -30,7 +30,7 @@ QByteArray Read(const QString& path)
 MainWindow& WithSaveList(MainFixture& f, const QByteArray& log)
 {
     MainWindow& form = f.Open({f.Write("in.log", log)});
-    form.ItemAllClick();
+    Choose(form, "ItemAll");
     Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
     return form;
 }
@@ -51,6 +51,8 @@ private slots:
         Child<QLineEdit>(form, "Edit2")->setText(out);
         QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
         Child<QPushButton>(form, "SaveBtn")->click();
+        QVERIFY(Jobs(form).Running()); // in the background
+        QVERIFY(WaitForJobs(form));
         QCOMPARE(Read(out + "/URL 1.url"), QByteArray("[InternetShortcut]\r\nURL=http://a/1\r\n"));
         QCOMPARE(Read(out + "/URL 2.url"), QByteArray("[InternetShortcut]\r\nURL=http://b/2\r\n"));
         QCOMPARE(Read(out + "/URL 3.url"), QByteArray("[InternetShortcut]\r\nURL=http://c/3\r\n"));
@@ -83,23 +85,27 @@ private slots:
         QFETCH(QByteArray, after);
         MainFixture f;
         MainWindow& form = WithSaveList(f, "http://a/\nhttp://b/\n");
-        form.opsTextClick();
+        Choose(form, "opsText");
         const QString target = f.Write("list.txt", before);
         Child<QLineEdit>(form, "Edit2")->setText(target);
         QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
-        form.FileSaveClick();
+        Choose(form, "FileSave");
         QCOMPARE(Read(target), after);
         QCOMPARE(f.log.informations,
                  QStringList{"Save URL to File. Complete!\r\r2 URL Saved to \"list.txt\""});
     }
 
+    // With nothing to save, neither the button nor File > Save (so Ctrl+S) does anything; the
+    // design's message stays for the command itself.
     void emptySaveListSaysSo()
     {
         MainFixture f;
         MainWindow& form = f.Open();
         Child<QLineEdit>(form, "Edit2")->setText(f.dir.path());
-        form.FileSaveClick();
-        QCOMPARE(f.log.messages, QStringList{"File Not Exist!"});
+        QVERIFY(!Child<QPushButton>(form, "SaveBtn")->isEnabled());
+        QVERIFY(!Child<QAction>(form, "FileSave")->isEnabled());
+        QCOMPARE(SaveTask::NothingToSave().kind, SaveReport::Kind::NothingToSave);
+        QCOMPARE(SaveTask::NothingToSave().text, QString("File Not Exist!"));
         QVERIFY(f.log.informations.isEmpty());
     }
 
@@ -107,8 +113,12 @@ private slots:
     {
         MainFixture f;
         MainWindow& form = WithSaveList(f, "http://a/\n");
+        // Valid when chosen, removed before Save.
+        QVERIFY(QDir(f.dir.path()).mkdir("no-such-folder"));
         Child<QLineEdit>(form, "Edit2")->setText(f.Path("no-such-folder"));
-        form.FileSaveClick();
+        QVERIFY(Child<QAction>(form, "FileSave")->isEnabled());
+        QVERIFY(QDir(f.dir.path()).rmdir("no-such-folder"));
+        Choose(form, "FileSave");
         QVERIFY(f.log.informations.isEmpty());
         QVERIFY(f.log.errors.isEmpty());
         QVERIFY(!QFileInfo::exists(f.Path("no-such-folder")));
@@ -124,7 +134,7 @@ private slots:
         evil.caption = "../../escaped";
         form.Lists().Save().SetItem(1, evil);
         Child<QLineEdit>(form, "Edit2")->setText(out);
-        form.FileSaveClick();
+        Choose(form, "FileSave");
         QCOMPARE(f.log.errors.size(), 1);
         QVERIFY(f.log.errors.at(0).contains(out + "/../../escaped.url"));
         QVERIFY(f.log.informations.isEmpty());
@@ -138,42 +148,44 @@ private slots:
     // message counts what was saved. (Shown at once here, as after half a second in use.)
     void cancelStopsBetweenFiles()
     {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        UrlListModel list;
-        std::vector<ListItem> items;
-        for (int i = 1; i <= 50; ++i)
-            items.push_back({"URL " + std::to_string(i), "http://a/" + std::to_string(i)});
-        list.Reset({"FileName", "Save URL"}, true, std::move(items));
-        QWidget parent;
-        parent.show();
+        MainFixture f;
+        QByteArray log;
+        for (int i = 1; i <= 5000; ++i)
+            log += "http://a/" + QByteArray::number(i) + "\n";
+        MainWindow& form = WithSaveList(f, log);
+        QDir(f.dir.path()).mkdir("out");
+        const QString out = f.Path("out");
+        Child<QLineEdit>(form, "Edit2")->setText(out);
+        Jobs(form).SetShowAfterMs(0);
         QString shownText;
-        QTimer::singleShot(0, &parent, [&] {
-            auto* box = parent.findChild<QProgressDialog*>();
+        QTimer::singleShot(0, &form, [&] {
+            auto* box = form.findChild<QProgressDialog*>();
             QVERIFY(box);
             shownText = box->labelText();
             box->cancel();
         });
-        const SaveReport report =
-            SaveList(*FindOutputFormat("ShortCutFile"), dir.path().toStdString(), list, &parent, 0);
-        QCOMPARE(shownText, QString("Saving to \"%1\"...").arg(dir.path()));
-        QCOMPARE(report.kind, SaveReport::Kind::Saved);
-        const QStringList saved = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        QVERIFY(saved.size() < 50);
-        QCOMPARE(report.text, QString("Save URL to File. Cancelled!\r\rYou Get %1 URL\r\r\"%2\"")
-                                  .arg(saved.size())
-                                  .arg(dir.path()));
-        QVERIFY(!parent.findChild<QProgressDialog*>()); // gone with the save
+        Choose(form, "FileSave");
+        QCOMPARE(shownText, QString("Saving to \"%1\"...").arg(out));
+        const QStringList saved = QDir(out).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(saved.size() < 5000);
+        QCOMPARE(f.log.informations,
+                 QStringList{QString("Save URL to File. Cancelled!\r\rYou Get %1 URL\r\r\"%2\"")
+                                 .arg(saved.size())
+                                 .arg(out)});
+        QVERIFY(!form.findChild<QProgressDialog*>());              // gone with the save
+        QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled()); // and the window's commands back
     }
 
     void missingTextTargetIsReported()
     {
         MainFixture f;
         MainWindow& form = WithSaveList(f, "http://a/\n");
-        form.opsTextClick();
-        const QString missing = f.Path("gone.txt");
+        Choose(form, "opsText");
+        // Valid when chosen, removed before Save.
+        const QString missing = f.Write("gone.txt", "x\n");
         Child<QLineEdit>(form, "Edit2")->setText(missing);
-        form.FileSaveClick();
+        QVERIFY(QFile::remove(missing));
+        Choose(form, "FileSave");
         QCOMPARE(f.log.errors,
                  QStringList{
                      QString("Cannot open file \"%1\". No such file or directory").arg(missing)});
@@ -187,7 +199,7 @@ private slots:
         MainWindow& form = WithSaveList(f, "http://a/\n");
         form.Lists().Save().SetItem(0, {"My Site", "http://a/"});
         Child<QLineEdit>(form, "Edit2")->setText(f.dir.path());
-        form.FileSaveClick();
+        Choose(form, "FileSave");
         QCOMPARE(Read(f.Path("My Site.url")),
                  QByteArray("[InternetShortcut]\r\nURL=http://a/\r\n"));
     }
@@ -217,9 +229,9 @@ private slots:
         MainFixture f;
         MainWindow& form = f.Open({f.Write("in.log", "http://a/\n")});
         if (textStyle)
-            form.opsTextClick();
+            Choose(form, "opsText");
         if (withItems)
-            form.ItemAllClick();
+            Choose(form, "ItemAll");
         const QString file = f.Write("t.txt", "x\n");
         const QString path = target == "folder"    ? f.dir.path()
                              : target == "file"    ? file
@@ -227,8 +239,40 @@ private slots:
                                                    : QString();
         Child<QLineEdit>(form, "Edit2")->setText(path);
         QCOMPARE(Child<QPushButton>(form, "SaveBtn")->isEnabled(), enabled);
-        form.MenuFileClick();
+        OpenMenu(form, "MenuFile");
         QCOMPARE(Child<QAction>(form, "FileSave")->isEnabled(), enabled);
+    }
+
+    // File > Save, and so Ctrl+S, follows the Save button whenever it changes, not only when
+    // the File menu opens: a menu opened while Save was off leaves it dead otherwise.
+    void ctrlSFollowsTheSaveButton()
+    {
+        MainFixture f;
+        MainWindow& form = WithSaveList(f, "http://a/\nhttp://b/\n");
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QDir(f.dir.path()).mkdir("out");
+        auto* button = Child<QPushButton>(form, "SaveBtn");
+        auto* save = Child<QAction>(form, "FileSave");
+        QVERIFY(!button->isEnabled());
+        OpenMenu(form, "MenuFile"); // opened while Save is off, then closed
+        QVERIFY(!save->isEnabled());
+        Child<QLineEdit>(form, "Edit2")->setText(f.Path("out"));
+        QVERIFY(button->isEnabled());
+        QVERIFY(save->isEnabled());
+        QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(WaitForJobs(form));
+        QCOMPARE(QDir(f.Path("out")).entryList(QDir::Files).size(), 2);
+        QCOMPARE(f.log.informations.size(), 1);
+
+        // And off again with the target, without the menu.
+        Child<QLineEdit>(form, "Edit2")->clear();
+        QVERIFY(!save->isEnabled());
+        QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(WaitForJobs(form));
+        QCOMPARE(f.log.informations.size(), 1);
+        QVERIFY(f.log.messages.isEmpty());
     }
 
     void saveButtonFollowsListAndTarget()
@@ -238,7 +282,7 @@ private slots:
         Child<QLineEdit>(form, "Edit2")->setText(f.dir.path());
         QVERIFY(!Child<QPushButton>(form, "SaveBtn")->isEnabled()); // valid target, empty list
         Child<UrlListView>(form, "ListView")->setCurrentIndex(form.Lists().Found().index(0, 0));
-        form.ItemSingleClick(); // one item added
+        Choose(form, "ItemSingle"); // one item added
         QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
         Child<QLineEdit>(form, "Edit2")->clear(); // target emptied
         QVERIFY(!Child<QPushButton>(form, "SaveBtn")->isEnabled());
@@ -252,7 +296,7 @@ private slots:
         QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
 
         Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
-        form.ItemAllClick(); // Delete All
+        Choose(form, "ItemAll"); // Delete All
         QVERIFY(!Child<QPushButton>(form, "SaveBtn")->isEnabled());
     }
 
@@ -260,11 +304,11 @@ private slots:
     {
         MainFixture f;
         MainWindow& form = f.Open({f.Write("in.log", "http://a/\n")});
-        form.opsTextClick();
-        form.ItemAllClick();
+        Choose(form, "opsText");
+        Choose(form, "ItemAll");
         Child<QLineEdit>(form, "Edit2")->setText(f.Write("t.txt", ""));
         QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
-        QVERIFY(form.ExtractFromFile(f.Write("more.log", "http://b/\n")));
+        QVERIFY(f.Read(form, f.Write("more.log", "http://b/\n")));
         QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
     }
 };

@@ -171,7 +171,7 @@ private slots:
         QFETCH(bool, savePage);
         MainFixture f;
         MainWindow& form = OpenWithTwoItems(f);
-        form.ItemAllClick();
+        Choose(form, "ItemAll");
         if (savePage)
             Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
         QTreeView* view = Child<UrlListView>(form, savePage ? "SaveListView" : "ListView");
@@ -211,7 +211,7 @@ private slots:
     {
         MainFixture f;
         MainWindow& form = OpenWithTwoItems(f);
-        form.opsTextClick();
+        Choose(form, "opsText");
         Select(Child<UrlListView>(form, "ListView"), 0);
         Child<UrlListView>(form, "ListView")->setFocus();
 
@@ -242,12 +242,12 @@ private slots:
         QVERIFY(!AnswerBox(
             [&] { QTest::keyClick(Child<UrlListView>(form, "ListView"), Qt::Key_Return); },
             [](PropertyBox&) {}));
-        QVERIFY(!AnswerBox([&] { form.ListViewDblClick(); }, [](PropertyBox&) {}));
+        QVERIFY(!AnswerBox([&] { Choose(form, "ItemProperty"); }, [](PropertyBox&) {}));
 
         // A selection in the Found list does not count while the Save list is current.
         Select(Child<UrlListView>(form, "ListView"), 0);
         Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
-        QVERIFY(!AnswerBox([&] { form.ListViewDblClick(); }, [](PropertyBox&) {}));
+        QVERIFY(!AnswerBox([&] { Choose(form, "ItemProperty"); }, [](PropertyBox&) {}));
         QCOMPARE(MainFixture::Captions(form.Lists().Found()), (QStringList{"URL 1", "URL 2"}));
     }
 
@@ -265,16 +265,16 @@ private slots:
         MainFixture f;
         MainWindow& form = OpenWithTwoItems(f);
         if (PropertyMode(mode) == PropertyMode::UrlOnly)
-            form.opsTextClick();
+            Choose(form, "opsText");
         Select(Child<UrlListView>(form, "ListView"), 0);
         const std::vector<ListItem> before = form.Lists().Found().Items();
 
         QVERIFY(AnswerBox(
             [&] {
                 if (PropertyMode(mode) == PropertyMode::Create)
-                    form.Create1Click();
+                    Choose(form, "Create1");
                 else
-                    form.ListViewDblClick();
+                    Choose(form, "ItemProperty");
             },
             [&](PropertyBox& box) {
                 QCOMPARE(int(box.Mode()), mode);
@@ -300,7 +300,7 @@ private slots:
         const int counter = form.Lists().ItemCounter();
 
         QVERIFY(AnswerBox(
-            [&] { form.Create1Click(); },
+            [&] { Choose(form, "Create1"); },
             [&](PropertyBox& box) {
                 QCOMPARE(box.windowTitle(), QString("Create a URL ShortCut!"));
                 QCOMPARE(box.Mode(), PropertyMode::Create);
@@ -345,7 +345,7 @@ private slots:
         QFETCH(QString, url);
         MainFixture f;
         MainWindow& form = OpenWithTwoItems(f);
-        QVERIFY(AnswerBox([&] { form.Create1Click(); },
+        QVERIFY(AnswerBox([&] { Choose(form, "Create1"); },
                           [&](PropertyBox& box) {
                               Child<QLineEdit>(box, "NameEdit")->setText(name);
                               Child<QLineEdit>(box, "URLEdit")->setText(url);
@@ -473,14 +473,14 @@ private slots:
         MainFixture f;
         MainWindow& form = OpenWithTwoItems(f);
         Select(Child<UrlListView>(form, "ListView"), 0);
-        QVERIFY(AnswerBox([&] { form.ListViewDblClick(); },
+        QVERIFY(AnswerBox([&] { Choose(form, "ItemProperty"); },
                           [&](PropertyBox& box) {
                               Child<QLineEdit>(box, "NameEdit")->setText("Mine");
                               Child<QPushButton>(box, "OkBtn")->click();
                           }));
         QCOMPARE(MainFixture::Captions(form.Lists().Found()), (QStringList{"Mine", "URL 2"}));
 
-        QVERIFY(form.ExtractFromFile(f.Write("b.log", "http://c/\n")));
+        QVERIFY(f.Read(form, f.Write("b.log", "http://c/\n")));
         QCOMPARE(MainFixture::Captions(form.Lists().Found()),
                  (QStringList{"URL 1", "URL 2", "URL 3"}));
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()),

@@ -12,24 +12,29 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
+#include <csignal>
 #include <functional>
 #include <sys/stat.h>
 
 using namespace harvix;
 using harvix::test::PassingWriter;
 using harvix::test::PipeWatchdog;
+using harvix::test::SlowPipeWriter;
 
 namespace {
 
@@ -101,6 +106,7 @@ class TestRealWindow : public QObject
 private slots:
     void initTestCase()
     {
+        std::signal(SIGPIPE, SIG_IGN); // slow writers learn of a cancel from EPIPE
         ConfigureApplication();
         QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
     }
@@ -188,20 +194,21 @@ private slots:
         QFETCH(QString, title);
         MainFixture f;
         MainWindow form(f.IniPath(), {f.Write("a.log", "http://a/\n").toStdString()}, nullptr);
+        QVERIFY(WaitForJobs(form));
         form.show();
         QVERIFY(Framed(form));
         Child<UrlListView>(form, "ListView")->SelectRow(0);
         const std::function<void()> open = [&] {
             if (box == "About")
-                form.HelpAboutClick();
+                Choose(form, "HelpAbout");
             else if (box == "FolderBox")
-                form.FileSaveToClick();
+                Choose(form, "FileSaveTo");
             else if (box == "PropertyBox")
-                form.ListViewDblClick();
+                Choose(form, "ItemProperty");
             else if (box == "Create")
-                form.Create1Click();
+                Choose(form, "Create1");
             else
-                form.FileOpenClick();
+                Choose(form, "FileOpen");
         };
         QString shown;
         QVERIFY(WhileShown<QDialog>(open, [&](QDialog& dialog) {
@@ -233,7 +240,7 @@ private slots:
         QVERIFY(Framed(form));
         UrlListView* view = Child<UrlListView>(form, "ListView");
         if (how == "Delete") {
-            form.ItemAllClick();
+            Choose(form, "ItemAll");
             Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
             view = Child<UrlListView>(form, "SaveListView");
             view->SelectRow(1);
@@ -292,12 +299,133 @@ private slots:
         bool read = true;
         {
             const PipeWatchdog watchdog([pipe] { PassingWriter(pipe); });
-            read = form.ExtractFromFile(QString::fromStdString(pipe));
+            read = f.Read(form, QString::fromStdString(pipe));
         }
         QVERIFY(clicked);
         QVERIFY(!read);
         QTRY_VERIFY(!form.isVisible());
         QCOMPARE(IniSettings(f.IniPath()).ReadInteger("Form", "Width", 0), 600);
+    }
+
+    // The reading box's Cancel, by a real click, by Escape or by Space on the button, stops a
+    // slow read within half a second and leaves the Found list as it was.
+    void cancelStopsASlowRead_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click") << "click";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("Space") << "space";
+    }
+
+    void cancelStopsASlowRead()
+    {
+        QFETCH(QString, how);
+        MainFixture f;
+        MainWindow& form = f.Open({f.Write("first.log", "http://kept/a\nhttp://kept/b\n")});
+        form.show();
+        QVERIFY(Framed(form));
+        const QStringList before = MainFixture::SubItems(form.Lists().Found());
+        const QString pipe = f.Path("slow.log");
+        QCOMPARE(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+        SlowPipeWriter writer(pipe.toStdString(), 5);
+
+        f.log.openAnswers << pipe;
+        Child<QAction>(form, "FileOpen")->trigger();
+        QVERIFY(Jobs(form).Running());
+        QProgressDialog* box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((box = form.findChild<QProgressDialog*>()) && box->isVisible(),
+                                 5000);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        auto* cancel = box->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        QElapsedTimer clock;
+        if (how == "click") {
+            QTest::qWait(200); // the box settles where the window manager put it
+            const QPoint at = cancel->mapToGlobal(cancel->rect().center());
+            clock.start();
+            RunTool("xdotool",
+                    {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(box->isActiveWindow(), 5000);
+            if (how == "space")
+                QTRY_VERIFY(cancel->hasFocus());
+            clock.start();
+            RunTool("xdotool", {"key", how});
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!Jobs(form).Running(), 5000);
+        const qint64 stoppedAfter = clock.elapsed();
+        QVERIFY2(stoppedAfter < 500, qPrintable(QString::number(stoppedAfter) + " ms"));
+        writer.Stop();
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), before);
+        QCOMPARE(form.Lists().ItemCounter(), 3);
+        QVERIFY(f.log.errors.isEmpty());
+        QVERIFY(!form.findChild<QProgressDialog*>());
+        QVERIFY(Child<QAction>(form, "FileOpen")->isEnabled()); // the window's commands are back
+    }
+
+    // During a read the window can be resized by the window manager and paints its new size.
+    void resizedDuringARead()
+    {
+        MainFixture f;
+        MainWindow& form = f.Open();
+        form.show();
+        QVERIFY(Framed(form));
+        const QString pipe = f.Path("slow.log");
+        QCOMPARE(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+        SlowPipeWriter writer(pipe.toStdString(), 20);
+        f.log.openAnswers << pipe;
+        Child<QAction>(form, "FileOpen")->trigger();
+        QVERIFY(Jobs(form).Running());
+
+        const QSize wanted = form.size() + QSize(180, 120);
+        RunTool("xdotool", {"windowsize", QString::number(form.winId()),
+                            QString::number(wanted.width()), QString::number(wanted.height())});
+        QTRY_COMPARE_WITH_TIMEOUT(form.size(), wanted, 5000);
+        QTest::qWait(300);
+        QVERIFY(Jobs(form).Running());
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(form.winId()).toImage();
+        QCOMPARE(shot.size() / shot.devicePixelRatio(), wanted);
+        // The list's new bottom right corner shows the list's own background, the status bar
+        // its own: painted at the new size, not left black.
+        UrlListView* view = Child<UrlListView>(form, "ListView");
+        const QPoint corner =
+            view->viewport()->mapTo(&form, view->viewport()->rect().bottomRight() - QPoint(4, 4));
+        QCOMPARE(shot.pixelColor(corner * shot.devicePixelRatio()),
+                 view->palette().color(QPalette::Base));
+        const QPoint bar = form.statusBar()->mapTo(
+            &form, QPoint(form.statusBar()->width() / 2, form.statusBar()->height() / 2));
+        QVERIFY(shot.pixelColor(bar * shot.devicePixelRatio()) != QColor(Qt::black));
+
+        Jobs(form).Cancel();
+        QTRY_VERIFY(!Jobs(form).Running());
+        writer.Stop();
+    }
+
+    // Ctrl+S through the keyboard saves whenever the Save button is on, also after the File
+    // menu was opened (and closed) while it was off.
+    void ctrlSFollowsTheSaveButton()
+    {
+        MainFixture f;
+        MainWindow& form = f.Open({f.Write("a.log", "http://a/\nhttp://b/\n")});
+        Choose(form, "ItemAll");
+        form.show();
+        QVERIFY(Framed(form));
+        QTRY_VERIFY(form.isActiveWindow());
+        QVERIFY(QDir(f.dir.path()).mkdir("out"));
+        QVERIFY(!Child<QPushButton>(form, "SaveBtn")->isEnabled());
+        RunTool("xdotool", {"key", "alt+f"});
+        QTRY_VERIFY(Child<QMenu>(form, "MenuFile")->isVisible());
+        RunTool("xdotool", {"key", "Escape"});
+        QTRY_VERIFY(!Child<QMenu>(form, "MenuFile")->isVisible());
+        QTest::qWait(100);
+        Child<QLineEdit>(form, "Edit2")->setText(f.Path("out"));
+        QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
+        RunTool("xdotool", {"key", "Escape"}); // the menu bar lets go of the keyboard
+        QTRY_VERIFY(form.isActiveWindow());
+        RunTool("xdotool", {"key", "ctrl+s"});
+        QTRY_COMPARE(f.log.informations.size(), 1);
+        QVERIFY(WaitForJobs(form));
+        QCOMPARE(QDir(f.Path("out")).entryList(QDir::Files).size(), 2);
     }
 
     // Typed into the open dialog, a name replaces what the field held, and no completion list
@@ -312,7 +440,7 @@ private slots:
         QVERIFY(Framed(form));
         for (const QString& name : {QString("a.log"), QString("ab.log")}) {
             QVERIFY(WhileShown<QFileDialog>(
-                [&] { form.FileOpenClick(); },
+                [&] { Choose(form, "FileOpen"); },
                 [&](QFileDialog& dialog) {
                     dialog.setDirectory(f.dir.path());
                     QVERIFY(QTest::qWaitForWindowExposed(&dialog));

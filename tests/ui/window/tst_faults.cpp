@@ -80,7 +80,7 @@ private slots:
         error.replace("@", f.dir.path());
 
         f.log.openAnswers << input;
-        form.FileOpenClick();
+        Choose(form, "FileOpen");
         QCOMPARE(f.log.errors, error.isEmpty() ? QStringList() : QStringList{error});
         QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), input);
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
@@ -97,7 +97,7 @@ private slots:
         static const char png[] = "\x89PNG\r\n\x1a\nhttp://in.header/\xff\xd8\0http://after.nul/\n";
         const QByteArray bytes(png, sizeof png - 1);
         const QString path = f.Write("image.png", bytes);
-        QVERIFY(form.ExtractFromFile(path));
+        QVERIFY(f.Read(form, path));
         QVERIFY(f.log.errors.isEmpty());
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://in.header/"});
     }
@@ -120,7 +120,7 @@ private slots:
             }
             ::close(fd);
         });
-        const bool read = form.ExtractFromFile(QString::fromStdString(pipe));
+        const bool read = f.Read(form, QString::fromStdString(pipe));
         writer.join();
         QVERIFY(read);
         QVERIFY(f.log.errors.isEmpty());
@@ -153,7 +153,7 @@ private slots:
         bool read = true;
         {
             const PipeWatchdog watchdog([pipe] { PassingWriter(pipe); });
-            read = form.ExtractFromFile(QString::fromStdString(pipe));
+            read = f.Read(form, QString::fromStdString(pipe));
         }
         QVERIFY(!read);
         QCOMPARE(label, QString("Reading \"%1\"...").arg(QString::fromStdString(pipe)));
@@ -186,7 +186,7 @@ private slots:
         bool read = true;
         {
             const PipeWatchdog watchdog([pipe] { PassingWriter(pipe); });
-            read = form.ExtractFromFile(QString::fromStdString(pipe));
+            read = f.Read(form, QString::fromStdString(pipe));
         }
         QVERIFY(closedWhileReading);
         QVERIFY(!read);

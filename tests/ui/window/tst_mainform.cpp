@@ -204,7 +204,7 @@ private slots:
         MainWindow& form = f.Open();
         f.log.openAnswers << first << second;
 
-        form.FileOpenClick();
+        Choose(form, "FileOpen");
         QCOMPARE(f.log.openTitles, QStringList{"Open Target File"});
         QCOMPARE(f.log.openFilters, QStringList{"Log File (*.log)"});
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(MainFixture::Captions(form.Lists().Found()), (QStringList{"URL 1", "URL 2"}));
         QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), first);
 
-        form.FileOpenClick();
+        Choose(form, "FileOpen");
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                  (QStringList{"http://b/", "http://a/", "http://c/", "http://A/"}));
         QCOMPARE(MainFixture::Captions(form.Lists().Found()),
@@ -227,7 +227,7 @@ private slots:
         MainFixture f;
         const QString none = f.Write("none.log", "nothing here\nhttps://only.secure/\n");
         MainWindow& form = f.Open();
-        QVERIFY(form.ExtractFromFile(none));
+        QVERIFY(f.Read(form, none));
         QCOMPARE(form.Lists().Found().Count(), 0);
         QCOMPARE(form.Lists().ItemCounter(), 1);
     }
@@ -237,7 +237,7 @@ private slots:
         MainFixture f;
         MainWindow& form = f.Open();
         f.log.openAnswers << QString();
-        form.FileOpenClick();
+        Choose(form, "FileOpen");
         QVERIFY(Child<QLineEdit>(form, "Edit1")->text().isEmpty());
         QCOMPARE(form.Lists().Found().Count(), 0);
     }
@@ -248,15 +248,15 @@ private slots:
         const QString log = f.Write("a.log", "http://a/\nhttp://b/\n");
         MainWindow& form = f.Open({log});
         Child<QAction>(form, "ItemAll")->setText("Add Al&l");
-        form.ItemAllClick();
+        Choose(form, "ItemAll");
         QCOMPARE(form.Lists().Save().Count(), 2);
-        form.FileClearClick();
+        Choose(form, "FileClear");
         QCOMPARE(form.Lists().Found().Count(), 0);
         QCOMPARE(form.Lists().Save().Count(), 2);
         QCOMPARE(form.Lists().ItemCounter(), 1);
         QCOMPARE(Child<UrlListView>(form, "ListView")->columnWidth(1), 200);
         const QString other = f.Write("c.log", "http://c/\n");
-        QVERIFY(form.ExtractFromFile(other));
+        QVERIFY(f.Read(form, other));
         QCOMPARE(MainFixture::Captions(form.Lists().Found()), QStringList{"URL 1"});
     }
 
@@ -267,11 +267,11 @@ private slots:
         MainWindow& form = f.Open({log});
         const QString missing = f.Path("gone.log");
         f.log.openAnswers << missing << f.dir.path();
-        form.FileOpenClick();
+        Choose(form, "FileOpen");
         QCOMPARE(f.log.errors,
                  QStringList{
                      QString("Cannot open file \"%1\". No such file or directory").arg(missing)});
-        form.FileOpenClick();
+        Choose(form, "FileOpen");
         QCOMPARE(f.log.errors.size(), 2);
         QVERIFY(f.log.errors.at(1).contains(f.dir.path()));
         QVERIFY(f.log.errors.at(1).endsWith("Is a directory"));
@@ -324,6 +324,7 @@ private slots:
             std::fclose(file);
         }
         MainWindow form(f.IniPath(), {path}, std::make_unique<FakeDialogs>(&f.log));
+        QVERIFY(WaitForJobs(form));
         QVERIFY(f.log.errors.isEmpty());
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://bytes/"});
     }
@@ -374,7 +375,7 @@ private slots:
         QFont chosen("Liberation Serif", 20);
         chosen.setBold(true);
         f.log.fontAnswer = chosen;
-        form.OptFontClick();
+        Choose(form, "OptFont");
         QCOMPARE(Child<UrlListView>(form, "ListView")->font(), chosen);
         QCOMPARE(Child<UrlListView>(form, "SaveListView")->font(), chosen);
         QCOMPARE(form.statusBar()->font(), chosen);
@@ -384,7 +385,7 @@ private slots:
                  metrics.horizontalAdvance("ShortCutFile") + 9);
 
         f.log.fontAnswer.reset(); // cancelled: nothing changes
-        form.OptFontClick();
+        Choose(form, "OptFont");
         QCOMPARE(Child<UrlListView>(form, "ListView")->font(), chosen);
     }
 
@@ -392,7 +393,7 @@ private slots:
     {
         MainFixture f;
         MainWindow& form = f.Open();
-        form.HelpContentsClick();
+        Choose(form, "HelpContents");
         QCOMPARE(f.log.opened.size(), 1);
         QVERIFY(f.log.opened.at(0).isLocalFile());
         QVERIFY(f.log.opened.at(0).toLocalFile().endsWith("/help.html"));
@@ -417,7 +418,7 @@ private slots:
             QCOMPARE(box->findChild<QLabel*>("Label2")->text(), QString("Version " HARVIX_VERSION));
             Child<QPushButton>(*box, "OkBtn")->click();
         });
-        form.HelpAboutClick();
+        Choose(form, "HelpAbout");
         QVERIFY(seen);
     }
 
@@ -427,7 +428,7 @@ private slots:
         MainWindow& form = f.Open();
         form.show();
         QVERIFY(form.isVisible());
-        form.FileExitClick();
+        Choose(form, "FileExit");
         QVERIFY(!form.isVisible());
     }
 };

@@ -105,7 +105,7 @@ private slots:
         const QString shown = QFontInfo(list->font()).family();
         QVERIFY(shown != "Courier New"); // the premise: a substitute is what shows
         f.log.fontUnchanged = true;
-        form.OptFontClick();
+        Choose(form, "OptFont");
         QCOMPARE(f.log.fontPresets.size(), 1);
         QCOMPARE(f.log.fontPresets.at(0).family(), shown);
         QCOMPARE(f.log.fontPresets.at(0).pointSize(), 11);
@@ -123,7 +123,7 @@ private slots:
             MainWindow& form = f.Open();
             QVERIFY(Child<UrlListView>(form, "ListView")->font().bold());
             f.log.fontAnswer = QFont("Liberation Serif", 12);
-            form.OptFontClick();
+            Choose(form, "OptFont");
             QVERIFY(form.close());
         }
         QCOMPARE(IniSettings(f.IniPath()).ReadText("Font", "Style", "unset"), std::string());
@@ -174,7 +174,7 @@ private slots:
         f.Write("HX.ini", QString("[Output]\nPath=%1\n").arg(oldFolder).toUtf8());
         const QString text = f.Write("list.txt", "x\n");
         MainWindow& form = f.Open();
-        form.opsTextClick();
+        Choose(form, "opsText");
         Child<QLineEdit>(form, "Edit2")->setText(text);
         QVERIFY(form.close());
         const IniSettings ini(f.IniPath());

@@ -93,7 +93,7 @@ class TestWindowManners : public QObject
         form.activateWindow();
         if (!QTest::qWaitForWindowActive(&form))
             qFatal("the window did not become active");
-        form.ItemAllClick();
+        Choose(form, "ItemAll");
         return form;
     }
 

@@ -1,0 +1,121 @@
+#include "ui/jobs/JobRunner.h"
+
+#include <QProgressDialog>
+#include <QThread>
+#include <QWidget>
+#include <algorithm>
+#include <climits>
+
+namespace harvix {
+namespace {
+
+constexpr int kPollMs = 40;
+constexpr int kSteps = 1000; // the box's range for a job whose maximum is too large for an int
+
+} // namespace
+
+JobRunner::JobRunner(QWidget* window) : QObject(window), m_window(window)
+{
+    setObjectName(QStringLiteral("Jobs"));
+    m_poll.setInterval(kPollMs);
+    connect(&m_poll, &QTimer::timeout, this, &JobRunner::Poll);
+}
+
+JobRunner::~JobRunner()
+{
+    if (m_thread == nullptr)
+        return;
+    m_control->m_cancel = true;
+    m_thread->wait();
+    delete m_thread;
+    delete m_box;
+}
+
+bool JobRunner::Start(Job job)
+{
+    if (Running())
+        return false;
+    m_job = std::move(job);
+    m_control = std::make_shared<Control>();
+    // The work and its control are the thread's own: nothing it uses goes before it returns.
+    m_thread = QThread::create([control = m_control, work = m_job.work] { work(*control); });
+    connect(m_thread, &QThread::finished, this, &JobRunner::WorkReturned, Qt::QueuedConnection);
+    m_clock.start();
+    m_thread->start();
+    emit Started();
+    if (m_showAfterMs <= 0)
+        ShowBox();
+    m_poll.start();
+    return true;
+}
+
+void JobRunner::Cancel()
+{
+    if (m_control)
+        m_control->m_cancel = true;
+    if (m_box)
+        m_box->hide();
+}
+
+void JobRunner::Poll()
+{
+    if (!m_box) {
+        if (m_clock.elapsed() < m_showAfterMs)
+            return;
+        ShowBox();
+    }
+    if (!m_box)
+        return;
+    // Its cancel() slot, called by a caller of the box rather than its button, says so only
+    // here.
+    if (m_box->wasCanceled()) {
+        Cancel();
+        return;
+    }
+    if (m_job.maximum <= 0)
+        return;
+    const std::int64_t value = std::clamp<std::int64_t>(m_control->m_value, 0, m_job.maximum);
+    m_box->setValue(m_job.maximum <= INT_MAX ? static_cast<int>(value)
+                                             : static_cast<int>(value * kSteps / m_job.maximum));
+}
+
+void JobRunner::ShowBox()
+{
+    if (m_box || m_control->Cancelled())
+        return;
+    const int maximum = m_job.maximum <= 0         ? 0
+                        : m_job.maximum <= INT_MAX ? static_cast<int>(m_job.maximum)
+                                                   : kSteps;
+    m_box = new QProgressDialog(m_job.progressText, m_job.cancelText, 0, maximum, m_window);
+    m_box->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_box->setWindowTitle(m_job.title);
+    // Not modal: the window repaints, resizes and closes meanwhile; the commands that would
+    // change what the work reads are disabled instead.
+    m_box->setWindowModality(Qt::NonModal);
+    m_box->setMinimumDuration(0);
+    m_box->setAutoClose(false);
+    m_box->setAutoReset(false);
+    m_box->setValue(0);
+    connect(m_box, &QProgressDialog::canceled, this, &JobRunner::Cancel);
+    m_box->show();
+    m_box->raise();
+    m_box->activateWindow();
+}
+
+void JobRunner::WorkReturned()
+{
+    m_poll.stop();
+    m_thread->wait();
+    m_thread->deleteLater();
+    m_thread = nullptr;
+    const bool cancelled = m_control->Cancelled();
+    m_control.reset();
+    delete m_box;
+    // The next job may start from `done`.
+    const Job job = std::exchange(m_job, {});
+    if (job.done)
+        job.done(cancelled);
+    emit Finished(cancelled);
+}
+
+} // namespace harvix

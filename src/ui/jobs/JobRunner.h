@@ -1,0 +1,91 @@
+#pragma once
+
+// Long work (a read, a save) on a worker thread, one job at a time, while the window stays live:
+// it repaints, moves, resizes and opens its menus. A job that takes longer than half a second
+// shows its progress in a box whose Cancel (also Escape, or Space on the button, or the box's
+// close button) asks the work to stop; the work polls that between two steps.
+//
+// The work must not touch widgets. What it reads must not change while it runs: the window
+// disables the commands that would change it for the duration (see Started / Finished).
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QProgressDialog;
+class QThread;
+class QWidget;
+
+namespace harvix {
+
+class JobRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the work sees of its job: whether to stop, and where it got to.
+    class Control
+    {
+    public:
+        bool Cancelled() const { return m_cancel.load(std::memory_order_relaxed); }
+        // `value` of the job's maximum.
+        void Report(std::int64_t value) { m_value.store(value, std::memory_order_relaxed); }
+
+    private:
+        friend class JobRunner;
+        std::atomic<bool> m_cancel{false};
+        std::atomic<std::int64_t> m_value{0};
+    };
+
+    struct Job
+    {
+        QString progressText;     // the box's label
+        QString cancelText;       // its button
+        QString title;            // its title
+        std::int64_t maximum = 0; // 0: no measure of the work, the box shows that it is busy
+        std::function<void(Control&)> work;       // runs on the worker thread
+        std::function<void(bool cancelled)> done; // runs here after `work` returned
+    };
+
+    // The progress box is shown over `window`.
+    explicit JobRunner(QWidget* window);
+    // Cancels a running job and waits for its work to return; its `done` does not run.
+    ~JobRunner() override;
+
+    // False (and nothing starts) while another job runs.
+    bool Start(Job job);
+    bool Running() const { return m_thread != nullptr; }
+    // Asks the running job to stop; its `done` follows once the work has returned.
+    void Cancel();
+
+    // How long a job runs before its box appears.
+    void SetShowAfterMs(int ms) { m_showAfterMs = ms; }
+    int ShowAfterMs() const { return m_showAfterMs; }
+
+signals:
+    void Started();
+    // After the job's `done`; `cancelled` when it was asked to stop.
+    void Finished(bool cancelled);
+
+private:
+    void Poll();
+    void ShowBox();
+    void WorkReturned();
+
+    QWidget* m_window;
+    QThread* m_thread = nullptr;
+    std::shared_ptr<Control> m_control;
+    Job m_job;
+    QPointer<QProgressDialog> m_box;
+    QTimer m_poll;
+    QElapsedTimer m_clock;
+    int m_showAfterMs = 500;
+};
+
+} // namespace harvix
