@@ -55,7 +55,8 @@ struct DropOutcome
 };
 
 // Drags `mime` onto `target` and drops it there as a file manager would, with the user holding
-// `modifiers` (Shift asks for a move), then lets the window do what it does after a drop.
+// `modifiers` (Shift asks for a move), then lets the window do what it does after a drop and
+// waits for the reading it starts.
 DropOutcome DragAndDrop(QWidget* target, const QMimeData& mime, Qt::DropActions offered,
                         Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -65,6 +66,9 @@ DropOutcome DragAndDrop(QWidget* target, const QMimeData& mime, Qt::DropActions 
     QDropEvent drop(QPointF(at), offered, &mime, Qt::LeftButton, modifiers);
     QApplication::sendEvent(target, &drop);
     QCoreApplication::processEvents();
+    // The files are read in the background.
+    if (auto* form = qobject_cast<MainWindow*>(target->window()))
+        WaitForJobs(*form);
     return {enter.isAccepted(), drop.proposedAction(), drop.isAccepted(), drop.dropAction()};
 }
 
