@@ -25,7 +25,7 @@ SaveReport SaveTask::NothingToSave()
             QCoreApplication::translate("SaveList", "File Not Exist!")};
 }
 
-void SaveTask::Run(const OutputProgress& progress)
+void SaveTask::Run(const SaveProgress& progress)
 {
     const bool named = m_list.Named();
     const std::vector<ListItem>& items = m_list.Items();
