@@ -470,12 +470,13 @@ void MainWindow::openLog()
     m_ui.openDialog->selectNameFilter(m_ui.openDialog->nameFilters().at(0));
     const std::optional<QString> path = m_dialogs->RunOpenDialog(*m_ui.openDialog);
     if (path)
-        readFiles({ToBytes(*path)});
+        readFiles({ToBytes(*path)}, false);
 }
 
-void MainWindow::readFiles(const std::vector<std::string>& paths)
+void MainWindow::readFiles(const std::vector<std::string>& paths, bool folders)
 {
-    m_pendingReads.insert(m_pendingReads.end(), paths.begin(), paths.end());
+    for (const std::string& path : paths)
+        m_pendingReads.emplace_back(path, folders);
     if (!m_jobs->Running())
         readNext();
 }
@@ -495,12 +496,12 @@ void MainWindow::readNext()
     }
     if (m_pendingReads.empty())
         return;
-    const std::string path = m_pendingReads.front();
+    const auto [path, folders] = m_pendingReads.front();
     m_pendingReads.pop_front();
     m_ui.inputFileEdit->setText(ToDisplay(path));
     // A folder stands for the files below it, as harvix-cli -r reads them: one after another,
     // what cannot be read named in one message at the end.
-    if (IsFolder(path)) {
+    if (folders && IsFolder(path)) {
         FolderListing listing = ListFilesBelow(path);
         m_folder.active = true;
         m_folder.files.assign(listing.files.begin(), listing.files.end());

@@ -136,7 +136,9 @@ private:
     // Reading (File > Open, the command line, drops): one file after another, in the
     // background.
     void openLog();
-    void readFiles(const std::vector<std::string>& paths);
+    // With `folders`, a folder stands for the files below it (drops, the command line); File >
+    // Open reads what it names as a file.
+    void readFiles(const std::vector<std::string>& paths, bool folders = true);
     void readNext();
     void readFile(const std::string& path);
     void endFolder();
@@ -199,7 +201,7 @@ private:
     QRect m_placedFrame;     // where it was placed
     FindTools* m_findTools = nullptr; // filter fields, Open in Browser, hosts panel
     int m_fontCharset = 0;            // kept beside the font and written back as read
-    std::deque<std::string> m_pendingReads;
+    std::deque<std::pair<std::string, bool>> m_pendingReads; // a path, and whether as a folder
     // A folder being read: its files still to read, and what could not be read below it.
     struct FolderRead
     {
