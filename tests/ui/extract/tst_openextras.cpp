@@ -70,17 +70,17 @@ private slots:
                                              "{\"u\":\"http:\\/\\/b.example\\/x?utm_source=1\"}\n"
                                              "HTTP://B.Example:80/x\n");
         MainWindow& form = f.Open();
-        QVERIFY(form.ExtractFromFile(log));
+        QVERIFY(f.Read(form, log));
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://a.example/p"});
-        form.FileClearClick();
+        Choose(form, "FileClear");
         Child<QAction>(form, "OptFullUrls")->trigger();
-        QVERIFY(form.ExtractFromFile(log));
+        QVERIFY(f.Read(form, log));
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                  (QStringList{"http://a.example/p#frag", "http://b.example/x?utm_source=1",
                               "HTTP://B.Example:80/x"}));
-        form.FileClearClick();
+        Choose(form, "FileClear");
         Child<QAction>(form, "OptCleanUrls")->trigger();
-        QVERIFY(form.ExtractFromFile(log));
+        QVERIFY(f.Read(form, log));
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                  (QStringList{"http://a.example/p#frag", "http://b.example/x"}));
         QCOMPARE(form.Lists().Found().Items().at(1).count, 2u);
