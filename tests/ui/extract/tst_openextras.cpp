@@ -97,11 +97,11 @@ private slots:
         const QString packed = f.Write(
             "v.log.gz", QByteArray::fromStdString(harvix::test::GzipBytes(text.toStdString())));
         MainWindow& form = f.Open();
-        QVERIFY(form.ExtractFromFile(plain));
+        QVERIFY(f.Read(form, plain));
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                  (QStringList{"http://a/", "http://b"}));
-        form.FileClearClick();
-        QVERIFY(form.ExtractFromFile(packed));
+        Choose(form, "FileClear");
+        QVERIFY(f.Read(form, packed));
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                  (QStringList{"http://a/", "http://b"}));
     }

@@ -238,7 +238,7 @@ private slots:
             log += "-\n";
         log += "http://late.example/at/the/very/end/of/the/log/with/a/long/path\n";
         f.log.openAnswers << f.Write("a.log", log);
-        Child<QAction>(form, "FileOpen")->trigger();
+        Choose(form, "FileOpen");
         QCOMPARE(found.Model().Count(), 3001);
         FITS("open");
 

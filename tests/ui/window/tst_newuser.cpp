@@ -277,6 +277,7 @@ private slots:
         edit->setFocus();
         QTest::keyClicks(edit, log);
         QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(WaitForJobs(form)); // read in the background
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                  (QStringList{"http://a/", "http://b/"}));
         QVERIFY(f.log.errors.isEmpty());
@@ -284,6 +285,7 @@ private slots:
         edit->selectAll();
         QTest::keyClicks(edit, f.Path("missing.log"));
         QTest::keyClick(edit, Qt::Key_Enter);
+        QVERIFY(WaitForJobs(form));
         QCOMPARE(f.log.errors.size(), 1);
         QVERIFY(f.log.errors.at(0).contains(f.Path("missing.log")));
         QCOMPARE(form.Lists().Found().Count(), 2);
