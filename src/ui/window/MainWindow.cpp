@@ -363,7 +363,6 @@ UrlListView& MainWindow::currentView() const
     return savePageActive() ? *m_ui.saveList : *m_ui.foundList;
 }
 
-
 void MainWindow::showError(const QString& message)
 {
     m_dialogs->ShowError(this, message);

@@ -197,8 +197,8 @@ private:
     JobRunner* m_jobs = nullptr;
     Ui m_ui;
     FrameRestorer m_frame{this};
-    SavedFrame m_savedFrame; // as HX.ini gave it
-    QRect m_placedFrame;     // where it was placed
+    SavedFrame m_savedFrame;          // as HX.ini gave it
+    QRect m_placedFrame;              // where it was placed
     FindTools* m_findTools = nullptr; // filter fields, Open in Browser, hosts panel
     int m_fontCharset = 0;            // kept beside the font and written back as read
     std::deque<std::pair<std::string, bool>> m_pendingReads; // a path, and whether as a folder
