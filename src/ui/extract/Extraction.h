@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
     // addresses listed. `progress` is called with the bytes read so far; false stops the read.
     void Run(const std::function<bool(std::uint64_t bytesRead)>& progress);
 
+    // On the lists' thread while it runs: shows the addresses found since the last call at the
+    // end of the Found list, so that they appear as they come.
+    void ShowFound(UrlLists& lists);
+
     // Back on the lists' thread: the Found list takes the addresses, unless the read failed or
     // was cancelled (then it is as it was).
     ExtractOutcome Commit(UrlLists& lists, bool cancelled);
@@ -56,8 +61,13 @@ private:
     std::string m_path;
     UrlRules m_rules;
     std::uint64_t m_size = 0;
+    int m_listedBefore; // the Found list's items when the read began
     UrlCollector m_collected{true};
     ScanResult m_result;
+    std::size_t m_seeded = 0;    // the addresses listed before, as the collector has them
+    std::size_t m_published = 0; // the collector's addresses handed to ShowFound
+    std::mutex m_mutex;
+    std::vector<std::string> m_found; // found, not yet shown
 };
 
 } // namespace harvix

@@ -450,6 +450,24 @@ QMimeData* UrlListModel::AddressData(const std::vector<int>& items) const
     return data;
 }
 
+void UrlListModel::RemoveFrom(int first)
+{
+    if (first < 0 || first >= Count())
+        return;
+    if (m_filter.Active()) {
+        // Rows and items differ: the general removal keeps the filter's rows right.
+        std::vector<int> items(static_cast<std::size_t>(Count() - first));
+        std::iota(items.begin(), items.end(), first);
+        Remove(items);
+        return;
+    }
+    Unsort();
+    beginRemoveRows({}, first, Count() - 1);
+    m_items.erase(m_items.begin() + first, m_items.end());
+    Forget();
+    endRemoveRows();
+}
+
 void UrlListModel::Forget()
 {
     m_memo = {};

@@ -78,6 +78,12 @@ public:
     void Remove(int row);
     // Removes the items listed (in any order, repeats allowed) in one change.
     void Remove(const std::vector<int>& items);
+    // Removes the items from `first` on.
+    void RemoveFrom(int first);
+    // Changes every item in place; `change(item, row)` must not throw. With `textsChanged` false
+    // it must leave the texts of columns 0 and 1 as they were (what is known of their widths
+    // stays).
+    template <typename Change> void ChangeAll(Change change, bool textsChanged);
     void Clear();
     void SetItem(int row, ListItem item);
 
@@ -190,6 +196,16 @@ void UrlListModel::Relayout(QStringList headers, bool named, std::array<int, 2> 
     for (std::size_t c = 0; c < m_memo.size(); ++c)
         m_memo[c] = textsFrom[c] >= 0 ? old[static_cast<std::size_t>(textsFrom[c])] : WidthMemo();
     endResetModel();
+}
+
+template <typename Change> void UrlListModel::ChangeAll(Change change, bool textsChanged)
+{
+    for (std::size_t row = 0; row < m_items.size(); ++row)
+        change(m_items[row], row);
+    if (textsChanged)
+        Forget();
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 } // namespace harvix

@@ -75,6 +75,80 @@ void UrlLists::ReplaceFound(UrlCollector& collected)
     emit Changed(Which::Found);
 }
 
+void UrlLists::AppendFound(const std::vector<std::string>& urls)
+{
+    if (urls.empty())
+        return;
+    const bool named = Named();
+    std::vector<ListItem> items(urls.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (named) {
+            items[i].caption = "URL " + std::to_string(m_itemCounter);
+            items[i].subItem = urls[i];
+        } else {
+            items[i].caption = urls[i];
+        }
+        ++m_itemCounter;
+    }
+    // The view widens its columns to the new rows; Changed follows when the read ends.
+    m_found.Append(std::move(items));
+}
+
+void UrlLists::DropFoundFrom(int count)
+{
+    if (count >= m_found.Count())
+        return;
+    m_itemCounter -= m_found.Count() - count;
+    m_found.RemoveFrom(count);
+    emit Changed(Which::Found);
+}
+
+void UrlLists::FinishFound(UrlCollector& collected, int readFrom)
+{
+    const bool named = Named();
+    collected.DropIndex();
+    const auto listed = static_cast<std::size_t>(m_found.Count());
+    std::vector<ListItem> rest(collected.Size() > listed ? collected.Size() - listed : 0);
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const std::string_view url = collected.At(listed + i);
+        if (named) {
+            rest[i].caption = "URL " + std::to_string(m_itemCounter);
+            rest[i].subItem = url;
+        } else {
+            rest[i].caption = url;
+        }
+        ++m_itemCounter;
+    }
+    m_found.Append(std::move(rest));
+    if (collected.Tallies())
+        m_sources = collected.Sources();
+    // Counts and first places, and the numbers of the items listed before: as a list refilled
+    // from 1 has them (a renamed one is "URL n" again).
+    bool renamed = false;
+    m_found.ChangeAll(
+        [&](ListItem& item, std::size_t row) {
+            if (collected.Tallies()) {
+                const Tally tally = collected.TallyAt(row);
+                item.count =
+                    static_cast<std::uint32_t>(std::min<std::uint64_t>(tally.count, UINT32_MAX));
+                item.line = tally.line;
+                item.source = tally.source;
+            }
+            if (named && row < static_cast<std::size_t>(readFrom)) {
+                const std::string name = "URL " + std::to_string(row + 1);
+                if (item.caption != name) {
+                    item.caption = name;
+                    renamed = true;
+                }
+            }
+        },
+        false);
+    if (renamed)
+        m_found.ChangeAll([](ListItem&, std::size_t) {}, true);
+    collected.Clear();
+    emit Changed(Which::Found);
+}
+
 void UrlLists::ClearFound()
 {
     m_itemCounter = 1;

@@ -63,6 +63,17 @@ public:
     // each address's count and first place; its sources must start with Sources().
     void ReplaceFound(UrlCollector& collected);
 
+    // A read in progress shows its addresses as they come: appended to the Found list and
+    // numbered on. FinishFound or DropFoundFrom ends it.
+    void AppendFound(const std::vector<std::string>& urls);
+    // The read was cancelled or failed: the Found list goes back to its first `count` items.
+    void DropFoundFrom(int count);
+    // The read is done: the Found list becomes the addresses of `collected` in order, of which
+    // the list already holds the first Found().Count() (those before `readFrom` listed before
+    // the read), with every count and first place; numbered from 1 as ReplaceFound does.
+    // `collected` is emptied.
+    void FinishFound(UrlCollector& collected, int readFrom);
+
     // The files that tallied items were first seen in, by source number.
     const std::vector<std::string>& Sources() const { return m_sources; }
 

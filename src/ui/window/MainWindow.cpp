@@ -38,6 +38,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 
 namespace harvix {
@@ -534,7 +535,13 @@ void MainWindow::readFile(const std::string& path)
             return !control.Cancelled();
         });
     };
-    job.done = [this, read](bool cancelled) {
+    // The rows found so far join the list every few hundredths of a second.
+    auto* rows = new QTimer(this);
+    rows->setInterval(25);
+    connect(rows, &QTimer::timeout, this, [this, read] { read->ShowFound(*m_lists); });
+    rows->start();
+    job.done = [this, read, rows](bool cancelled) {
+        delete rows;
         const ExtractOutcome outcome = read->Commit(*m_lists, cancelled);
         if (m_closeAfterJob)
             return;

@@ -4,6 +4,8 @@
 // the test clicks Cancel, on any machine, however fast.
 
 #include "support/MainFixture.h"
+#include "support/PipeHelpers.h"
+#include "ui/lists/ColumnFit.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -139,6 +141,93 @@ private slots:
         QCOMPARE(form.Lists().ItemCounter(), 3);
         QVERIFY(f.log.errors.isEmpty());
         QVERIFY(form.findChild<QProgressDialog*>() == nullptr); // the box is gone
+    }
+
+    // A large read and a large save leave the window's thread free: its timers keep ticking.
+    // (The benchmark holds the real goal; this catches work done on the window's thread.)
+    void windowStaysLiveDuringALargeReadAndSave()
+    {
+        MainFixture f;
+        QByteArray log;
+        for (int i = 0; i < 100000; ++i)
+            log += "GET /x \"http://live.example/" + QByteArray::number(i) + "/page\" 200\n";
+        const QString path = f.Write("large.log", log);
+        MainWindow& form = f.Open();
+        form.show();
+
+        f.log.openAnswers << path;
+        Child<QAction>(form, "FileOpen")->trigger();
+        QVERIFY(Jobs(form).Running());
+        const qint64 readStall = LongestStall([&] { return Jobs(form).Running(); });
+        QCOMPARE(form.Lists().Found().Count(), 100000);
+        QVERIFY2(readStall < 200, qPrintable(QString("stalled %1 ms").arg(readStall)));
+
+        // 3,000 shortcut files.
+        for (int i = 0; i < 3000; ++i)
+            form.Lists().AddToSave(i);
+        QVERIFY(QDir(f.dir.path()).mkdir("out"));
+        Child<QLineEdit>(form, "Edit2")->setText(f.Path("out"));
+        Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
+        Child<QAction>(form, "FileSave")->trigger();
+        QVERIFY(Jobs(form).Running());
+        const qint64 saveStall = LongestStall([&] { return Jobs(form).Running(); });
+        QCOMPARE(QDir(f.Path("out")).entryList(QDir::Files).size(), 3000);
+        QVERIFY2(saveStall < 200, qPrintable(QString("stalled %1 ms").arg(saveStall)));
+    }
+
+    // A read shows its rows as they come, numbered on after those listed; when it ends the
+    // list is what it would have been, counts included; a cancel takes the new rows away.
+    void rowsComeBeforeTheReadEnds_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("read to the end") << false;
+        QTest::newRow("cancelled") << true;
+    }
+
+    void rowsComeBeforeTheReadEnds()
+    {
+        QFETCH(bool, cancel);
+        MainFixture f;
+        MainWindow& form = f.Open({f.Write("first.log", "http://kept/a\nhttp://slow.example/1\n")});
+        form.show();
+        Choose(form, "OptCountOrigin");
+        const QString fifo = f.Path("slow.log");
+        QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+        test::SlowPipeWriter writer(fifo.toStdString(), 2);
+        f.log.openAnswers << fifo;
+        Child<QAction>(form, "FileOpen")->trigger();
+        QVERIFY(Jobs(form).Running());
+        QTRY_VERIFY_WITH_TIMEOUT(form.Lists().Found().Count() >= 10, 10000);
+        QVERIFY(Jobs(form).Running());
+        const QStringList shown = MainFixture::Captions(form.Lists().Found()).mid(0, 4);
+        QCOMPARE(shown, (QStringList{"URL 1", "URL 2", "URL 3", "URL 4"}));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()).mid(0, 4),
+                 (QStringList{"http://kept/a", "http://slow.example/1", "http://slow.example/0",
+                              "http://slow.example/2"}));
+        if (cancel) {
+            Jobs(form).Cancel();
+            QVERIFY(WaitForJobs(form));
+            writer.Stop();
+            QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                     (QStringList{"http://kept/a", "http://slow.example/1"}));
+            QCOMPARE(form.Lists().ItemCounter(), 3);
+            QCOMPARE(form.Lists().Found().Item(1).count, 1u);
+            return;
+        }
+        writer.Stop(); // the end of the stream
+        QVERIFY(WaitForJobs(form));
+        const UrlListModel& found = form.Lists().Found();
+        QVERIFY(found.Count() > 10);
+        QCOMPARE(form.Lists().ItemCounter(), found.Count() + 1);
+        for (int i = 0; i < found.Count(); ++i)
+            QCOMPARE(QString::fromStdString(found.Item(i).caption), QString("URL %1").arg(i + 1));
+        // Seen again in the pipe: counted on, first place kept.
+        QCOMPARE(found.Item(1).count, 2u);
+        QCOMPARE(found.FirstSeenText(found.Item(1)), QString("first.log, line 2"));
+        QCOMPARE(found.Item(2).count, 1u);
+        QCOMPARE(found.FirstSeenText(found.Item(2)), QString("slow.log, line 1"));
+        UrlListView* view = Child<UrlListView>(form, "ListView");
+        QCOMPARE(view->columnWidth(1), FitToContentWidth(*view, found, 1));
     }
 };
 
