@@ -96,6 +96,11 @@ void JobRunner::ShowBox()
     m_box->setAutoClose(false);
     m_box->setAutoReset(false);
     m_box->setValue(0);
+    // A progress box has nothing to show at another size: the window manager offers neither
+    // maximising nor resizing it.
+    m_box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
+    m_box->setFixedSize(m_box->sizeHint());
     connect(m_box, &QProgressDialog::canceled, this, &JobRunner::Cancel);
     m_box->show();
     m_box->raise();

@@ -363,6 +363,37 @@ private slots:
         QVERIFY(Child<QAction>(form, "FileOpen")->isEnabled()); // the window's commands are back
     }
 
+    // The reading box keeps its size: the window manager offers no maximise or resize for it,
+    // and its Cancel stays in reach.
+    void readingBoxCannotBeMaximised()
+    {
+        MainFixture f;
+        MainWindow& form = f.Open();
+        form.show();
+        QVERIFY(Framed(form));
+        const QString pipe = f.Path("slow.log");
+        QCOMPARE(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+        SlowPipeWriter writer(pipe.toStdString(), 20);
+        f.log.openAnswers << pipe;
+        Child<QAction>(form, "FileOpen")->trigger();
+        QProgressDialog* box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((box = form.findChild<QProgressDialog*>()) && box->isVisible(),
+                                 5000);
+        QVERIFY(Framed(*box));
+        const QString actions =
+            RunTool("xprop", {"-id", QString::number(box->winId()), "_NET_WM_ALLOWED_ACTIONS"});
+        QVERIFY2(actions.contains("_NET_WM_ACTION_CLOSE"), qPrintable(actions));
+        QVERIFY2(!actions.contains("MAXIMIZE") && !actions.contains("_NET_WM_ACTION_RESIZE"),
+                 qPrintable(actions));
+        const QSize size = box->size();
+        box->showMaximized(); // as a window manager's maximise would ask
+        QTest::qWait(300);
+        QCOMPARE(box->size(), size);
+        Jobs(form).Cancel();
+        QTRY_VERIFY(!Jobs(form).Running());
+        writer.Stop();
+    }
+
     // During a read the window can be resized by the window manager and paints its new size.
     void resizedDuringARead()
     {
