@@ -654,6 +654,35 @@ private slots:
         QCOMPARE(plain.readAll(), QByteArray("unchanged"));
     }
 
+    // A bookmark file that cannot take the entries is left as it is, and the message says why.
+    void bookmarkFileRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE<\0!\0D\0O\0C\0", 12)
+                                << "It is a UTF-16 file; bookmarks are only added to UTF-8 "
+                                   "bookmark files";
+        QTest::newRow("quote never closed")
+            << QByteArray("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                          "<DT><A HREF=\"http://old/>Old</A>\n</DL><p>\n")
+            << "The end of its bookmark list is uncertain: a quoted attribute value is never "
+               "closed";
+    }
+
+    void bookmarkFileRefused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QString marks = Write("marks.html", content);
+        const QString log = Write("in.log", "x http://a.example/\n");
+        const Run run = Cli({"--bookmarks", marks, log});
+        QCOMPARE(run.status, 2);
+        QCOMPARE(QString::fromLocal8Bit(run.err), "harvix-cli: " + marks + ": " + reason + "\n");
+        QFile file(marks);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    }
+
     // An output target named "-" is the file of that name, not standard input.
     void outputTargetNamedDash_data()
     {

@@ -15,14 +15,12 @@ namespace harvix {
 
 // Adds `count` items (name = title, url = address) to the bookmark file `path`; `saved` counts
 // those the file holds now, `added` those new in it. Failed, with the file unchanged: a folder, a
-// device or an unreadable file under that name, a file that is not a bookmark file, a read-only
+// device or an unreadable file under that name, a file that is not a bookmark file, a UTF-16
+// file, a file whose list end a browser could read otherwise (see MergeBookmarks), a read-only
 // file, a name that is not valid UTF-8 and a name or address with control characters. The file is
 // replaced atomically, keeping its owner and mode (a symbolic link is followed), so a failure never
 // loses it.
 SaveStatus SaveBookmarks(const std::string& path, std::size_t count,
                          const std::function<OutputItem(std::size_t)>& itemAt);
-
-// `text` for HTML text and attribute values: & < > " ' as character references.
-std::string EscapeHtml(std::string_view text);
 
 } // namespace harvix

@@ -287,6 +287,33 @@ private slots:
                           entry + "</DL><p>\n");
         QTest::newRow("empty file")
             << QByteArray() << one << kHead + "<DL><p>\n" + entry + "</DL><p>\n";
+
+        // Read as a browser reads HTML: what only looks like the list's end, inside raw text, a
+        // comment or a quoted value, is not; comments that end at once hide nothing.
+        const QByteArrayList oldAndNew = {"Old", "http://old/", "New", "http://new/"};
+        const auto inList = [](const QByteArray& before, const QByteArray& after) {
+            return "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n" + before +
+                   "    <DT><A HREF=\"http://old/\">Old</A>\n" + after + "</DL><p>\n";
+        };
+        const auto withEntry = [&entry](QByteArray file) {
+            return file.insert(file.lastIndexOf("</DL>"), entry);
+        };
+        const QList<QPair<const char*, QByteArray>> hidden = {
+            {"list end in a script", inList("", "<SCRIPT>var s = \"</DL>\";</Script >\n")},
+            {"list end in a script's escaped text",
+             inList("", "<script><!--<script></DL></script></script>\n")},
+            {"list end in a style", inList("", "<style>p:after { content: '</DL>' }</style>\n")},
+            {"list end in a textarea", inList("", "<textarea></DL><!--</TEXTAREA>\n")},
+            {"list end in a title", inList("", "<title>Mine</DL></title>\n")},
+            {"blanks around = and > in a quoted value",
+             inList("", "    <DT><A HREF = \"http://x/\" TITLE = \"a>b</DL>\">X</A>\n")},
+            {"single-quoted value with the list end", inList("", "    <HR CLASS = 'x>y</DL>'>\n")},
+            {"empty comment <!-->", inList("<!-->\n", "<!-- note -->\n")},
+            {"empty comment <!--->", inList("<!--->\n", "<!-- note -->\n")},
+            {"comment closed by --!>", inList("<!-- </DL> --!>\n", "")},
+        };
+        for (const auto& [name, file] : hidden)
+            QTest::newRow(name) << file << oldAndNew << withEntry(file);
     }
 
     void existingBookmarkFile()
@@ -340,6 +367,40 @@ private slots:
                                 << "Cannot open file \"%1\". Is a directory";
         QTest::newRow("read-only")
             << "marks.html" << kExported << 0444 << "Cannot open file \"%1\". Permission denied";
+        // Where a browser would end the list cannot be told: the entries would land inside
+        // markup, or somewhere else for one parser than for another.
+        const QByteArray head = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n";
+        const QString uncertain =
+            "Cannot write file \"%1\". The end of its bookmark list is uncertain: ";
+        QTest::newRow("quote never closed")
+            << "marks.html" << head + "    <DT><A HREF=\"http://old/>Old</A>\n</DL><p>\n"
+            << 0644 << uncertain + "a quoted attribute value is never closed";
+        QTest::newRow("comment never closed") << "marks.html" << head + "<!-- </DL><p>\n"
+                                              << 0644 << uncertain + "a comment is never closed";
+        QTest::newRow("script never closed")
+            << "marks.html" << head + "<script>document.write(\"</DL>\")\n"
+            << 0644 << uncertain + "a <script> element is never closed";
+        QTest::newRow("table around the list end")
+            << "marks.html" << head + "<TABLE><TR><TD></DL></TABLE>\n"
+            << 0644 << uncertain + "it holds a <table> element";
+        QTest::newRow("ends in </")
+            << "marks.html" << head + "</" << 0644 << uncertain + "it ends in \"</\"";
+        const QString utf16 = "Cannot write file \"%1\". It is a UTF-16 file; bookmarks are only "
+                              "added to UTF-8 bookmark files";
+        const QString text = QString::fromUtf8(kExported);
+        QByteArray little;
+        QByteArray big;
+        for (const QChar c : text) {
+            little += char(c.unicode() & 0xFF);
+            little += char(c.unicode() >> 8);
+            big += char(c.unicode() >> 8);
+            big += char(c.unicode() & 0xFF);
+        }
+        QTest::newRow("UTF-16 little-endian") << "marks.html"
+                                              << "\xFF\xFE" + little << 0644 << utf16;
+        QTest::newRow("UTF-16 big-endian") << "marks.html"
+                                           << "\xFE\xFF" + big << 0644 << utf16;
+        QTest::newRow("UTF-16 without a mark") << "marks.html" << little << 0644 << utf16;
         QTest::newRow("no permission at all")
             << "marks.html" << kExported << 0 << "Cannot open file \"%1\". Permission denied";
     }
@@ -359,10 +420,13 @@ private slots:
             QVERIFY(WriteAll(path, content));
         QCOMPARE(::chmod(qPrintable(path), mode_t(mode)), 0);
 
+        // Refused the same way each time.
         const std::vector<Item> items = {{"New", "http://new/"}};
-        const SaveStatus result = SaveBookmarks(Std(path), items.size(), Items(items));
-        QCOMPARE(QString::fromStdString(result.Message()), message.arg(path));
-        QCOMPARE(result.saved, std::size_t(0));
+        for (int round = 1; round <= 2; ++round) {
+            const SaveStatus result = SaveBookmarks(Std(path), items.size(), Items(items));
+            QCOMPARE(QString::fromStdString(result.Message()), message.arg(path));
+            QCOMPARE(result.saved, std::size_t(0));
+        }
         QCOMPARE(::chmod(qPrintable(path), 0755), 0);
         if (content != "<folder>")
             QCOMPARE(ReadAll(path), content);
