@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <sys/signalfd.h>
@@ -37,14 +38,8 @@ public:
 
     void Line(std::string_view text)
     {
-        if (m_closed)
-            return;
-        if (m_buffer.size() + text.size() + 1 > kCapacity)
-            Flush();
-        m_buffer.append(text);
-        m_buffer.push_back('\n');
-        if (m_lineBuffered)
-            Flush();
+        Text(text);
+        Text("\n");
     }
 
     // Text that carries its own line ends.
@@ -54,17 +49,30 @@ public:
             return;
         if (m_buffer.size() + text.size() > kCapacity)
             Flush();
-        m_buffer.append(text);
-        if (m_lineBuffered)
+        // A huge address is written from where it is rather than copied once more.
+        if (text.size() > kCapacity)
+            Write(text);
+        else
+            m_buffer.append(text);
+        if (m_lineBuffered && !text.empty() && text.back() == '\n')
             Flush();
     }
 
     void Flush()
     {
+        Write(m_buffer);
+        m_buffer.clear();
+    }
+
+    bool Closed() const { return m_closed; }
+    int Error() const { return m_error; }
+
+private:
+    void Write(std::string_view text)
+    {
         std::size_t done = 0;
-        while (!m_closed && done < m_buffer.size()) {
-            const ssize_t n =
-                ::write(STDOUT_FILENO, m_buffer.data() + done, m_buffer.size() - done);
+        while (!m_closed && done < text.size()) {
+            const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -75,13 +83,8 @@ public:
             }
             done += static_cast<std::size_t>(n);
         }
-        m_buffer.clear();
     }
 
-    bool Closed() const { return m_closed; }
-    int Error() const { return m_error; }
-
-private:
     static constexpr std::size_t kCapacity = 1 << 16;
     bool m_lineBuffered;
     std::string m_buffer;
@@ -93,13 +96,13 @@ private:
 // NUL byte (as grep notes a binary file). False when the file could not be read.
 bool ReportScan(const std::string& file, const ScanResult& result)
 {
-    if (result.status == ScanResult::Status::Failed) {
+    if (result.status == ScanResult::Status::Failed)
         ReportError(result.error);
-        return false;
-    }
-    if (result.endedAtNul)
+    else if (result.endedAtNul)
         ReportFile(file, "binary file, read up to its first NUL byte");
-    return true;
+    if (result.truncated)
+        ReportFile(file, kTruncatedWhileRead);
+    return result.status != ScanResult::Status::Failed;
 }
 
 ScanOptions MakeScanOptions(const CliOptions& options)
@@ -240,8 +243,8 @@ void PrintLine(Output& out, const UrlCollector& seen, std::size_t i, const CliOp
         line += std::to_string(tally.line);
         line += '\t';
     }
-    line += seen.At(i);
-    out.Line(line);
+    out.Text(line);
+    out.Line(seen.At(i));
 }
 
 // Prints the addresses of every file, each once. Addresses are printed after each chunk that
@@ -380,7 +383,9 @@ int Follow(const CliOptions& options)
 
 } // namespace
 
-int RunCli(int argc, char** argv)
+namespace {
+
+int Run(int argc, char** argv)
 {
     // A closed pipe ends the run quietly instead of killing it with a signal.
     std::signal(SIGPIPE, SIG_IGN);
@@ -406,6 +411,20 @@ int RunCli(int argc, char** argv)
     if (options.output)
         return WriteOut(options);
     return Print(options);
+}
+
+} // namespace
+
+int RunCli(int argc, char** argv)
+{
+    // Reading fails on its own with the file's name; this is for memory that runs out
+    // anywhere else.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "harvix-cli: %s\n", std::strerror(ENOMEM));
+        return 2;
+    }
 }
 
 } // namespace harvix

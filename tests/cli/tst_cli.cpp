@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -194,6 +195,49 @@ private slots:
         QCOMPARE(run.err,
                  ("harvix-cli: " + broken + ": Compressed data ends too early\n").toLocal8Bit());
         QCOMPARE(run.status, 2);
+    }
+
+    // A huge address under a memory limit: it fits in about twice its length, and where
+    // memory runs out the run ends with a message rather than an abort.
+    void hugeAddressUnderMemoryLimit_data()
+    {
+        QTest::addColumn<int>("limitMiB");
+        QTest::addColumn<bool>("fits");
+        QTest::addRow("room for it") << 224 << true;
+        QTest::addRow("no room") << 112 << false;
+    }
+
+    void hugeAddressUnderMemoryLimit()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves more address space than any limit allows");
+#endif
+        QFETCH(int, limitMiB);
+        QFETCH(bool, fits);
+        const QByteArray huge = "http://big.example/" + QByteArray(64 << 20, 'a');
+        const QString log =
+            Write("huge.log", "x http://a.example/\n" + huge + "\nhttp://after.example/\n");
+        QProcess process;
+        const rlim_t limit = static_cast<rlim_t>(limitMiB) << 20;
+        process.setChildProcessModifier([limit] {
+            const rlimit as{limit, limit};
+            ::setrlimit(RLIMIT_AS, &as);
+        });
+        process.start(HARVIX_CLI_PATH, {log});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        const QByteArray out = process.readAllStandardOutput();
+        const QByteArray err = process.readAllStandardError();
+        if (fits) {
+            QCOMPARE(process.exitCode(), 0);
+            QVERIFY(err.isEmpty());
+            QVERIFY(out == "http://a.example/\n" + huge + "\nhttp://after.example/\n");
+        } else {
+            QCOMPARE(process.exitCode(), 2);
+            QCOMPARE(QString::fromLocal8Bit(err),
+                     QString("harvix-cli: %1: Cannot allocate memory\n").arg(log));
+            QCOMPARE(out, QByteArray("http://a.example/\n"));
+        }
     }
 
     void exitOneWhenNothingFound()

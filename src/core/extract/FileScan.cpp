@@ -17,6 +17,7 @@
 #include <optional>
 #include <poll.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -141,6 +142,21 @@ public:
     std::uint64_t Size() const { return m_size; }
     std::uint64_t BytesRead() const { return m_bytesRead.load(std::memory_order_relaxed); }
     const harvix::Error& Failure() const { return m_error; }
+    Step OutOfMemory() { return Fail(ENOMEM); }
+
+    // True when the file is now shorter than it was at the start or, once read to its end,
+    // gave fewer bytes than it held then.
+    bool Shrank(bool readToEnd) const
+    {
+        if (!m_regular)
+            return false;
+        struct stat st
+        {
+        };
+        if (::fstat(m_fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) < m_start + m_size)
+            return true;
+        return readToEnd && BytesRead() < m_size;
+    }
 
 private:
     Step Unpack(char* buffer, std::size_t capacity, std::size_t& got)
@@ -333,7 +349,12 @@ private:
                 m_free.pop_back();
             }
             std::size_t got = 0;
-            const Step step = m_reader.Read(m_buffers[buffer].get(), m_chunk, got);
+            Step step;
+            try {
+                step = m_reader.Read(m_buffers[buffer].get(), m_chunk, got);
+            } catch (const std::bad_alloc&) {
+                step = m_reader.OutOfMemory();
+            }
             {
                 const std::lock_guard lock(m_mutex);
                 m_filled.push_back({buffer, got, step});
@@ -423,7 +444,24 @@ ScanResult ScanText(TextReader& reader, UrlScanner& scanner, const ScanOptions& 
     }
     ScanResult result = Finished(more ? step : Step::End, reader);
     result.endedAtNul = !more;
+    result.truncated = more && reader.Shrank(step == Step::End);
     return result;
+}
+
+// Runs a scan; running out of memory on the way fails it with ENOMEM, as a value, and a thread
+// that cannot be started fails it with its reason.
+template <typename Work> ScanResult WithoutExceptions(const std::string& name, Work work)
+{
+    ScanResult failed;
+    failed.status = ScanResult::Status::Failed;
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        failed.error = FileError(FileAction::Read, name, ENOMEM);
+    } catch (const std::system_error& error) {
+        failed.error = FileError(FileAction::Read, name, error.code().value());
+    }
+    return failed;
 }
 
 // A file opened for reading, closed at the end unless it is standard input.
@@ -503,15 +541,16 @@ struct Region
 {
     std::uint64_t from = 0;
     std::uint64_t to = 0;
+    std::uint64_t reached = 0; // where reading stopped
     std::uint64_t lineEnds = 0;
     bool nulEnded = false;
     bool cancelled = false;
     std::optional<Error> error;
 };
 
-void ScanRegion(int fd, const std::string& name, Region& region, UrlCollector& collected,
-                const ScanOptions& options, std::atomic<std::uint64_t>& bytesRead,
-                const std::atomic<bool>& stop, bool callsProgress)
+void ScanRegionOf(int fd, const std::string& name, Region& region, UrlCollector& collected,
+                  const ScanOptions& options, std::atomic<std::uint64_t>& bytesRead,
+                  const std::atomic<bool>& stop, bool callsProgress)
 {
     std::optional<UrlScanner> scanner;
     if (collected.Tallies())
@@ -522,7 +561,8 @@ void ScanRegion(int fd, const std::string& name, Region& region, UrlCollector& c
         scanner.emplace([&](std::string_view url) { collected.Queue(url); }, options.Rules());
     const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
     std::unique_ptr<char[]> buffer(new char[chunk]);
-    for (std::uint64_t at = region.from; at < region.to;) {
+    region.reached = region.from;
+    for (std::uint64_t& at = region.reached; at < region.to;) {
         if (stop.load(std::memory_order_relaxed)) {
             region.cancelled = true;
             return;
@@ -555,6 +595,45 @@ void ScanRegion(int fd, const std::string& name, Region& region, UrlCollector& c
     region.lineEnds = scanner->LineEnds();
     collected.Flush();
 }
+
+void ScanRegion(int fd, const std::string& name, Region& region, UrlCollector& collected,
+                const ScanOptions& options, std::atomic<std::uint64_t>& bytesRead,
+                const std::atomic<bool>& stop, bool callsProgress)
+{
+    try {
+        ScanRegionOf(fd, name, region, collected, options, bytesRead, stop, callsProgress);
+    } catch (const std::bad_alloc&) {
+        region.error = FileError(FileAction::Read, name, ENOMEM);
+    }
+}
+
+// Stops and joins the threads of a split scan however it is left.
+class Workers
+{
+public:
+    explicit Workers(std::atomic<bool>& stop) : m_stop(stop) {}
+    ~Workers()
+    {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    template <typename Work> void Start(Work work) { m_threads.emplace_back(std::move(work)); }
+    void JoinAll()
+    {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+        m_threads.clear();
+    }
+
+private:
+    std::atomic<bool>& m_stop;
+    std::vector<std::thread> m_threads;
+};
 
 // The place just after the first LF at or after `target`, or 0 when there is none near. A LF
 // always ends a line, so a part that starts there starts a line whatever the rest of the text.
@@ -601,15 +680,20 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
     std::mutex mutex;
     std::condition_variable finished;
     std::size_t running = regions.size() - 1;
-    std::vector<std::thread> workers;
-    for (std::size_t k = 1; k < regions.size(); ++k) {
+    for (std::size_t k = 1; k < regions.size(); ++k)
         parts.push_back(std::make_unique<UrlCollector>(collected.Tallies()));
-        workers.emplace_back([&, k] {
-            ScanRegion(fd, name, regions[k], *parts[k - 1], options, bytesRead, stop, false);
-            const std::lock_guard lock(mutex);
-            --running;
-            finished.notify_all();
-        });
+    Workers workers(stop);
+    try {
+        for (std::size_t k = 1; k < regions.size(); ++k) {
+            workers.Start([&, k] {
+                ScanRegion(fd, name, regions[k], *parts[k - 1], options, bytesRead, stop, false);
+                const std::lock_guard lock(mutex);
+                --running;
+                finished.notify_all();
+            });
+        }
+    } catch (const std::system_error&) {
+        return std::nullopt; // no threads to spare: read on one
     }
     ScanRegion(fd, name, regions[0], collected, options, bytesRead, stop, true);
     bool cancelled = regions[0].cancelled;
@@ -625,9 +709,7 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
             }
         }
     }
-    stop = true;
-    for (std::thread& worker : workers)
-        worker.join();
+    workers.JoinAll();
 
     ScanResult result;
     result.bytesRead = bytesRead.load();
@@ -636,6 +718,9 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
         return result;
     }
     // A NUL or a failure ends the text: what follows it is not part of the file's addresses.
+    // So does a part cut short by a file that shrank meanwhile: the parts after it were read
+    // from text whose lines no longer follow on from what was read, and the file with one
+    // thread would have ended there too.
     std::uint64_t lineOffset = 0;
     for (std::size_t k = 0; k < regions.size(); ++k) {
         if (k > 0)
@@ -650,7 +735,14 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
             result.endedAtNul = true;
             break;
         }
+        const std::uint64_t planned = k + 1 < regions.size() ? regions[k].to : size;
+        if (regions[k].reached < planned) {
+            result.truncated = true;
+            break;
+        }
     }
+    if (!result.endedAtNul && !result.truncated)
+        result.truncated = reader.Shrank(false);
     return result;
 }
 
@@ -659,24 +751,28 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
 ScanResult ScanFile(const std::string& path, const UrlScanner::Sink& sink,
                     const ScanOptions& options)
 {
-    return ScanPath(path, sink, options);
+    return WithoutExceptions(path, [&] { return ScanPath(path, sink, options); });
 }
 
 ScanResult ScanFile(const std::string& path, const UrlScanner::LineSink& sink,
                     const ScanOptions& options)
 {
-    return ScanPath(path, sink, options);
+    return WithoutExceptions(path, [&] { return ScanPath(path, sink, options); });
 }
 
 ScanResult ScanDescriptor(int fd, const std::string& name, const UrlScanner::Sink& sink,
                           const ScanOptions& options)
 {
-    TextReader reader(fd, name, options);
-    UrlScanner scanner(sink, options.Rules());
-    return ScanText(reader, scanner, options);
+    return WithoutExceptions(name, [&] {
+        TextReader reader(fd, name, options);
+        UrlScanner scanner(sink, options.Rules());
+        return ScanText(reader, scanner, options);
+    });
 }
 
-ScanResult CollectFile(const std::string& path, UrlCollector& collected, const ScanOptions& options)
+namespace {
+
+ScanResult CollectInto(const std::string& path, UrlCollector& collected, const ScanOptions& options)
 {
     const Input input(path);
     if (!input.Open())
@@ -706,6 +802,13 @@ ScanResult CollectFile(const std::string& path, UrlCollector& collected, const S
     }
     collected.Flush();
     return result;
+}
+
+} // namespace
+
+ScanResult CollectFile(const std::string& path, UrlCollector& collected, const ScanOptions& options)
+{
+    return WithoutExceptions(path, [&] { return CollectInto(path, collected, options); });
 }
 
 } // namespace harvix

@@ -61,14 +61,21 @@ struct ScanResult
     Error error; // for Failed: the file and the reason
     std::uint64_t bytesRead = 0;
     bool endedAtNul = false; // a NUL byte ended the text: the rest was not read (a binary file)
+    // The file shrank while it was read (as logrotate's copytruncate does): what was reported
+    // is a true start of it, with true line numbers, and the rest is gone.
+    bool truncated = false;
     Compression compression = Compression::None;
 
     bool Ok() const { return status == Status::Ok; }
 };
 
+// What to tell the user, after the file's name, when ScanResult::truncated is set.
+inline constexpr const char* kTruncatedWhileRead = "file truncated while being read";
+
 // Scans the file at `path` ("-" is standard input) and reports each line's first address to
 // `sink` in order. A failure part way leaves what was already reported; callers that must not
-// change anything on failure collect first and commit after.
+// change anything on failure collect first and commit after. Running out of memory is such a
+// failure (ENOMEM), never an exception.
 ScanResult ScanFile(const std::string& path, const UrlScanner::Sink& sink,
                     const ScanOptions& options = {});
 // The same with each address's line.

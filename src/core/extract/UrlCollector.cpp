@@ -211,8 +211,11 @@ bool UrlCollector::Insert(std::string_view url, std::uint64_t hash, const Tally&
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = m_slots[i];
         if (slot.record == nullptr) {
-            slot = {Store(url, tally), hash};
-            m_order.push_back(slot.record);
+            // Stored and listed before the slot points to it: running out of memory on the
+            // way leaves the list as it was.
+            const char* record = Store(url, tally);
+            m_order.push_back(record);
+            slot = {record, hash};
             if (m_order.size() * 2 > m_slots.size())
                 Grow();
             return true;

@@ -2,8 +2,12 @@
 
 #include "core/extract/UrlCleaner.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -443,12 +447,49 @@ bool UrlScanner::Feed(const char* data, std::size_t size)
     return true;
 }
 
+// Below this a buffer is kept for the next address; above, it goes back when cleared.
+constexpr std::size_t kKeptUrlCapacity = std::size_t{1} << 20;
+
+UrlBytes::~UrlBytes()
+{
+    std::free(m_data);
+}
+
+void UrlBytes::Append(const char* from, const char* to)
+{
+    const auto count = static_cast<std::size_t>(to - from);
+    if (count > m_capacity - m_size) {
+        if (count > SIZE_MAX / 2 - m_size)
+            throw std::bad_alloc();
+        const std::size_t need = m_size + count;
+        const std::size_t capacity = std::max({need, m_capacity + m_capacity / 2, std::size_t{64}});
+        void* grown = std::realloc(m_data, capacity);
+        if (grown == nullptr)
+            throw std::bad_alloc();
+        m_data = static_cast<char*>(grown);
+        m_capacity = capacity;
+    }
+    if (count > 0)
+        std::memcpy(m_data + m_size, from, count);
+    m_size += count;
+}
+
+void UrlBytes::Clear()
+{
+    m_size = 0;
+    if (m_capacity > kKeptUrlCapacity) {
+        std::free(m_data);
+        m_data = nullptr;
+        m_capacity = 0;
+    }
+}
+
 void UrlScanner::Finish()
 {
     // An escape cut off by the end is no escape: the address ends before it.
     if (m_mode == Mode::InUrl)
         EndUrl(m_url, nullptr);
-    m_url.clear();
+    m_url.Clear();
     m_mode = Mode::Search;
     m_partialSize = 0;
     m_escapeSize = 0;
@@ -465,6 +506,8 @@ void UrlScanner::Emit(std::string_view url)
         m_lineSink(url, m_urlLine);
     else
         m_sink(url);
+    if (m_cleaned.capacity() > kKeptUrlCapacity)
+        std::string().swap(m_cleaned);
 }
 
 void UrlScanner::CountLinesTo(const char* p)
@@ -512,12 +555,12 @@ const char* UrlScanner::Search(const char* p, const char* end)
                 // It began in the previous chunk, after the last line end counted there.
                 m_urlLine = m_lineEnds + 1;
                 m_escaped = match.escaped;
-                m_url.clear();
+                m_url.Clear();
                 for (std::size_t i = 0; i < m_partialSize; ++i) {
                     if (m_partial[i] != '\\')
-                        m_url += m_partial[i];
+                        m_url.Append(m_partial[i]);
                 }
-                m_schemeSize = m_url.size();
+                m_schemeSize = m_url.Size();
                 m_partialSize = 0;
                 m_mode = Mode::InUrl;
                 return p;
@@ -546,19 +589,19 @@ const char* UrlScanner::StartUrl(const char* hit, std::size_t length, bool escap
     m_escaped = escaped;
     if (escaped) {
         // Unescaped as it goes, so it is built in m_url even within one chunk.
-        m_url.clear();
+        m_url.Clear();
         for (const char* q = hit; q != hit + length; ++q) {
             if (*q != '\\')
-                m_url += *q;
+                m_url.Append(*q);
         }
-        m_schemeSize = m_url.size();
+        m_schemeSize = m_url.Size();
         m_mode = Mode::InUrl;
         return hit + length;
     }
     m_schemeSize = length;
     const char* urlEnd = m_full ? FullUrlEnd(hit + length, end) : UrlEnd(hit + length, end);
     if (urlEnd == end) {
-        m_url.assign(hit, end);
+        m_url.Assign(hit, end);
         m_mode = Mode::InUrl;
         return end;
     }
@@ -581,7 +624,7 @@ const char* UrlScanner::ContinueUrl(const char* p, const char* end)
                 ++m_escapeSize;
                 ++p;
                 if (match != 1) {
-                    m_url += static_cast<char>(match);
+                    m_url.Append(static_cast<char>(match));
                     m_escapeSize = 0;
                     break;
                 }
@@ -590,7 +633,7 @@ const char* UrlScanner::ContinueUrl(const char* p, const char* end)
                 return end;
         }
         const char* urlEnd = m_full ? FullUrlEnd(p, end) : UrlEnd(p, end);
-        m_url.append(p, urlEnd);
+        m_url.Append(p, urlEnd);
         if (urlEnd == end)
             return end;
         if (!m_escaped || *urlEnd != '\\')
@@ -607,13 +650,13 @@ const char* UrlScanner::EndUrl(std::string_view url, const char* resumeAt)
         url = TrimUrlEnd(url);
         // A scheme alone is no full address; the line may still hold one further on.
         if (url.size() <= m_schemeSize) {
-            m_url.clear();
+            m_url.Clear();
             m_mode = Mode::Search;
             return resumeAt;
         }
     }
     Emit(url);
-    m_url.clear();
+    m_url.Clear();
     m_mode = Mode::SkipLine;
     return resumeAt;
 }

@@ -45,6 +45,35 @@ bool IsFullUrlByte(unsigned char byte);
 // ". , ; : ! ? ' *" and any ")" or "]" without an opening partner inside the address.
 std::string_view TrimUrlEnd(std::string_view url);
 
+// The bytes of an address in progress. It grows by half its size, and by realloc, which moves
+// a large buffer by remapping its pages rather than copying them, so that a huge address
+// costs little more than its own length; a large buffer is given back when it is cleared.
+class UrlBytes
+{
+public:
+    UrlBytes() = default;
+    ~UrlBytes();
+    UrlBytes(const UrlBytes&) = delete;
+    UrlBytes& operator=(const UrlBytes&) = delete;
+
+    void Append(const char* from, const char* to);
+    void Append(char byte) { Append(&byte, &byte + 1); }
+    void Assign(const char* from, const char* to)
+    {
+        Clear();
+        Append(from, to);
+    }
+    void Clear();
+    std::size_t Size() const { return m_size; }
+    std::size_t Capacity() const { return m_capacity; }
+    operator std::string_view() const { return {m_data, m_size}; }
+
+private:
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 class UrlScanner
 {
 public:
@@ -96,7 +125,7 @@ private:
     // The start of a scheme seen at the end of the previous chunk.
     std::array<char, 16> m_partial{};
     std::size_t m_partialSize = 0;
-    std::string m_url;            // an address that started in an earlier chunk, or an escaped one
+    UrlBytes m_url;               // an address that started in an earlier chunk, or an escaped one
     std::size_t m_schemeSize = 0; // of the address in progress, as listed
     bool m_escaped = false;       // its scheme was written "http:\/\/"
     // The start of an escape ("\/", "\u0026") seen at the end of the previous chunk.

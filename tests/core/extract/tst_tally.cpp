@@ -7,9 +7,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace harvix;
@@ -185,6 +187,98 @@ private slots:
         QCOMPARE(b.count, std::uint64_t{1});
         QCOMPARE(collector.SourceName(b.source), std::string("new.log"));
         QCOMPARE(b.line, std::uint64_t{3});
+    }
+
+    // A log cut down while it is read (logrotate's copytruncate) gives what one thread reading
+    // it to the cut would: its first addresses, each at its own line, and says it was cut.
+    void truncatedWhileReadKeepsTrueLines_data()
+    {
+        QTest::addColumn<unsigned>("threads");
+        QTest::addColumn<int>("cutAtLine");
+        QTest::addColumn<bool>("wait"); // lets the second thread read its part before the cut
+        QTest::addRow("one thread") << 1u << 4000 << false;
+        QTest::addRow("split, cut in the first part") << 2u << 4000 << true;
+        QTest::addRow("split, cut to nothing") << 2u << 1 << true;
+        QTest::addRow("split, cut in the second part") << 2u << 15000 << false;
+    }
+
+    void truncatedWhileReadKeepsTrueLines()
+    {
+        QFETCH(unsigned, threads);
+        QFETCH(int, cutAtLine);
+        QFETCH(bool, wait);
+        constexpr int kLines = 20000;
+        std::string text;
+        std::uint64_t cut = 0;
+        for (int n = 1; n <= kLines; ++n) {
+            if (n == cutAtLine)
+                cut = text.size();
+            text += "line " + std::to_string(n) + " http://h.example/" + std::to_string(n) + "\n";
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("rotated.log");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), static_cast<qint64>(text.size()));
+        file.close();
+
+        ScanOptions options;
+        options.threads = threads;
+        options.chunkSize = 4096;
+        options.splitFrom = 0;
+        bool truncated = false;
+        options.progress = [&](std::uint64_t) {
+            if (!truncated) {
+                truncated = true;
+                // Time for the second thread to read its part, whose addresses would then
+                // follow lines that were never read; the checks below hold however the
+                // threads run.
+                if (wait)
+                    QThread::msleep(300);
+                if (::truncate(QFile::encodeName(path).constData(), static_cast<off_t>(cut)) != 0)
+                    qFatal("cannot truncate the log");
+            }
+            return true;
+        };
+        UrlCollector collected(true);
+        collected.AddSource("rotated.log");
+        const ScanResult result = CollectFile(path.toStdString(), collected, options);
+        QVERIFY(result.Ok());
+        QVERIFY(result.truncated);
+        // What was read before the cut stays: the last address may end where the reading did.
+        QVERIFY(collected.Size() >= static_cast<std::size_t>(cutAtLine - 1));
+        for (std::size_t i = 0; i < collected.Size(); ++i) {
+            const std::string expected = "http://h.example/" + std::to_string(i + 1);
+            const std::string got(collected.At(i));
+            if (i + 1 < collected.Size())
+                QCOMPARE(got, expected);
+            else
+                QVERIFY2(expected.rfind(got, 0) == 0, got.c_str());
+            QCOMPARE(collected.TallyAt(i).line, std::uint64_t{i + 1});
+        }
+    }
+
+    // A file that keeps its size says nothing of the kind.
+    void untouchedFileIsNotTruncated()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("still.log");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int n = 1; n <= 5000; ++n)
+            file.write("x http://s.example/" + QByteArray::number(n) + "\n");
+        file.close();
+        for (const unsigned threads : {1u, 2u}) {
+            ScanOptions options;
+            options.threads = threads;
+            options.chunkSize = 4096;
+            options.splitFrom = 0;
+            UrlCollector collected(true);
+            const ScanResult result = CollectFile(path.toStdString(), collected, options);
+            QVERIFY(result.Ok());
+            QVERIFY(!result.truncated);
+            QCOMPARE(collected.Size(), std::size_t{5000});
+        }
     }
 };
 
