@@ -29,6 +29,12 @@ const std::string& IniPath()
     return path;
 }
 
+// The failure's sentence, "" when the write succeeded.
+std::string MessageOf(const Expected<void>& done)
+{
+    return done ? std::string() : done.error().Message();
+}
+
 std::string FileBytes(const std::string& path)
 {
     std::string bytes;
@@ -228,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string current = ini.ReadText(target.first, target.second, kMissing);
         if (current == kMissing)
             return 0;
-        const std::string error = ini.WriteText(target.first, target.second, current);
+        const std::string error = MessageOf(ini.WriteText(target.first, target.second, current));
         if (!error.empty()) {
             if (FileBytes(path) != fileBytes)
                 Fail("failed write-back changed the file", target, error, "");
@@ -242,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    const std::string error = ini.WriteText(target.first, target.second, value);
+    const std::string error = MessageOf(ini.WriteText(target.first, target.second, value));
     if (!error.empty()) {
         if (error.find(path) == std::string::npos)
             Fail("message does not name the file", target, error, path);

@@ -30,6 +30,18 @@ namespace {
 }
 
 // The file name inside the folder that `path` must be, or the failure.
+// The path, or "" with the refusal as its sentence in `error`.
+std::string PathOf(const Expected<std::string>& path, std::string& error)
+{
+    error = path ? std::string() : path.error().Message();
+    return path ? *path : std::string();
+}
+
+std::string MessageOf(const Expected<void>& done)
+{
+    return done ? std::string() : done.error().Message();
+}
+
 void CheckPath(const std::string& folder, std::string_view caption, const std::string& path,
                const std::string& error)
 {
@@ -112,15 +124,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Any folder text, checked by the text of the path alone.
     std::string error;
-    CheckPath(folder, caption, ShortcutPath(folder, caption, &error), error);
+    CheckPath(folder, caption, PathOf(ShortcutPath(folder, caption), error), error);
 
     // A real folder, checked on the disk.
     const std::string inside = Root() + "/in";
-    const std::string path = ShortcutPath(write ? inside : inside + "/", caption, &error);
+    const std::string path = PathOf(ShortcutPath(write ? inside : inside + "/", caption), error);
     CheckPath(write ? inside : inside + "/", caption, path, error);
     if (path.empty() || !write)
         return 0;
-    const std::string result = WriteShortcutFile(path, url);
+    const std::string result = MessageOf(WriteShortcutFile(path, url));
     const std::vector<std::string> outside = Entries(Root());
     if (outside.size() != 1 || outside[0] != "in")
         Fail("something was written beside the folder", inside, caption, path);
@@ -134,9 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (FileBytes(path) != "[InternetShortcut]\r\nURL=" + url + "\r\n")
             Fail("the file does not hold exactly the address", inside, caption, FileBytes(path));
         // Other bytes under the same name go beside it; the same bytes count as saved.
-        if (!WriteShortcutFile(path, url).empty() || Entries(inside).size() != 1)
+        if (!WriteShortcutFile(path, url) || Entries(inside).size() != 1)
             Fail("the same shortcut again was not taken as saved", inside, caption, path);
-        const std::string second = WriteShortcutFile(path, url + "x");
+        const std::string second = MessageOf(WriteShortcutFile(path, url + "x"));
         const std::string secondPath = inside + "/" + caption + " (2).url";
         if (second.empty() &&
             (FileBytes(path) != "[InternetShortcut]\r\nURL=" + url + "\r\n" ||

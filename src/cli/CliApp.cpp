@@ -174,9 +174,8 @@ int WriteOut(const CliOptions& options)
     const OutputFormat& format = *options.output;
     const std::string& target = options.outputPath;
     // The target is checked first, so a wrong name costs no reading of large logs.
-    const std::string problem = format.TargetProblem(target);
-    if (!problem.empty()) {
-        ReportFile(target, problem, true);
+    if (const Expected<void> checked = format.CheckTarget(target); !checked) {
+        ReportError(checked.error(), true);
         return 2;
     }
     UrlCollector collected;
@@ -200,7 +199,9 @@ int WriteOut(const CliOptions& options)
         });
         if (result.state == SaveStatus::State::Skipped) {
             // The target went away after the check.
-            ReportFile(target, format.TargetProblem(target), true);
+            const Expected<void> checked = format.CheckTarget(target);
+            ReportError(checked ? FileError(FileAction::Write, target, ENOENT) : checked.error(),
+                        true);
             return 2;
         }
         if (result.state == SaveStatus::State::Failed) {

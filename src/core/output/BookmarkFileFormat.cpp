@@ -4,28 +4,29 @@
 #include "core/platform/FileQueries.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace harvix {
 
-std::string BookmarkFileFormat::TargetProblem(const std::string& target) const
+Expected<void> BookmarkFileFormat::CheckTarget(const std::string& target) const
 {
     if (target.empty() || target.back() == '/')
-        return std::strerror(EISDIR);
+        return Unexpected{FileError(FileAction::Write, target, EISDIR)};
     if (IsExistingFolder(target))
-        return std::strerror(EISDIR);
+        return Unexpected{FileError(FileAction::Write, target, EISDIR)};
     if (IsExistingFile(target))
         return {};
     const std::string folder = FolderPart(target);
-    if (!folder.empty() && !IsExistingFolder(folder))
-        return std::strerror(IsExistingFile(folder.substr(0, folder.size() - 1)) ? ENOTDIR
-                                                                                 : ENOENT);
+    if (!folder.empty() && !IsExistingFolder(folder)) {
+        return Unexpected{
+            FileError(FileAction::Write, target,
+                      IsExistingFile(folder.substr(0, folder.size() - 1)) ? ENOTDIR : ENOENT)};
+    }
     return {};
 }
 
 bool BookmarkFileFormat::TargetValid(const std::string& target) const
 {
-    return TargetProblem(target).empty();
+    return CheckTarget(target).has_value();
 }
 
 SaveStatus BookmarkFileFormat::Save(const std::string& target, std::size_t count,

@@ -28,7 +28,7 @@ public:
 
     // A file that exists (not a folder), or a name in an existing folder.
     bool TargetValid(const std::string& target) const override;
-    std::string TargetProblem(const std::string& target) const override;
+    Expected<void> CheckTarget(const std::string& target) const override;
     using OutputFormat::Save;
     SaveStatus Save(const std::string& target, std::size_t count,
                     const std::function<OutputItem(std::size_t)>& itemAt,

@@ -37,26 +37,26 @@ int MakeFolders(const std::string& folder)
 
 } // namespace
 
-std::string CreateDesktopShortcut(const std::string& desktopFolder, const std::string& name,
-                                  const std::string& url)
+Expected<void> CreateDesktopShortcut(const std::string& desktopFolder, const std::string& name,
+                                     const std::string& url)
 {
     return CreateDesktopShortcut(desktopFolder, name, url, InternetShortcutFormat());
 }
 
-std::string CreateDesktopShortcut(const std::string& desktopFolder, const std::string& name,
-                                  const std::string& url, const LinkFileFormat& format)
+Expected<void> CreateDesktopShortcut(const std::string& desktopFolder, const std::string& name,
+                                     const std::string& url, const LinkFileFormat& format)
 {
     if (name.empty() || url.empty())
         return {};
     // A desktop folder the user never had is made, as the desktop itself would on first use.
-    if (const int error = MakeFolders(desktopFolder); error != 0) {
-        return "Cannot create folder \"" + desktopFolder + "\". " +
-               FileError(FileAction::Create, desktopFolder, error).Reason();
-    }
+    if (const int error = MakeFolders(desktopFolder); error != 0)
+        return Unexpected{FileError(FileAction::CreateFolder, desktopFolder, error)};
     const SaveStatus status = SaveLinkFiles(desktopFolder, format, 1, [&](std::size_t) {
         return OutputItem{name, url};
     });
-    return status.Message();
+    if (status.state == SaveStatus::State::Failed)
+        return Unexpected{status.error};
+    return {};
 }
 
 } // namespace harvix

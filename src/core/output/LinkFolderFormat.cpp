@@ -3,7 +3,6 @@
 #include "core/platform/FileQueries.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace harvix {
 
@@ -12,11 +11,12 @@ bool LinkFolderFormat::TargetValid(const std::string& target) const
     return IsExistingFolder(target);
 }
 
-std::string LinkFolderFormat::TargetProblem(const std::string& target) const
+Expected<void> LinkFolderFormat::CheckTarget(const std::string& target) const
 {
     if (IsExistingFolder(target))
         return {};
-    return std::strerror(IsExistingFile(target) ? ENOTDIR : ENOENT);
+    return Unexpected{
+        FileError(FileAction::Write, target, IsExistingFile(target) ? ENOTDIR : ENOENT)};
 }
 
 SaveStatus LinkFolderFormat::Save(const std::string& target, std::size_t count,

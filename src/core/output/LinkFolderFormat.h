@@ -17,7 +17,7 @@ public:
     std::string_view CliValueName() const override { return "DIR"; }
 
     bool TargetValid(const std::string& target) const override;
-    std::string TargetProblem(const std::string& target) const override;
+    Expected<void> CheckTarget(const std::string& target) const override;
     // A target that is no existing folder is Skipped: nothing is written or reported.
     using OutputFormat::Save;
     SaveStatus Save(const std::string& target, std::size_t count,

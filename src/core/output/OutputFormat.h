@@ -56,9 +56,9 @@ public:
 
     // Whether `target` can take a save now: the Save button is offered only then.
     virtual bool TargetValid(const std::string& target) const = 0;
-    // Why `target` cannot take a save, as the system words it ("No such file or directory");
-    // "" when it can. For harvix-cli, which checks before it reads its input.
-    virtual std::string TargetProblem(const std::string& target) const = 0;
+    // Why `target` cannot take a save: the error of writing to it, with the errno that says why
+    // (ENOENT, EISDIR, ENOTDIR). For harvix-cli, which checks before it reads its input.
+    virtual Expected<void> CheckTarget(const std::string& target) const = 0;
 
     // Writes `count` items, fetched one at a time by `itemAt`, to `target`. Nothing the user
     // already has is changed but the chosen file, which only gains the new items.

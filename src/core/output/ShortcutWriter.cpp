@@ -224,22 +224,17 @@ std::string ShortcutFileBytes(std::string_view url)
     return bytes;
 }
 
-std::string ShortcutPath(const std::string& folder, std::string_view caption, std::string* error)
+Expected<std::string> ShortcutPath(const std::string& folder, std::string_view caption)
 {
     std::string path = Prefix(folder);
     path.append(caption);
     path.append(".url");
-    if (caption.find_first_of(kForbiddenInName) != std::string_view::npos) {
-        if (error)
-            *error = "Cannot create file \"" + path + "\". Invalid file name";
-        return {};
-    }
-    if (error)
-        error->clear();
+    if (caption.find_first_of(kForbiddenInName) != std::string_view::npos)
+        return Unexpected{FileError(FileAction::Create, std::move(path), "Invalid file name")};
     return path;
 }
 
-std::string WriteShortcutFile(const std::string& path, std::string_view url)
+Expected<void> WriteShortcutFile(const std::string& path, std::string_view url)
 {
     const std::size_t slash = path.rfind('/');
     const std::string prefix =
@@ -252,7 +247,9 @@ std::string WriteShortcutFile(const std::string& path, std::string_view url)
                                            return OutputItem{caption, url};
                                        },
                                        {});
-    return result.Message();
+    if (result.state == SaveStatus::State::Failed)
+        return Unexpected{result.error};
+    return {};
 }
 
 SaveStatus SaveLinkFiles(const std::string& folder, const LinkFileFormat& format, std::size_t count,

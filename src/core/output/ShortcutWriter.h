@@ -9,6 +9,7 @@
 // address, a folder, a link) moves the item to the first free "<caption> (2)", " (3)" ... name.
 
 #include "core/output/OutputItem.h"
+#include "core/platform/Expected.h"
 
 #include <cstddef>
 #include <functional>
@@ -42,15 +43,15 @@ std::string ShortcutFileBytes(std::string_view url);
 
 // folder + "/" + caption + ".url" ("/" not doubled when `folder` already ends with one). A
 // caption that holds "/" or a NUL byte could name a file outside the folder, or another file
-// than shown, so it is refused: the result is "" and *error (when given) says why. Any other
-// caption names an entry directly inside the folder, since the ".url" ending rules out "." and
-// "..". An empty folder is taken as the root.
-std::string ShortcutPath(const std::string& folder, std::string_view caption, std::string* error);
+// than shown, so it is refused with the error of creating that path ("Invalid file name"). Any
+// other caption names an entry directly inside the folder, since the ".url" ending rules out
+// "." and "..". An empty folder is taken as the root.
+Expected<std::string> ShortcutPath(const std::string& folder, std::string_view caption);
 
 // Saves one shortcut for `url` under the name that `path` ends with, in the folder that `path`
-// names before it, by the rules above; `path` must end with ".url". "" on success, else the
-// message, e.g. `Cannot create file "/f/x.url". File name too long`.
-std::string WriteShortcutFile(const std::string& path, std::string_view url);
+// names before it, by the rules above; `path` must end with ".url". The error names the file and
+// the reason, e.g. creating "/f/x.url": File name too long.
+Expected<void> WriteShortcutFile(const std::string& path, std::string_view url);
 
 // Writes one file per item into `folder`, in order. The first failure stops the run: the files
 // saved before it stay, the rest are not written. The files reach the disk together, once at

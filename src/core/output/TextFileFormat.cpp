@@ -4,7 +4,6 @@
 #include "core/platform/FileQueries.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace harvix {
 
@@ -13,11 +12,12 @@ bool TextFileFormat::TargetValid(const std::string& target) const
     return IsExistingFile(target);
 }
 
-std::string TextFileFormat::TargetProblem(const std::string& target) const
+Expected<void> TextFileFormat::CheckTarget(const std::string& target) const
 {
     if (IsExistingFile(target))
         return {};
-    return std::strerror(IsExistingFolder(target) ? EISDIR : ENOENT);
+    return Unexpected{
+        FileError(FileAction::Write, target, IsExistingFolder(target) ? EISDIR : ENOENT)};
 }
 
 SaveStatus TextFileFormat::Save(const std::string& target, std::size_t count,

@@ -26,7 +26,7 @@ public:
     }
 
     bool TargetValid(const std::string& target) const override;
-    std::string TargetProblem(const std::string& target) const override;
+    Expected<void> CheckTarget(const std::string& target) const override;
     using OutputFormat::Save;
     SaveStatus Save(const std::string& target, std::size_t count,
                     const std::function<OutputItem(std::size_t)>& itemAt,

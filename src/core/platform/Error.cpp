@@ -17,6 +17,8 @@ const char* ActionText(FileAction action)
         return "Cannot create file";
     case FileAction::ReadFolder:
         return "Cannot read folder";
+    case FileAction::CreateFolder:
+        return "Cannot create folder";
     case FileAction::Merge:
         return "Cannot merge file";
     }

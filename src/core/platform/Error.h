@@ -16,6 +16,7 @@ enum class FileAction
     Write,
     Create,
     ReadFolder,
+    CreateFolder,
     Merge
 };
 

@@ -27,7 +27,7 @@ enum class LoadResult
     Failed
 };
 
-LoadResult LoadBytes(const std::string& path, std::string& bytes, std::string& error)
+LoadResult LoadBytes(const std::string& path, std::string& bytes, Error& error)
 {
     // Non-blocking so that a pipe in place of the file cannot hang the program.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -35,20 +35,21 @@ LoadResult LoadBytes(const std::string& path, std::string& bytes, std::string& e
         const int err = errno;
         if (err == ENOENT)
             return LoadResult::Missing;
-        error = FileError(FileAction::Open, path, err).Message();
+        error = FileError(FileAction::Open, path, err);
         return LoadResult::Failed;
     }
     struct stat st
     {
     };
     if (::fstat(fd, &st) != 0) {
-        error = FileError(FileAction::Open, path, errno).Message();
+        error = FileError(FileAction::Open, path, errno);
         ::close(fd);
         return LoadResult::Failed;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? FileError(FileAction::Open, path, EISDIR).Message()
-                                    : "Cannot open file \"" + path + "\". Not a regular file";
+        error = S_ISDIR(st.st_mode)
+                    ? FileError(FileAction::Open, path, EISDIR)
+                    : FileError(FileAction::Open, path, std::string("Not a regular file"));
         ::close(fd);
         return LoadResult::Failed;
     }
@@ -59,7 +60,7 @@ LoadResult LoadBytes(const std::string& path, std::string& bytes, std::string& e
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            error = FileError(FileAction::Read, path, errno).Message();
+            error = FileError(FileAction::Read, path, errno);
             ::close(fd);
             return LoadResult::Failed;
         }
@@ -291,9 +292,9 @@ bool NameChangesOnRead(std::string_view name, bool key)
     return key && !name.empty() && (IsCommentStart(name.front()) || name.front() == '[');
 }
 
-std::string WriteError(const std::string& path, const char* reason)
+Unexpected<Error> WriteError(const std::string& path, const char* reason)
 {
-    return "Cannot write file \"" + path + "\". " + reason;
+    return Unexpected{FileError(FileAction::Write, path, std::string(reason))};
 }
 
 } // namespace
@@ -304,7 +305,7 @@ std::string IniSettings::ReadText(std::string_view section, std::string_view key
                                   std::string_view def) const
 {
     std::string bytes;
-    std::string error;
+    Error error;
     if (LoadBytes(m_path, bytes, error) != LoadResult::Loaded)
         return std::string(def);
     BlankBrokenSectionLines(bytes);
@@ -327,8 +328,8 @@ int IniSettings::ReadInteger(std::string_view section, std::string_view key, int
     return ParseIniInteger(ReadText(section, key, {}), def);
 }
 
-std::string IniSettings::WriteText(std::string_view section, std::string_view key,
-                                   std::string_view value)
+Expected<void> IniSettings::WriteText(std::string_view section, std::string_view key,
+                                      std::string_view value)
 {
     // A line break would end the line early and turn the rest into lines of its own.
     if (HasLineBreakOrNul(value))
@@ -339,19 +340,17 @@ std::string IniSettings::WriteText(std::string_view section, std::string_view ke
         return WriteError(m_path, "Invalid section or key name");
 
     std::string bytes;
-    std::string error;
+    Error error;
     // An existing file that cannot be read must not be replaced by one that lacks its content.
     if (LoadBytes(m_path, bytes, error) == LoadResult::Failed)
-        return error;
+        return Unexpected{std::move(error)};
     const std::string edited = EditedBytes(bytes, section, key, value);
     if (edited == bytes)
         return {};
-    if (const Expected<void> written = WriteFileAtomically(m_path, edited); !written)
-        return written.error().Message();
-    return {};
+    return WriteFileAtomically(m_path, edited);
 }
 
-std::string IniSettings::WriteInteger(std::string_view section, std::string_view key, int value)
+Expected<void> IniSettings::WriteInteger(std::string_view section, std::string_view key, int value)
 {
     return WriteText(section, key, std::to_string(value));
 }

@@ -4,6 +4,7 @@
 // a hand edit or a second running copy is seen at once and nothing goes stale. Values are
 // bytes: nothing is decoded, section and key names match without regard to ASCII case.
 
+#include "core/platform/Expected.h"
 #include "core/settings/SettingsPath.h"
 
 #include <string>
@@ -33,12 +34,13 @@ public:
     // the end of the text; either uses the file's own line breaks. Every other byte of the file
     // stays as it was, lines the reader skips and whatever follows a NUL included. A write that
     // changes nothing does not touch the file. The file is replaced atomically, keeping its
-    // owner and mode; a read-only one is refused. Empty on success, else the message, naming
-    // the settings file and the reason.
-    std::string WriteText(std::string_view section, std::string_view key, std::string_view value);
+    // owner and mode; a read-only one is refused. The error names the settings file and the
+    // reason.
+    Expected<void> WriteText(std::string_view section, std::string_view key,
+                             std::string_view value);
 
     // Writes the value in decimal.
-    std::string WriteInteger(std::string_view section, std::string_view key, int value);
+    Expected<void> WriteInteger(std::string_view section, std::string_view key, int value);
 
 private:
     std::string m_path;

@@ -20,6 +20,8 @@ QString Sentence(FileAction action)
         return QCoreApplication::translate("Error", "Cannot create file \"%1\". %2");
     case FileAction::ReadFolder:
         return QCoreApplication::translate("Error", "Cannot read folder \"%1\". %2");
+    case FileAction::CreateFolder:
+        return QCoreApplication::translate("Error", "Cannot create folder \"%1\". %2");
     case FileAction::Merge:
         return QCoreApplication::translate("Error", "Cannot merge file \"%1\". %2");
     }

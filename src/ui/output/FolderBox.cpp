@@ -4,6 +4,7 @@
 #include "core/settings/SettingsPath.h"
 #include "ui/common/DialogHost.h"
 #include "ui/common/DisplayText.h"
+#include "ui/common/ErrorText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -145,11 +146,11 @@ void FolderBox::OkBtnClick()
 bool FolderBox::FormCloseQuery()
 {
     IniSettings ini(m_settingsPath);
-    std::string error = ini.WriteInteger("FolderBox", "Width", width());
-    if (error.empty())
-        error = ini.WriteInteger("FolderBox", "Height", height());
-    if (!error.empty()) {
-        m_dialogs.ShowError(this, ToDisplay(error));
+    Expected<void> written = ini.WriteInteger("FolderBox", "Width", width());
+    if (written)
+        written = ini.WriteInteger("FolderBox", "Height", height());
+    if (!written) {
+        m_dialogs.ShowError(this, ErrorText(written.error()));
         // The cause may be beyond the user's reach (a read-only file, a full disk): the box
         // must not trap them.
         return m_dialogs.AskYesNo(this, tr("Close without saving the settings?"));

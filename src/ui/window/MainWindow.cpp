@@ -819,8 +819,9 @@ void MainWindow::createShortcut()
     box.setWindowTitle(tr("Create a URL ShortCut!"));
     // Written on OK, so that on a failure the box stays open with what was typed.
     box.SetAcceptCheck([this](const QString& name, const QString& url) {
-        return ToDisplay(CreateDesktopShortcut(DesktopFolder(), ToBytes(name), ToBytes(url),
-                                               m_lists->Format().DesktopLinkKind()));
+        const Expected<void> created = CreateDesktopShortcut(
+            DesktopFolder(), ToBytes(name), ToBytes(url), m_lists->Format().DesktopLinkKind());
+        return created ? QString() : ErrorText(created.error());
     });
     centerOnMain(&box);
     box.exec();
@@ -855,9 +856,8 @@ bool MainWindow::writeSettings()
     settings.fullUrls = m_ui.fullUrlsAction->isChecked();
     settings.cleanUrls = m_ui.cleanUrlsAction->isChecked();
     settings.countAndOrigin = m_ui.tallyAction->isChecked();
-    const std::string error = WriteWindowSettings(m_settingsPath, settings);
-    if (!error.empty()) {
-        showError(ToDisplay(error));
+    if (const Expected<void> written = WriteWindowSettings(m_settingsPath, settings); !written) {
+        showError(ErrorText(written.error()));
         // The cause may be beyond the user's reach (a read-only file, a full disk): the window
         // must not trap them.
         return m_dialogs->AskYesNo(this, tr("Close without saving the settings?"));

@@ -109,7 +109,7 @@ std::string StyleTargets::For(const std::string& path, const OutputFormat& forma
     return ReadSavedTarget(path, format);
 }
 
-std::string WriteWindowSettings(const std::string& path, const WindowSettings& settings)
+Expected<void> WriteWindowSettings(const std::string& path, const WindowSettings& settings)
 {
     IniSettings ini(path);
     const SavedFrame& frame = settings.frame;
@@ -124,27 +124,27 @@ std::string WriteWindowSettings(const std::string& path, const WindowSettings& s
 
     // Values are written in order; the first that fails is reported and the rest are not
     // written, so the user can fix the cause and close again.
-    std::string error = ini.WriteInteger("Form", "Width", frame.width);
-    if (error.empty())
-        error = ini.WriteInteger("Form", "Height", frame.height);
-    if (error.empty())
-        error = ini.WriteInteger("Form", "Left", frame.left);
-    if (error.empty())
-        error = ini.WriteInteger("Form", "Top", frame.top);
-    if (error.empty())
-        error = ini.WriteText("Font", "Name", ToBytes(font.family()));
-    if (error.empty())
-        error = ini.WriteInteger("Font", "Size", font.pointSize());
-    if (error.empty())
-        error = ini.WriteInteger("Font", "Charset", settings.fontCharset);
+    Expected<void> written = ini.WriteInteger("Form", "Width", frame.width);
+    if (written)
+        written = ini.WriteInteger("Form", "Height", frame.height);
+    if (written)
+        written = ini.WriteInteger("Form", "Left", frame.left);
+    if (written)
+        written = ini.WriteInteger("Form", "Top", frame.top);
+    if (written)
+        written = ini.WriteText("Font", "Name", ToBytes(font.family()));
+    if (written)
+        written = ini.WriteInteger("Font", "Size", font.pointSize());
+    if (written)
+        written = ini.WriteInteger("Font", "Charset", settings.fontCharset);
     // A regular font (or one with underline or strike-out only) is written as an empty style,
     // which reads back as regular; left out, an old "Bold" would come back on the next start.
-    if (error.empty())
-        error = ini.WriteText("Font", "Style", styleName);
+    if (written)
+        written = ini.WriteText("Font", "Style", styleName);
     // A style's key is written only once it was used with a target it can take.
     for (const auto& [format, target] : settings.targets) {
-        if (error.empty() && format->TargetValid(target))
-            error = ini.WriteText("Output", std::string(format->SettingsKey()), target);
+        if (written && format->TargetValid(target))
+            written = ini.WriteText("Output", std::string(format->SettingsKey()), target);
     }
     // Written only once they were switched on, so the file of a user who never did stays as
     // it was.
@@ -152,10 +152,10 @@ std::string WriteWindowSettings(const std::string& path, const WindowSettings& s
          {std::pair{"Https", settings.https}, std::pair{"FullUrls", settings.fullUrls},
           std::pair{"CleanUrls", settings.cleanUrls},
           std::pair{"CountAndOrigin", settings.countAndOrigin}}) {
-        if (error.empty() && on != (ini.ReadInteger("Extract", key, 0) != 0))
-            error = ini.WriteInteger("Extract", key, on ? 1 : 0);
+        if (written && on != (ini.ReadInteger("Extract", key, 0) != 0))
+            written = ini.WriteInteger("Extract", key, on ? 1 : 0);
     }
-    return error;
+    return written;
 }
 
 } // namespace harvix

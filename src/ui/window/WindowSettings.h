@@ -2,6 +2,8 @@
 
 // What HX.ini keeps of the window: read at start, written when the window closes.
 
+#include "core/platform/Expected.h"
+
 #include <QFont>
 #include <QList>
 #include <QRect>
@@ -53,9 +55,9 @@ struct WindowSettings
 WindowSettings ReadWindowSettings(const std::string& path, const QFont& baseFont);
 
 // Writes `settings` in order, and each target under the key of its format when the format
-// takes it. "" on success; else the message of the first value that could not be written (the
-// rest are not written).
-std::string WriteWindowSettings(const std::string& path, const WindowSettings& settings);
+// takes it. The error is that of the first value that could not be written (the rest are not
+// written).
+Expected<void> WriteWindowSettings(const std::string& path, const WindowSettings& settings);
 
 // The target saved for `format`, when it can take a save still; else "".
 std::string ReadSavedTarget(const std::string& path, const OutputFormat& format);

@@ -118,10 +118,13 @@ private slots:
         const std::string missing = dir.filePath("missing").toStdString();
         const bool created = format.Target() == TargetKind::NewOrExistingFile;
         QVERIFY(format.TargetValid(path));
-        QVERIFY(format.TargetProblem(path).empty());
+        QVERIFY(format.CheckTarget(path));
         QCOMPARE(format.TargetValid(missing), created);
-        QCOMPARE(format.TargetProblem(missing),
+        const Expected<void> checked = format.CheckTarget(missing);
+        QCOMPARE(checked ? std::string() : checked.error().Reason(),
                  std::string(created ? "" : "No such file or directory"));
+        if (!checked)
+            QCOMPARE(checked.error().path, missing);
         const std::string missingFolder = dir.filePath("gone/x").toStdString();
         QVERIFY(!format.TargetValid(missingFolder));
 

@@ -2,6 +2,7 @@
 #include "core/output/TextAppender.h"
 #include "core/platform/PendingFiles.h"
 #include "support/AppendText.h"
+#include "support/ErrorMessage.h"
 #include "support/FileBytes.h"
 
 #include <QDirIterator>
@@ -209,7 +210,7 @@ void TestWriters::shortcutFileBytes()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const std::string path = Std(dir.filePath("URL 1.url"));
-    QCOMPARE(WriteShortcutFile(path, "http://example.com/a?b=c"), std::string());
+    QCOMPARE(MessageOf(WriteShortcutFile(path, "http://example.com/a?b=c")), std::string());
     QCOMPARE(ReadAll(dir.filePath("URL 1.url")),
              QByteArray("[InternetShortcut]\r\nURL=http://example.com/a?b=c\r\n"));
     QCOMPARE(Tree(dir.path()), QStringList{"URL 1.url"});
@@ -335,11 +336,10 @@ void TestWriters::shortcutPath()
     const std::string expected = Std(dir.path()) + "/" + caption.toStdString() + ".url";
 
     for (const std::string& folder : {Std(dir.path()), Std(dir.path()) + "/"}) {
-        std::string error = "stale";
-        const std::string path = ShortcutPath(folder, caption.toStdString(), &error);
-        QCOMPARE(path, expected);
-        QCOMPARE(error, std::string());
-        QCOMPARE(WriteShortcutFile(path, "http://x/"), std::string());
+        const Expected<std::string> path = ShortcutPath(folder, caption.toStdString());
+        QCOMPARE(MessageOf(path), std::string());
+        QCOMPARE(*path, expected);
+        QCOMPARE(MessageOf(WriteShortcutFile(*path, "http://x/")), std::string());
     }
     QCOMPARE(Tree(dir.path()), QStringList{fileName});
     QCOMPARE(ReadAll(dir.path() + "/" + fileName),
@@ -367,11 +367,11 @@ void TestWriters::refusedCaption()
     const std::string folder = Std(dir.filePath("a/b"));
     const QStringList before = Tree(dir.path());
 
-    std::string error;
-    QCOMPARE(ShortcutPath(folder, caption.toStdString(), &error), std::string());
+    const Expected<std::string> path = ShortcutPath(folder, caption.toStdString());
+    QVERIFY(!path);
     const std::string expected = "Cannot create file \"" + folder + "/" + caption.toStdString() +
                                  ".url\". Invalid file name";
-    QCOMPARE(error, expected);
+    QCOMPARE(path.error().Message(), expected);
 
     const SaveStatus result =
         SaveShortcuts(folder, {{"URL 1", "http://one/"}, {caption.toStdString(), "http://evil/"}});
@@ -399,11 +399,11 @@ void TestWriters::nameLength()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const std::string caption(std::size_t(captionSize), 'n');
-    std::string error;
-    const std::string path = ShortcutPath(Std(dir.path()), caption, &error);
-    QCOMPARE(error, std::string());
+    const Expected<std::string> named = ShortcutPath(Std(dir.path()), caption);
+    QCOMPARE(MessageOf(named), std::string());
+    const std::string& path = *named;
 
-    const std::string result = WriteShortcutFile(path, "http://x/");
+    const std::string result = MessageOf(WriteShortcutFile(path, "http://x/"));
     if (fits) {
         QCOMPARE(result, std::string());
         QCOMPARE(Tree(dir.path()), QStringList{QString::fromStdString(caption + ".url")});
@@ -505,7 +505,8 @@ void TestWriters::shortcutFullDisk()
     QVERIFY(WriteAll(dir.filePath("URL 1.url"), old));
     FillDisk(dir.filePath("filler"));
 
-    const std::string error = WriteShortcutFile(Std(dir.filePath("URL 1.url")), "http://new/");
+    const std::string error =
+        MessageOf(WriteShortcutFile(Std(dir.filePath("URL 1.url")), "http://new/"));
     QCOMPARE(error, "Cannot write file \"" + Std(dir.filePath("URL 1 (2).url")) + "\". " +
                         std::strerror(ENOSPC));
     QCOMPARE(ReadAll(dir.filePath("URL 1.url")), old);

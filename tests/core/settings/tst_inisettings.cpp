@@ -1,5 +1,6 @@
 #include "core/settings/IniSettings.h"
 #include "core/settings/SettingsPath.h"
+#include "support/ErrorMessage.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,8 +185,8 @@ private slots:
         const std::string sjis = "/home/u/\x83\x66\x83\x58\x83\x4e\x83\x67\x83\x62\x83\x76";
         const std::string raw = "a\xff\xfe\x80z";
         IniSettings ini(Std(m_ini));
-        QCOMPARE(ini.WriteText("Output", "Path", sjis), std::string());
-        QCOMPARE(ini.WriteText("Font", "Name", raw), std::string());
+        QCOMPARE(MessageOf(ini.WriteText("Output", "Path", sjis)), std::string());
+        QCOMPARE(MessageOf(ini.WriteText("Font", "Name", raw)), std::string());
         QCOMPARE(ini.ReadText("Output", "Path", ""), sjis);
         QCOMPARE(ini.ReadText("Font", "Name", ""), raw);
         QCOMPARE(Bytes(m_ini), "[Output]\nPath=" + sjis + "\n\n[Font]\nName=" + raw + "\n");
@@ -282,7 +283,8 @@ private slots:
         Put(m_ini, before.toStdString());
         IniSettings ini(Std(m_ini));
         for (int round = 1; round <= 3; ++round) {
-            QCOMPARE(ini.WriteText(section.toStdString(), key.toStdString(), value.toStdString()),
+            QCOMPARE(MessageOf(ini.WriteText(section.toStdString(), key.toStdString(),
+                                             value.toStdString())),
                      std::string());
             QCOMPARE(QByteArray::fromStdString(Bytes(m_ini)), after);
         }
@@ -292,11 +294,11 @@ private slots:
     void writeCreatesFileSectionAndKey()
     {
         IniSettings ini(Std(m_ini));
-        QCOMPARE(ini.WriteInteger("Form", "Width", 640), std::string());
+        QCOMPARE(MessageOf(ini.WriteInteger("Form", "Width", 640)), std::string());
         QCOMPARE(Bytes(m_ini), std::string("[Form]\nWidth=640\n"));
-        QCOMPARE(ini.WriteInteger("Form", "Height", -480), std::string());
-        QCOMPARE(ini.WriteText("Output", "Path", "/tmp/out dir"), std::string());
-        QCOMPARE(ini.WriteText("Form", "Width", "0x10"), std::string());
+        QCOMPARE(MessageOf(ini.WriteInteger("Form", "Height", -480)), std::string());
+        QCOMPARE(MessageOf(ini.WriteText("Output", "Path", "/tmp/out dir")), std::string());
+        QCOMPARE(MessageOf(ini.WriteText("Form", "Width", "0x10")), std::string());
         QCOMPARE(Bytes(m_ini),
                  std::string("[Form]\nWidth=0x10\nHeight=-480\n\n[Output]\nPath=/tmp/out dir\n"));
         QCOMPARE(ini.ReadInteger("Form", "Width", 0), 16);
@@ -306,8 +308,8 @@ private slots:
     {
         Put(m_ini, "[FONT]\nNAME=Courier New\n");
         IniSettings ini(Std(m_ini));
-        QCOMPARE(ini.WriteText("font", "name", "Liberation Mono"), std::string());
-        QCOMPARE(ini.WriteInteger("Font", "Size", 12), std::string());
+        QCOMPARE(MessageOf(ini.WriteText("font", "name", "Liberation Mono")), std::string());
+        QCOMPARE(MessageOf(ini.WriteInteger("Font", "Size", 12)), std::string());
         QCOMPARE(Bytes(m_ini), std::string("[FONT]\nNAME=Liberation Mono\nSize=12\n"));
     }
 
@@ -325,8 +327,8 @@ private slots:
         const std::string old = "[Output]\nPath=/home/u\n";
         Put(m_ini, old);
         IniSettings ini(Std(m_ini));
-        const std::string error =
-            ini.WriteText("Output", "Path", std::string(value.constData(), value.size()));
+        const std::string error = MessageOf(
+            ini.WriteText("Output", "Path", std::string(value.constData(), value.size())));
         QVERIFY(error.starts_with("Cannot write file \"" + Std(m_ini) + "\". "));
         QCOMPARE(Bytes(m_ini), old);
     }
@@ -340,7 +342,7 @@ private slots:
         const std::string path = Std(m_ini);
         IniSettings ini(path);
         QCOMPARE(::chmod(path.c_str(), 0444), 0);
-        QCOMPARE(ini.WriteInteger("Form", "Width", 800),
+        QCOMPARE(MessageOf(ini.WriteInteger("Form", "Width", 800)),
                  "Cannot open file \"" + path + "\". Permission denied");
         QCOMPARE(Bytes(m_ini), old);
 
@@ -348,7 +350,7 @@ private slots:
         const bool root = ::geteuid() == 0;
         if (root)
             QCOMPARE(::chown(path.c_str(), 1234, 5678), 0);
-        QCOMPARE(ini.WriteInteger("Form", "Width", 800), std::string());
+        QCOMPARE(MessageOf(ini.WriteInteger("Form", "Width", 800)), std::string());
         QCOMPARE(Bytes(m_ini), std::string("[Form]\nWidth=800\n"));
         struct stat st
         {
@@ -371,7 +373,7 @@ private slots:
         const std::string path = Std(plain) + "/HX.ini";
         IniSettings ini(path);
         QCOMPARE(ini.ReadInteger("Form", "Width", 600), 600);
-        QCOMPARE(ini.WriteInteger("Form", "Width", 800),
+        QCOMPARE(MessageOf(ini.WriteInteger("Form", "Width", 800)),
                  "Cannot open file \"" + path + "\". Not a directory");
         QCOMPARE(Bytes(plain), std::string("just text\n"));
     }
@@ -382,7 +384,7 @@ private slots:
         Put(m_ini + "/inside.txt", "keep\n");
         IniSettings ini(Std(m_ini));
         QCOMPARE(ini.ReadText("Font", "Name", "Courier New"), std::string("Courier New"));
-        QCOMPARE(ini.WriteText("Font", "Name", "x"),
+        QCOMPARE(MessageOf(ini.WriteText("Font", "Name", "x")),
                  "Cannot open file \"" + Std(m_ini) + "\". Is a directory");
         QVERIFY(QFileInfo(m_ini).isDir());
         QCOMPARE(Bytes(m_ini + "/inside.txt"), std::string("keep\n"));
@@ -399,7 +401,7 @@ private slots:
         IniSettings ini(Std(m_ini));
         QCOMPARE(ini.ReadInteger("Form", "Width", 600), 600);
         QCOMPARE(ini.ReadText("Font", "Name", "Courier New"), std::string("Courier New"));
-        QCOMPARE(ini.WriteInteger("Form", "Width", 640), std::string());
+        QCOMPARE(MessageOf(ini.WriteInteger("Form", "Width", 640)), std::string());
         QCOMPARE(ini.ReadInteger("Form", "Width", 600), 640);
     }
 
@@ -476,7 +478,8 @@ private slots:
         QCOMPARE(QString::fromStdString(ChooseSettingsPath(Std(exeFolder), Std(userFolder))),
                  expected);
         // The chosen file can be written at once, also in a user folder that did not exist.
-        QCOMPARE(IniSettings(Std(expected)).WriteInteger("Form", "Width", 1), std::string());
+        QCOMPARE(MessageOf(IniSettings(Std(expected)).WriteInteger("Form", "Width", 1)),
+                 std::string());
     }
 };
 

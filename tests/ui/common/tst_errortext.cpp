@@ -30,6 +30,9 @@ private slots:
                                 << "Cannot create file \"/d/x.url\". File name too long";
         QTest::newRow("folder") << FileError(FileAction::ReadFolder, "/d", EACCES)
                                 << "Cannot read folder \"/d\". Permission denied";
+        QTest::newRow("create folder")
+            << FileError(FileAction::CreateFolder, "/home/u/plain.txt/Desktop", ENOTDIR)
+            << "Cannot create folder \"/home/u/plain.txt/Desktop\". Not a directory";
         QTest::newRow("merge") << FileError(FileAction::Merge, "r.json", std::string("line 2"))
                                << "Cannot merge file \"r.json\". line 2";
         QTest::newRow("errno and what to know besides")

@@ -222,8 +222,7 @@ private slots:
             IniSettings ini(f.IniPath());
             for (auto it = keys.begin(); it != keys.end(); ++it)
                 QVERIFY(ini.WriteText("Output", it.value().toStdString(),
-                                      targets[it.key()].toStdString())
-                            .empty());
+                                      targets[it.key()].toStdString()));
         }
         MainWindow& form = f.Open({f.Write("a.log", "http://a/\nhttp://b/\n")});
         QStringList menu;
@@ -283,8 +282,8 @@ private slots:
         const QString file = f.Write("list.txt", "");
         {
             IniSettings ini(f.IniPath());
-            QVERIFY(ini.WriteText("Output", "Path", folder.toStdString()).empty());
-            QVERIFY(ini.WriteText("Output", "File", file.toStdString()).empty());
+            QVERIFY(ini.WriteText("Output", "Path", folder.toStdString()));
+            QVERIFY(ini.WriteText("Output", "File", file.toStdString()));
         }
         MainWindow& form = f.Open();
         QCOMPARE(Child<QLineEdit>(form, "Edit2")->text(), folder);

@@ -6,6 +6,7 @@
 #include "core/output/TextAppender.h"
 #include "core/settings/IniSettings.h"
 #include "support/AppendText.h"
+#include "support/ErrorMessage.h"
 #include "support/FileBytes.h"
 #include "support/MainFixture.h"
 #include "support/PipeHelpers.h"
@@ -307,7 +308,7 @@ private slots:
                          reads[i + 2].toStdString());
         };
         checkReads();
-        QCOMPARE(ini.WriteText("Form", "Left", "3"), std::string());
+        QCOMPARE(MessageOf(ini.WriteText("Form", "Left", "3")), std::string());
         QCOMPARE(ReadAll(path), after);
         checkReads();
         QCOMPARE(ini.ReadText("Form", "Left", "-"), std::string("3"));
@@ -335,7 +336,7 @@ private slots:
         const QByteArray old = "[Form]\nWidth=640\n";
         const QString path = f.Write("HX.ini", old);
         IniSettings ini(path.toStdString());
-        QCOMPARE(ini.WriteText(section.toStdString(), key.toStdString(), "800"),
+        QCOMPARE(MessageOf(ini.WriteText(section.toStdString(), key.toStdString(), "800")),
                  "Cannot write file \"" + path.toStdString() + "\". Invalid section or key name");
         QCOMPARE(ReadAll(path), old);
     }
