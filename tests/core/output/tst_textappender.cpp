@@ -1,13 +1,13 @@
-#include "core/output/ShortcutWriter.h"
+// Appending addresses to a text file: the whole new text or none of it, beside other writers,
+// through interruptions and full disks, keeping the file, its owner and its mode.
+
 #include "core/output/TextAppender.h"
 #include "core/platform/PendingFiles.h"
 #include "support/AppendText.h"
-#include "support/ErrorMessage.h"
 #include "support/FileBytes.h"
+#include "support/SmallDisk.h"
 
-#include <QDirIterator>
 #include <QFile>
-#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,7 +19,6 @@
 #include <functional>
 #include <grp.h>
 #include <string>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +26,7 @@
 
 using namespace harvix;
 using harvix::test::ReadAll;
+using harvix::test::SmallDisk;
 using harvix::test::Tree;
 using harvix::test::WriteAll;
 
@@ -41,56 +41,6 @@ template <std::size_t N> QByteArray Bytes(const char (&text)[N])
 std::string Std(const QString& text)
 {
     return text.toStdString();
-}
-
-// Every entry below `root` as it is on the disk, links not followed: a file as its bytes (with
-// "ro:" before them when no one may write it), a folder as "<folder>", a link as "-> target".
-QMap<QString, QByteArray> Snapshot(const QString& root)
-{
-    QMap<QString, QByteArray> entries;
-    for (const QString& name : Tree(root)) {
-        const QString path = root + "/" + name;
-        struct stat st
-        {
-        };
-        if (::lstat(qPrintable(path), &st) != 0)
-            entries[name] = "<gone>";
-        else if (S_ISLNK(st.st_mode))
-            entries[name] = "-> " + QFile::symLinkTarget(path).mid(root.size() + 1).toLocal8Bit();
-        else if (S_ISDIR(st.st_mode))
-            entries[name] = "<folder>";
-        else
-            entries[name] = ((st.st_mode & 0222) == 0 ? "ro:" : "") + ReadAll(path);
-    }
-    return entries;
-}
-
-// Lays out entries described as for Snapshot: "name" -> bytes, "<folder>" or "-> target".
-bool Build(const QString& root, const QMap<QString, QByteArray>& entries)
-{
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        const QString path = root + "/" + it.key();
-        QDir().mkpath(QFileInfo(path).path());
-        if (it.value() == "<folder>") {
-            if (!QDir().mkpath(path))
-                return false;
-        } else if (it.value().startsWith("-> ")) {
-            if (::symlink(qPrintable(root + "/" + QString::fromLocal8Bit(it.value().mid(3))),
-                          qPrintable(path)) != 0)
-                return false;
-        } else {
-            const bool readOnly = it.value().startsWith("ro:");
-            if (!WriteAll(path, readOnly ? it.value().mid(3) : it.value()) ||
-                (readOnly && ::chmod(qPrintable(path), 0444) != 0))
-                return false;
-        }
-    }
-    return true;
-}
-
-QByteArray Shortcut(const QByteArray& url)
-{
-    return "[InternetShortcut]\r\nURL=" + url + "\r\n";
 }
 
 // Runs `job` as an unprivileged user (nobody, in a child process) when the tests run as root,
@@ -125,63 +75,13 @@ std::string AsPlainUser(const std::function<std::string()>& job)
     return result;
 }
 
-// A tiny file system of its own, so that a disk can really fill up.
-class SmallDisk
-{
-public:
-    explicit SmallDisk(const QString& path) : m_path(Std(path))
-    {
-        m_mounted = ::mount("tmpfs", m_path.c_str(), "tmpfs", 0, "size=16k") == 0;
-        if (!m_mounted)
-            m_reason = std::strerror(errno);
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_path.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return m_mounted; }
-    const char* Reason() const { return m_reason.c_str(); }
-
-private:
-    std::string m_path;
-    std::string m_reason;
-    bool m_mounted = false;
-};
-
-// Writes into a new file until the disk is full.
-void FillDisk(const QString& path)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const QByteArray block(512, 'f');
-    while (file.write(block) == block.size() && file.flush()) {
-    }
-}
-
 } // namespace
 
-class TestWriters : public QObject
+class TestTextAppender : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void shortcutFileBytes();
-    void saveKeepsWhatTheFolderHolds_data();
-    void saveKeepsWhatTheFolderHolds();
-    void saveShortcutsCancel();
-    void shortcutPath_data();
-    void shortcutPath();
-    void refusedCaption_data();
-    void refusedCaption();
-    void nameLength_data();
-    void nameLength();
-    void saveShortcutsWritesAll();
-    void saveShortcutsStopsAtFailure_data();
-    void saveShortcutsStopsAtFailure();
-    void saveShortcutsMissingFolder();
-    void shortcutFullDisk();
-
     void appendUrls_data();
     void appendUrls();
     void appendAcrossDefaultChunks();
@@ -205,315 +105,7 @@ private slots:
     void appendKilledWhenTheFileGrows();
 };
 
-void TestWriters::shortcutFileBytes()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const std::string path = Std(dir.filePath("URL 1.url"));
-    QCOMPARE(MessageOf(WriteShortcutFile(path, "http://example.com/a?b=c")), std::string());
-    QCOMPARE(ReadAll(dir.filePath("URL 1.url")),
-             QByteArray("[InternetShortcut]\r\nURL=http://example.com/a?b=c\r\n"));
-    QCOMPARE(Tree(dir.path()), QStringList{"URL 1.url"});
-}
-
-using Entries = QMap<QString, QByteArray>;
-
-// Saving into "in", a folder that already holds things: everything that was there (and the
-// file outside it) stays byte for byte; the new files are exactly `added`.
-void TestWriters::saveKeepsWhatTheFolderHolds_data()
-{
-    QTest::addColumn<Entries>("before");
-    QTest::addColumn<QByteArrayList>("items"); // caption, address, caption, address, ...
-    QTest::addColumn<Entries>("added");
-
-    const Entries earlier = {{"in/URL 1.url", Shortcut("http://a/")},
-                             {"in/URL 2.url", Shortcut("http://b/")}};
-    QTest::newRow("a second save keeps the first")
-        << earlier << QByteArrayList{"URL 1", "http://c/", "URL 2", "http://b/"}
-        << Entries{{"in/URL 1 (2).url", Shortcut("http://c/")}};
-    QTest::newRow("the same save twice adds nothing")
-        << earlier << QByteArrayList{"URL 1", "http://a/", "URL 2", "http://b/"} << Entries{};
-    QTest::newRow("same caption twice")
-        << Entries{{"in/", "<folder>"}}
-        << QByteArrayList{"same", "http://b/", "same", "http://c/", "same", "http://b/"}
-        << Entries{{"in/same.url", Shortcut("http://b/")},
-                   {"in/same (2).url", Shortcut("http://c/")}};
-    QTest::newRow("first free number")
-        << Entries{{"in/x.url", "mine"}, {"in/x (2).url", Shortcut("http://other/")}}
-        << QByteArrayList{"x", "http://new/"} << Entries{{"in/x (3).url", Shortcut("http://new/")}};
-    QTest::newRow("name taken by a folder")
-        << Entries{{"in/x.url", "<folder>"}} << QByteArrayList{"x", "http://new/"}
-        << Entries{{"in/x (2).url", Shortcut("http://new/")}};
-    QTest::newRow("link to a file outside")
-        << Entries{{"outside.txt", "precious"}, {"in/URL 1.url", "-> outside.txt"}}
-        << QByteArrayList{"URL 1", "http://new/"}
-        << Entries{{"in/URL 1 (2).url", Shortcut("http://new/")}};
-    QTest::newRow("link to an outside file with the same bytes")
-        << Entries{{"outside.url", Shortcut("http://new/")}, {"in/URL 1.url", "-> outside.url"}}
-        << QByteArrayList{"URL 1", "http://new/"}
-        << Entries{{"in/URL 1 (2).url", Shortcut("http://new/")}};
-    QTest::newRow("dangling link") << Entries{{"in/URL 1.url", "-> made-outside.url"}}
-                                   << QByteArrayList{"URL 1", "http://new/"}
-                                   << Entries{{"in/URL 1 (2).url", Shortcut("http://new/")}};
-    QTest::newRow("read-only file with the same bytes")
-        << Entries{{"in/URL 1.url", "ro:" + Shortcut("http://a/")}}
-        << QByteArrayList{"URL 1", "http://a/"} << Entries{};
-    QTest::newRow("read-only file with other bytes")
-        << Entries{{"in/URL 1.url", "ro:" + Shortcut("http://a/")}}
-        << QByteArrayList{"URL 1", "http://b/"}
-        << Entries{{"in/URL 1 (2).url", Shortcut("http://b/")}};
-}
-
-void TestWriters::saveKeepsWhatTheFolderHolds()
-{
-    QFETCH(Entries, before);
-    QFETCH(QByteArrayList, items);
-    QFETCH(Entries, added);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    before.insert("in", "<folder>");
-    before.remove("in/");
-    QVERIFY(Build(dir.path(), before));
-    const Entries start = Snapshot(dir.path());
-
-    std::vector<OutputItem> list;
-    for (qsizetype i = 0; i + 1 < items.size(); i += 2)
-        list.push_back({std::string_view(items[i].constData(), items[i].size()),
-                        std::string_view(items[i + 1].constData(), items[i + 1].size())});
-    const SaveStatus result = SaveShortcuts(Std(dir.filePath("in")), list);
-    QCOMPARE(result.Message(), std::string());
-    QCOMPARE(result.saved, list.size());
-
-    Entries expected = start;
-    expected.insert(added);
-    QCOMPARE(Snapshot(dir.path()), expected);
-}
-
-// Cancel stops between files; what was saved stays and is counted.
-void TestWriters::saveShortcutsCancel()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    std::vector<std::size_t> seen;
-    const SaveStatus result = SaveShortcuts(
-        Std(dir.path()), 4,
-        [](std::size_t i) {
-            static const std::string names[] = {"a", "b", "c", "d"};
-            return OutputItem{names[i], "http://x/"};
-        },
-        [&](std::size_t saved) {
-            seen.push_back(saved);
-            return saved < 2;
-        });
-    QCOMPARE(int(result.state), int(SaveStatus::State::Cancelled));
-    QCOMPARE(result.Message(), std::string());
-    QCOMPARE(result.saved, std::size_t(2));
-    QCOMPARE(seen, (std::vector<std::size_t>{0, 1, 2}));
-    QCOMPARE(Tree(dir.path()), (QStringList{"a.url", "b.url"}));
-}
-
-void TestWriters::shortcutPath_data()
-{
-    QTest::addColumn<QByteArray>("caption");
-    QTest::addColumn<QString>("fileName");
-
-    QTest::newRow("plain") << QByteArray("URL 12") << "URL 12.url";
-    QTest::newRow("dot") << QByteArray(".") << "..url";
-    QTest::newRow("dot dot") << QByteArray("..") << "...url";
-    QTest::newRow("empty") << QByteArray() << ".url";
-    QTest::newRow("backslash and colon") << QByteArray("..\\a:b") << "..\\a:b.url";
-    QTest::newRow("high bytes") << QByteArray("\xe3\x83\x86 1")
-                                << QString::fromUtf8("\xe3\x83\x86 1.url");
-}
-
-// Every accepted caption names a file directly inside the folder, and writing it works.
-void TestWriters::shortcutPath()
-{
-    QFETCH(QByteArray, caption);
-    QFETCH(QString, fileName);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const std::string expected = Std(dir.path()) + "/" + caption.toStdString() + ".url";
-
-    for (const std::string& folder : {Std(dir.path()), Std(dir.path()) + "/"}) {
-        const Expected<std::string> path = ShortcutPath(folder, caption.toStdString());
-        QCOMPARE(MessageOf(path), std::string());
-        QCOMPARE(*path, expected);
-        QCOMPARE(MessageOf(WriteShortcutFile(*path, "http://x/")), std::string());
-    }
-    QCOMPARE(Tree(dir.path()), QStringList{fileName});
-    QCOMPARE(ReadAll(dir.path() + "/" + fileName),
-             QByteArray("[InternetShortcut]\r\nURL=http://x/\r\n"));
-}
-
-void TestWriters::refusedCaption_data()
-{
-    QTest::addColumn<QByteArray>("caption");
-
-    QTest::newRow("up two") << QByteArray("../../x");
-    QTest::newRow("into sub folder") << QByteArray("b/x");
-    QTest::newRow("slash only") << QByteArray("/");
-    QTest::newRow("trailing slash") << QByteArray("..//");
-    QTest::newRow("nul") << Bytes("x\0/../y");
-    QTest::newRow("nul only") << Bytes("\0");
-}
-
-void TestWriters::refusedCaption()
-{
-    QFETCH(QByteArray, caption);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkpath("a/b/c"));
-    const std::string folder = Std(dir.filePath("a/b"));
-    const QStringList before = Tree(dir.path());
-
-    const Expected<std::string> path = ShortcutPath(folder, caption.toStdString());
-    QVERIFY(!path);
-    const std::string expected = "Cannot create file \"" + folder + "/" + caption.toStdString() +
-                                 ".url\". Invalid file name";
-    QCOMPARE(path.error().Message(), expected);
-
-    const SaveStatus result =
-        SaveShortcuts(folder, {{"URL 1", "http://one/"}, {caption.toStdString(), "http://evil/"}});
-    QCOMPARE(result.saved, std::size_t(1));
-    QCOMPARE(result.Message(), expected);
-    QStringList after = QStringList(before) << "a/b/URL 1.url";
-    after.sort();
-    QCOMPARE(Tree(dir.path()), after);
-}
-
-void TestWriters::nameLength_data()
-{
-    QTest::addColumn<int>("captionSize");
-    QTest::addColumn<bool>("fits");
-
-    QTest::newRow("255 bytes with .url") << 251 << true;
-    QTest::newRow("256 bytes with .url") << 252 << false;
-    QTest::newRow("300 byte caption") << 300 << false;
-}
-
-void TestWriters::nameLength()
-{
-    QFETCH(int, captionSize);
-    QFETCH(bool, fits);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const std::string caption(std::size_t(captionSize), 'n');
-    const Expected<std::string> named = ShortcutPath(Std(dir.path()), caption);
-    QCOMPARE(MessageOf(named), std::string());
-    const std::string& path = *named;
-
-    const std::string result = MessageOf(WriteShortcutFile(path, "http://x/"));
-    if (fits) {
-        QCOMPARE(result, std::string());
-        QCOMPARE(Tree(dir.path()), QStringList{QString::fromStdString(caption + ".url")});
-    } else {
-        QCOMPARE(result, "Cannot create file \"" + path + "\". " + std::strerror(ENAMETOOLONG));
-        QCOMPARE(Tree(dir.path()), QStringList());
-    }
-}
-
-void TestWriters::saveShortcutsWritesAll()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const SaveStatus result = SaveShortcuts(
-        Std(dir.path()), {{"URL 1", "http://a/"}, {"same", "http://b/"}, {"same", "http://c/"}});
-    QVERIFY(result.Ok());
-    QCOMPARE(result.saved, std::size_t(3));
-    QCOMPARE(Tree(dir.path()), (QStringList{"URL 1.url", "same (2).url", "same.url"}));
-    QCOMPARE(ReadAll(dir.filePath("URL 1.url")), Shortcut("http://a/"));
-    QCOMPARE(ReadAll(dir.filePath("same.url")), Shortcut("http://b/"));
-    QCOMPARE(ReadAll(dir.filePath("same (2).url")), Shortcut("http://c/"));
-}
-
-void TestWriters::saveShortcutsStopsAtFailure_data()
-{
-    QTest::addColumn<QByteArray>("badCaption");
-    QTest::addColumn<QByteArray>("badUrl");
-    QTest::addColumn<QByteArray>("reason");
-
-    const QByteArray url = "http://three/";
-    const QByteArray invalidUrl = "Invalid URL: it holds a line break or a NUL byte";
-    QTest::newRow("refused name") << QByteArray("URL/3") << url << QByteArray("Invalid file name");
-    QTest::newRow("name too long")
-        << QByteArray(300, 'x') << url << QByteArray(std::strerror(ENAMETOOLONG));
-    // Each would add lines of its own to the file.
-    QTest::newRow("address with CR LF")
-        << QByteArray("URL 3") << QByteArray("http://x/\r\nIconFile=C:\\evil.ico") << invalidUrl;
-    QTest::newRow("address with LF")
-        << QByteArray("URL 3") << QByteArray("http://x/\n[x]") << invalidUrl;
-    QTest::newRow("address with CR")
-        << QByteArray("URL 3") << QByteArray("http://x/\r") << invalidUrl;
-    QTest::newRow("address with NUL") << QByteArray("URL 3") << Bytes("http://x/\0y") << invalidUrl;
-}
-
-void TestWriters::saveShortcutsStopsAtFailure()
-{
-    QFETCH(QByteArray, badCaption);
-    QFETCH(QByteArray, badUrl);
-    QFETCH(QByteArray, reason);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkdir("dir.url"));
-
-    const std::string badName = badCaption.toStdString();
-    const std::string badAddress = badUrl.toStdString();
-    const std::vector<OutputItem> items = {{"URL 1", "http://one/"},
-                                           {"URL 2", "http://two/"},
-                                           {badName, badAddress},
-                                           {"URL 4", "http://four/"}};
-    std::size_t fetched = 0;
-    const SaveStatus result = SaveShortcuts(Std(dir.path()), items.size(), [&](std::size_t i) {
-        fetched = i + 1;
-        return items[i];
-    });
-    QCOMPARE(result.saved, std::size_t(2));
-    QCOMPARE(fetched, std::size_t(3));
-    const std::string expected = "Cannot create file \"" + Std(dir.path()) + "/" +
-                                 badCaption.toStdString() + ".url\". " + reason.toStdString();
-    QCOMPARE(result.Message(), expected);
-    QCOMPARE(Tree(dir.path()), (QStringList{"URL 1.url", "URL 2.url", "dir.url"}));
-    QCOMPARE(ReadAll(dir.filePath("URL 2.url")),
-             QByteArray("[InternetShortcut]\r\nURL=http://two/\r\n"));
-}
-
-void TestWriters::saveShortcutsMissingFolder()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(WriteAll(dir.filePath("file"), "x"));
-    for (const auto& [folder, errorNumber] : {std::pair{Std(dir.filePath("gone")), ENOENT},
-                                              std::pair{Std(dir.filePath("file")), ENOTDIR}}) {
-        const SaveStatus result = SaveShortcuts(folder, {{"URL 1", "http://one/"}});
-        QCOMPARE(result.saved, std::size_t(0));
-        QCOMPARE(result.Message(),
-                 "Cannot create file \"" + folder + "/URL 1.url\". " + std::strerror(errorNumber));
-    }
-    QCOMPARE(Tree(dir.path()), QStringList{"file"});
-}
-
-void TestWriters::shortcutFullDisk()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    SmallDisk disk(dir.path());
-    if (!disk.Mounted())
-        QSKIP(qPrintable(QString("cannot mount a small file system: ") + disk.Reason()));
-
-    const QByteArray old = "[InternetShortcut]\r\nURL=http://old/\r\n";
-    QVERIFY(WriteAll(dir.filePath("URL 1.url"), old));
-    FillDisk(dir.filePath("filler"));
-
-    const std::string error =
-        MessageOf(WriteShortcutFile(Std(dir.filePath("URL 1.url")), "http://new/"));
-    QCOMPARE(error, "Cannot write file \"" + Std(dir.filePath("URL 1 (2).url")) + "\". " +
-                        std::strerror(ENOSPC));
-    QCOMPARE(ReadAll(dir.filePath("URL 1.url")), old);
-    QCOMPARE(Tree(dir.path()), (QStringList{"URL 1.url", "filler"}));
-}
-
-void TestWriters::appendUrls_data()
+void TestTextAppender::appendUrls_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArrayList>("urls");
@@ -559,7 +151,7 @@ void TestWriters::appendUrls_data()
     }
 }
 
-void TestWriters::appendUrls()
+void TestTextAppender::appendUrls()
 {
     QFETCH(QByteArray, before);
     QFETCH(QByteArrayList, urls);
@@ -581,7 +173,7 @@ void TestWriters::appendUrls()
 }
 
 // A CR LF that straddles the end of a full-size read is still one line end.
-void TestWriters::appendAcrossDefaultChunks()
+void TestTextAppender::appendAcrossDefaultChunks()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -596,7 +188,7 @@ void TestWriters::appendAcrossDefaultChunks()
                                 QByteArray(chunk, 'z'));
 }
 
-void TestWriters::appendRefusedTarget_data()
+void TestTextAppender::appendRefusedTarget_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("reason");
@@ -607,7 +199,7 @@ void TestWriters::appendRefusedTarget_data()
     QTest::newRow("pipe") << "pipe" << QByteArray("Not a regular file");
 }
 
-void TestWriters::appendRefusedTarget()
+void TestTextAppender::appendRefusedTarget()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, reason);
@@ -627,7 +219,7 @@ void TestWriters::appendRefusedTarget()
 
 // The target stays the same file: a hard link sees the new text, owner, group and mode stay,
 // and no other file is left in the folder.
-void TestWriters::appendKeepsTheSameFile_data()
+void TestTextAppender::appendKeepsTheSameFile_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
@@ -641,7 +233,7 @@ void TestWriters::appendKeepsTheSameFile_data()
     QTest::newRow("NUL, rewritten") << Bytes("a\r\n\0b") << Bytes("a\r\n\r\nhttp://u/\r\n\0b");
 }
 
-void TestWriters::appendKeepsTheSameFile()
+void TestTextAppender::appendKeepsTheSameFile()
 {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
@@ -674,7 +266,7 @@ void TestWriters::appendKeepsTheSameFile()
 }
 
 // A file no one may write is read-only, even for root; it stays as it was.
-void TestWriters::appendRefusesReadOnly_data()
+void TestTextAppender::appendRefusesReadOnly_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<int>("mode");
@@ -685,7 +277,7 @@ void TestWriters::appendRefusesReadOnly_data()
     }
 }
 
-void TestWriters::appendRefusesReadOnly()
+void TestTextAppender::appendRefusesReadOnly()
 {
     QFETCH(QByteArray, before);
     QFETCH(int, mode);
@@ -703,14 +295,14 @@ void TestWriters::appendRefusesReadOnly()
 }
 
 // A writable file in a folder the user may not write to is appended to all the same.
-void TestWriters::appendInUnwritableFolder_data()
+void TestTextAppender::appendInUnwritableFolder_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::newRow("CR LF, appended") << QByteArray("a\r\n");
     QTest::newRow("LF, rewritten") << QByteArray("a\n");
 }
 
-void TestWriters::appendInUnwritableFolder()
+void TestTextAppender::appendInUnwritableFolder()
 {
     QFETCH(QByteArray, before);
     QTemporaryDir dir;
@@ -730,7 +322,7 @@ void TestWriters::appendInUnwritableFolder()
 }
 
 // Lines another program adds to the file while the URLs are appended are kept.
-void TestWriters::appendKeepsAnotherWritersLines_data()
+void TestTextAppender::appendKeepsAnotherWritersLines_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
@@ -740,7 +332,7 @@ void TestWriters::appendKeepsAnotherWritersLines_data()
         << QByteArray("a\n") << QByteArray("a\r\n\r\nhttp://u/\r\nhttp://v/\r\nlogger line\n");
 }
 
-void TestWriters::appendKeepsAnotherWritersLines()
+void TestTextAppender::appendKeepsAnotherWritersLines()
 {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
@@ -763,7 +355,7 @@ void TestWriters::appendKeepsAnotherWritersLines()
     QCOMPARE(ReadAll(path), after);
 }
 
-void TestWriters::appendInterruptedKeepsWholeText_data()
+void TestTextAppender::appendInterruptedKeepsWholeText_data()
 {
     QTest::addColumn<QByteArray>("old");
     QTest::addColumn<int>("signalAtCall");
@@ -775,7 +367,7 @@ void TestWriters::appendInterruptedKeepsWholeText_data()
 }
 
 // A signal while the new lines are written leaves the old text or the whole new text.
-void TestWriters::appendInterruptedKeepsWholeText()
+void TestTextAppender::appendInterruptedKeepsWholeText()
 {
     QFETCH(QByteArray, old);
     QFETCH(int, signalAtCall);
@@ -813,7 +405,7 @@ void TestWriters::appendInterruptedKeepsWholeText()
     QCOMPARE(Tree(dir.path()), QStringList{"urls.txt"});
 }
 
-void TestWriters::appendThroughSymlink()
+void TestTextAppender::appendThroughSymlink()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -833,7 +425,7 @@ void TestWriters::appendThroughSymlink()
     QCOMPARE(Tree(dir.path()), (QStringList{"link.txt", "real", "real/urls.txt"}));
 }
 
-void TestWriters::appendFullDisk()
+void TestTextAppender::appendFullDisk()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -860,7 +452,7 @@ void TestWriters::appendFullDisk()
     QCOMPARE(Tree(dir.path()), QStringList{"urls.txt"});
 }
 
-void TestWriters::appendKilledAtEveryStep_data()
+void TestTextAppender::appendKilledAtEveryStep_data()
 {
     QTest::addColumn<QByteArray>("old");
     QTest::addColumn<bool>("logger");
@@ -924,7 +516,7 @@ QByteArray WithoutLoggerLines(QByteArray text, QList<int>& found)
 // SIGKILL at every step of a save (and a logger appending at each): the file holds the old or
 // the whole new text, or a journal does and the next save completes it and says so. No logger
 // line is lost, and the next save finds the file as if the first had run whole or not at all.
-void TestWriters::appendKilledAtEveryStep()
+void TestTextAppender::appendKilledAtEveryStep()
 {
     QFETCH(QByteArray, old);
     QFETCH(bool, logger);
@@ -1007,7 +599,7 @@ void TestWriters::appendKilledAtEveryStep()
 
 // Another program appending lines all the time: every one of its lines is kept, and the new
 // lines stay one block, with its lines before or after it.
-void TestWriters::appendBlockStaysWholeBesideLogger()
+void TestTextAppender::appendBlockStaysWholeBesideLogger()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -1053,7 +645,7 @@ void TestWriters::appendBlockStaysWholeBesideLogger()
 
 // SIGKILL as soon as the file's size changes, with no help from inside the save: the next save
 // finds the old text, or completes the interrupted save from its journal.
-void TestWriters::appendKilledWhenTheFileGrows()
+void TestTextAppender::appendKilledWhenTheFileGrows()
 {
     QByteArray old;
     for (int i = 0; i < 200000; ++i)
@@ -1099,5 +691,5 @@ void TestWriters::appendKilledWhenTheFileGrows()
     }
 }
 
-QTEST_GUILESS_MAIN(TestWriters)
-#include "tst_writers.moc"
+QTEST_GUILESS_MAIN(TestTextAppender)
+#include "tst_textappender.moc"
