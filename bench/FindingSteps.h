@@ -19,17 +19,29 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <cstdio>
+#include <ctime>
 
 namespace harvix::bench {
 
-// Runs `step` and the repaint it causes; its wall-clock time in ms.
-template <typename Step> double Ms(Step step)
+// Processor time of the whole process so far, in ms: on a busy machine the fairer figure.
+inline double ProcessCpuMs()
+{
+    return static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
+// Runs `step` and the repaint it causes; its wall-clock time in ms. Prints the processor time
+// it took after `label` when one is given.
+template <typename Step> double Ms(Step step, const char* label = nullptr)
 {
     QElapsedTimer clock;
+    const double cpu = ProcessCpuMs();
     clock.start();
     step();
     QApplication::processEvents();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (label != nullptr)
+        std::printf("  (%s: cpu %.1f ms)\n", label, ProcessCpuMs() - cpu);
+    return ms;
 }
 
 template <typename NowMiB> void FindingSteps(MainWindow& form, NowMiB nowMiB)
@@ -47,7 +59,7 @@ template <typename NowMiB> void FindingSteps(MainWindow& form, NowMiB nowMiB)
     auto* field = Child<QLineEdit>(*bar, "FilterEdit");
     double slowest = 0;
     for (const QString key : {"w", "i", "k", "i", ".", "e", "x", "a"}) {
-        const double ms = Ms([&] { field->insert(key); });
+        const double ms = Ms([&] { field->insert(key); }, "keystroke");
         std::printf("  filter keystroke \"%s\" %8.1f ms  %d of %d shown\n",
                     qPrintable(field->text()), ms, found.Model().rowCount(), items);
         slowest = std::max(slowest, ms);
@@ -59,35 +71,41 @@ template <typename NowMiB> void FindingSteps(MainWindow& form, NowMiB nowMiB)
     std::printf("%-26s %8.1f ms\n", "Filter backspace", backspace);
 
     auto* regex = Child<QCheckBox>(*bar, "FilterRegex");
-    const double regexMs = Ms([&] {
-        const QSignalBlocker quiet(field);
-        field->setText("^http://(news|shop)\\.[a-z]+\\.(de|fr)/[a-z.]+$");
-        regex->setChecked(true);
-    });
+    const double regexMs = Ms(
+        [&] {
+            const QSignalBlocker quiet(field);
+            field->setText("^http://(news|shop)\\.[a-z]+\\.(de|fr)/[a-z.]+$");
+            regex->setChecked(true);
+        },
+        "regular expression");
     std::printf("%-26s %8.1f ms  %d shown\n", "Filter regular expression", regexMs,
                 found.Model().rowCount());
     const double clearMs = Ms([&] { bar->Close(); });
     std::printf("%-26s %8.1f ms\n", "Filter cleared (Esc)", clearMs);
 
     const int saved = form.Lists().Save().Count();
-    const double addMs = Ms([&] {
-        found.setFocus();
-        found.selectAll();
-        emit Child<QMenu>(form, "MenuItem")->aboutToShow();
-        Child<QAction>(form, "ItemSingle")->trigger();
-    });
+    const double addMs = Ms(
+        [&] {
+            found.setFocus();
+            found.selectAll();
+            emit Child<QMenu>(form, "MenuItem")->aboutToShow();
+            Child<QAction>(form, "ItemSingle")->trigger();
+        },
+        "Ctrl+A + Add");
     std::printf("%-26s %8.1f ms  %d added\n", "Ctrl+A + Add", addMs,
                 form.Lists().Save().Count() - saved);
 
-    const double hostsMs = Ms([&] { Child<QAction>(form, "OptHosts")->trigger(); });
+    const double hostsMs = Ms([&] { Child<QAction>(form, "OptHosts")->trigger(); }, "hosts panel");
     std::printf("%-26s %8.1f ms  %d hosts\n", "Hosts panel shown", hostsMs,
                 Child<HostsPanel>(form, "HostsPanel")->model()->rowCount());
     auto* panel = Child<HostsPanel>(form, "HostsPanel");
-    const double pickMs = Ms([&] {
-        panel->selectionModel()->select(panel->model()->index(0, 0),
-                                        QItemSelectionModel::ClearAndSelect |
-                                            QItemSelectionModel::Rows);
-    });
+    const double pickMs = Ms(
+        [&] {
+            panel->selectionModel()->select(panel->model()->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect |
+                                                QItemSelectionModel::Rows);
+        },
+        "host picked");
     std::printf("%-26s %8.1f ms  %d shown\n", "Host picked", pickMs, found.Model().rowCount());
     Child<QAction>(form, "OptHosts")->trigger();
     QApplication::processEvents();

@@ -1,15 +1,62 @@
 #include "core/lists/HostTally.h"
 
 #include <algorithm>
-#include <tuple>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <utility>
 
 namespace harvix {
 
 namespace {
 
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+
 char LowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Eight bytes with ASCII capitals made small, all at once.
+std::uint64_t LowerAscii8(std::uint64_t bytes)
+{
+    const std::uint64_t low = bytes & (0x7F * kOnes);
+    const std::uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
+    const std::uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;
+    const std::uint64_t capital = atLeastA & ~aboveZ & ~bytes & (0x80 * kOnes);
+    return bytes | (capital >> 2);
+}
+
+std::uint64_t Load(const char* bytes, std::size_t size)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, std::min<std::size_t>(size, 8));
+    return word;
+}
+
+// The same for any case of the same host.
+std::uint32_t HashOf(std::string_view host)
+{
+    std::uint64_t hash = 0x9E3779B97F4A7C15 ^ host.size();
+    for (std::size_t at = 0; at < host.size(); at += 8) {
+        hash ^= LowerAscii8(Load(host.data() + at, host.size() - at));
+        hash *= 0xBF58476D1CE4E5B9;
+        hash ^= hash >> 31;
+    }
+    hash *= 0x94D049BB133111EB;
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+// The first eight bytes of `name` from `at` as a number that orders as the bytes do.
+std::uint64_t OrderWord(std::string_view name, std::size_t at)
+{
+    if (at >= name.size())
+        return 0;
+    const std::uint64_t word = Load(name.data() + at, name.size() - at);
+    if constexpr (std::endian::native == std::endian::little)
+        return __builtin_bswap64(word);
+    return word;
 }
 
 } // namespace
@@ -19,8 +66,12 @@ std::string_view HostOf(std::string_view address)
     const std::size_t scheme = address.find("://");
     if (scheme == std::string_view::npos)
         return {};
-    std::string_view rest = address.substr(scheme + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
+    const char* begin = address.data() + scheme + 3;
+    const char* end = address.data() + address.size();
+    const char* stop = begin;
+    while (stop != end && *stop != '/' && *stop != '?' && *stop != '#')
+        ++stop;
+    std::string_view rest(begin, static_cast<std::size_t>(stop - begin));
     if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos)
         rest.remove_prefix(at + 1);
     if (rest.starts_with('[')) {
@@ -37,29 +88,230 @@ std::string HostKey(std::string_view host)
     return key;
 }
 
-void HostTally::Add(std::string_view address, std::uint64_t sightings)
+HostTally::Id HostTally::Add(std::string_view address, std::uint64_t sightings)
 {
-    const std::string_view host = HostOf(address);
-    m_key.assign(host);
-    std::transform(m_key.begin(), m_key.end(), m_key.begin(), LowerAscii);
-    auto [at, added] = m_index.try_emplace(m_key, m_hosts.size());
-    if (added)
-        m_hosts.push_back({m_key, 0, 0});
-    HostCount& entry = m_hosts[at->second];
-    ++entry.addresses;
-    entry.sightings += sightings;
+    return Count(HostOf(address), 1, sightings);
+}
+
+void HostTally::Add(std::span<const Sighted> addresses)
+{
+    constexpr std::size_t kAhead = 16;
+    std::string_view hosts[kAhead];
+    std::uint32_t hashes[kAhead];
+    for (std::size_t first = 0; first < addresses.size(); first += kAhead) {
+        const std::size_t count = std::min(kAhead, addresses.size() - first);
+        if ((m_hosts.size() + count) * 2 >= m_slots.size())
+            Rehash(std::max<std::size_t>(64, m_slots.size() * 2));
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = 0; i < count; ++i) {
+            hosts[i] = HostOf(addresses[first + i].address);
+            hashes[i] = HashOf(hosts[i]);
+            __builtin_prefetch(&m_slots[hashes[i] & mask]);
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            Insert(hosts[i], hashes[i], 1, addresses[first + i].sightings);
+    }
+}
+
+void HostTally::Reserve(std::size_t addresses)
+{
+    std::size_t slots = 64;
+    while (slots < addresses * 2)
+        slots *= 2;
+    if (slots > m_slots.size())
+        Rehash(slots);
+    m_hosts.reserve(addresses);
+}
+
+HostTally::Id HostTally::Count(std::string_view host, std::uint64_t addresses,
+                               std::uint64_t sightings)
+{
+    if (m_hosts.size() * 2 >= m_slots.size())
+        Rehash(std::max<std::size_t>(64, m_slots.size() * 2));
+    return Insert(host, HashOf(host), addresses, sightings);
+}
+
+HostTally::Id HostTally::Insert(std::string_view host, std::uint32_t hash, std::uint64_t addresses,
+                                std::uint64_t sightings)
+{
+    Slot& slot = m_slots[SlotOf(host, hash)];
+    if (slot.id == 0) {
+        m_hosts.push_back({0, 0, m_names.size(), static_cast<std::uint32_t>(host.size())});
+        std::transform(host.begin(), host.end(), std::back_inserter(m_names), LowerAscii);
+        slot = {hash, static_cast<std::uint32_t>(m_hosts.size())};
+    }
+    Host& counted = m_hosts[slot.id - 1];
+    counted.addresses += addresses;
+    counted.sightings += sightings;
+    return slot.id - 1;
+}
+
+std::string_view HostTally::Name(Id id) const
+{
+    const Host& host = m_hosts[id];
+    return {m_names.data() + host.offset, host.size};
+}
+
+HostTally::Id HostTally::Find(std::string_view host) const
+{
+    if (m_slots.empty())
+        return kNone;
+    return m_slots[SlotOf(host, HashOf(host))].id - 1; // kNone for a free slot
+}
+
+std::size_t HostTally::SlotOf(std::string_view host, std::uint32_t hash) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = m_slots[at];
+        if (slot.id == 0 || (slot.hash == hash && SameName(m_hosts[slot.id - 1], host)))
+            return at;
+    }
+}
+
+bool HostTally::SameName(const Host& host, std::string_view name) const
+{
+    if (host.size != name.size())
+        return false;
+    const char* known = m_names.data() + host.offset;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (known[i] != LowerAscii(name[i]))
+            return false;
+    }
+    return true;
+}
+
+void HostTally::Rehash(std::size_t slots)
+{
+    LargeVector<Slot> old = std::move(m_slots);
+    m_slots.assign(slots, Slot{0, 0});
+    const std::size_t mask = slots - 1;
+    for (const Slot& slot : old) {
+        if (slot.id == 0)
+            continue;
+        std::size_t at = slot.hash & mask;
+        while (m_slots[at].id != 0)
+            at = (at + 1) & mask;
+        m_slots[at] = slot;
+    }
+}
+
+std::vector<HostTally::Id> HostTally::Sorted(Order order, bool descending) const
+{
+    if (order != Order::Name)
+        return ByCounts(order, descending);
+    std::vector<Id> ids = ByName();
+    if (descending)
+        std::reverse(ids.begin(), ids.end());
+    return ids;
+}
+
+std::vector<HostTally::Id> HostTally::ByCounts(Order order, bool descending) const
+{
+    // Equal counts keep first-seen order: a stable sort of the ids as they are. Comparing a
+    // million keys would take most of the time allowed; both counts usually fit a number of 64
+    // bits, which a radix sort orders in a pass or two.
+    const auto key = [&](const Host& h) {
+        return order == Order::Sightings ? std::pair(h.sightings, h.addresses)
+                                         : std::pair(h.addresses, h.sightings);
+    };
+    std::uint64_t most[2] = {0, 0};
+    for (const Host& host : m_hosts) {
+        most[0] = std::max(most[0], key(host).first);
+        most[1] = std::max(most[1], key(host).second);
+    }
+    constexpr std::uint64_t kHalf = std::numeric_limits<std::uint32_t>::max();
+    std::vector<Id> ids(m_hosts.size());
+    if (most[0] > kHalf || most[1] > kHalf) {
+        std::iota(ids.begin(), ids.end(), Id(0));
+        std::stable_sort(ids.begin(), ids.end(), [&](Id a, Id b) {
+            return descending ? key(m_hosts[a]) > key(m_hosts[b])
+                              : key(m_hosts[a]) < key(m_hosts[b]);
+        });
+        return ids;
+    }
+    struct Keyed
+    {
+        std::uint64_t key;
+        Id id;
+    };
+    LargeVector<Keyed> keyed(m_hosts.size());
+    LargeVector<Keyed> spare(m_hosts.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        const auto [first, second] = key(m_hosts[i]);
+        const std::uint64_t packed = first << 32 | second;
+        keyed[i] = {descending ? ~packed : packed, static_cast<Id>(i)};
+    }
+    const std::uint64_t used = descending ? ~std::uint64_t(0) : most[0] << 32 | most[1];
+    // 16 bits a pass, from the lowest; digits that are the same in every key are skipped.
+    constexpr int kBits = 16;
+    std::vector<std::size_t> start(std::size_t(1) << kBits);
+    for (int shift = 0; shift < 64; shift += kBits) {
+        std::uint64_t any = 0;
+        std::uint64_t all = ~std::uint64_t(0);
+        for (const Keyed& k : keyed) {
+            any |= k.key;
+            all &= k.key;
+        }
+        if ((((any ^ all) & used) >> shift & 0xFFFF) == 0)
+            continue;
+        std::fill(start.begin(), start.end(), 0);
+        for (const Keyed& k : keyed)
+            ++start[k.key >> shift & 0xFFFF];
+        std::size_t at = 0;
+        for (std::size_t& s : start)
+            at += std::exchange(s, at);
+        for (const Keyed& k : keyed)
+            spare[start[k.key >> shift & 0xFFFF]++] = k;
+        keyed.swap(spare);
+    }
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        ids[i] = keyed[i].id;
+    return ids;
+}
+
+std::vector<HostTally::Id> HostTally::ByName() const
+{
+    // Each key carries the first 16 bytes of its name as numbers; only names that agree that
+    // far are compared in full.
+    struct Key
+    {
+        std::uint64_t name[2];
+        Id id;
+    };
+    LargeVector<Key> keys(m_hosts.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string_view name = Name(static_cast<Id>(i));
+        keys[i] = {{OrderWord(name, 0), OrderWord(name, 8)}, static_cast<Id>(i)};
+    }
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.name[0] != b.name[0])
+            return a.name[0] < b.name[0];
+        if (a.name[1] != b.name[1])
+            return a.name[1] < b.name[1];
+        return Name(a.id) < Name(b.id);
+    });
+    std::vector<Id> ids(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        ids[i] = keys[i].id;
+    return ids;
 }
 
 std::vector<HostCount> HostTally::Take()
 {
-    std::vector<HostCount> hosts = std::move(m_hosts);
-    m_hosts.clear();
-    m_index.clear();
-    std::sort(hosts.begin(), hosts.end(), [](const HostCount& a, const HostCount& b) {
-        return std::tie(b.addresses, b.sightings, a.name) <
-               std::tie(a.addresses, a.sightings, b.name);
-    });
+    std::vector<HostCount> hosts;
+    hosts.reserve(m_hosts.size());
+    for (const Id id : Sorted(Order::Addresses, true))
+        hosts.push_back({std::string(Name(id)), Addresses(id), Sightings(id)});
+    Clear();
     return hosts;
+}
+
+void HostTally::Clear()
+{
+    m_hosts = {};
+    m_names = {};
+    m_slots = {};
 }
 
 } // namespace harvix

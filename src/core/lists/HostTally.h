@@ -1,12 +1,18 @@
 #pragma once
 
 // Which sites a list's addresses point to: per host, how many distinct addresses and how many
-// sightings it has. Built in one pass over the items, then handed out most first.
+// sightings it has. Built in one pass over the items: a million addresses with nearly as many
+// hosts must be counted and ordered in well under a tenth of a second, so the hosts live in one
+// table of numbers and one block of names, found through a hash of their bytes, and are put in
+// order through a vector of ids.
 
+#include "core/extract/UrlCollector.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace harvix {
@@ -29,16 +35,82 @@ struct HostCount
 class HostTally
 {
 public:
-    // One distinct address and how often it was seen (0 when that is not known).
-    void Add(std::string_view address, std::uint64_t sightings);
-    // The hosts, most addresses first, then most sightings, then by name; the tally is empty
-    // afterwards.
+    // Hosts are numbered from 0 in the order they were first counted.
+    using Id = std::uint32_t;
+    static constexpr Id kNone = ~Id(0);
+
+    enum class Order
+    {
+        Name,
+        Addresses, // ties by sightings
+        Sightings  // ties by addresses
+    };
+
+    // One distinct address and how often it was seen (0 when that is not known); its host's id.
+    Id Add(std::string_view address, std::uint64_t sightings);
+    struct Sighted
+    {
+        std::string_view address;
+        std::uint64_t sightings;
+    };
+    // The same for many addresses at once, faster: the table is looked up for several of them
+    // at a time, so that their cache misses overlap.
+    void Add(std::span<const Sighted> addresses);
+    // `addresses` and `sightings` counted for `host`; its id.
+    Id Count(std::string_view host, std::uint64_t addresses, std::uint64_t sightings);
+
+    // Room for the hosts of `addresses` addresses at most, so that counting them never has to
+    // grow the table.
+    void Reserve(std::size_t addresses);
+
+    std::size_t Size() const { return m_hosts.size(); }
+    bool Empty() const { return m_hosts.empty(); }
+    // In lower case.
+    std::string_view Name(Id id) const;
+    std::uint64_t Addresses(Id id) const { return m_hosts[id].addresses; }
+    std::uint64_t Sightings(Id id) const { return m_hosts[id].sightings; }
+    // The id of `host` in any case, or kNone.
+    Id Find(std::string_view host) const;
+
+    // Every id in `order`. Hosts with equal counts stay in first-seen order, whichever way the
+    // counts go; by name descending is the reverse of ascending.
+    std::vector<Id> Sorted(Order order, bool descending) const;
+
+    // The hosts, most addresses first, then most sightings, then first seen first; the tally is
+    // empty afterwards.
     std::vector<HostCount> Take();
+    void Clear();
 
 private:
-    std::unordered_map<std::string, std::size_t> m_index;
-    std::vector<HostCount> m_hosts;
-    std::string m_key; // reused, so that a known host costs no allocation
+    struct Host
+    {
+        std::uint64_t addresses;
+        std::uint64_t sightings;
+        std::size_t offset; // of the name in m_names
+        std::uint32_t size;
+    };
+
+    struct Slot
+    {
+        std::uint32_t hash;
+        std::uint32_t id; // + 1; 0 when free
+    };
+    template <typename T> using LargeVector = std::vector<T, detail::LargeAllocator<T>>;
+
+    // Room in the table must have been made.
+    Id Insert(std::string_view host, std::uint32_t hash, std::uint64_t addresses,
+              std::uint64_t sightings);
+    std::size_t SlotOf(std::string_view host, std::uint32_t hash) const;
+    void Rehash(std::size_t slots);
+    bool SameName(const Host& host, std::string_view name) const;
+    std::vector<Id> ByName() const;
+    std::vector<Id> ByCounts(Order order, bool descending) const;
+
+    // A million hosts are looked up at random: each look-up should cost one cache miss, and
+    // fresh memory comes in huge pages.
+    LargeVector<Host> m_hosts;
+    LargeVector<char> m_names; // every host's name in lower case, back to back
+    LargeVector<Slot> m_slots; // open addressing, a power of two, at most half full
 };
 
 } // namespace harvix

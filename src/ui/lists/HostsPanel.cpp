@@ -5,9 +5,8 @@
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <algorithm>
-#include <tuple>
-#include <unordered_map>
-#include <unordered_set>
+#include <array>
+#include <span>
 
 namespace harvix {
 
@@ -25,7 +24,7 @@ enum Column
 
 int HostListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_hosts.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
 int HostListModel::columnCount(const QModelIndex& parent) const
@@ -37,18 +36,20 @@ QVariant HostListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const HostCount& host = Host(index.row());
+    const HostTally::Id host = Host(index.row());
     if (role == Qt::TextAlignmentRole && index.column() != kHost)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
-    case kHost:
-        return QString::fromUtf8(host.name.data(), static_cast<qsizetype>(host.name.size()));
+    case kHost: {
+        const std::string_view name = m_hosts.Name(host);
+        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    }
     case kAddresses:
-        return GroupedNumber(host.addresses);
+        return GroupedNumber(m_hosts.Addresses(host));
     case kSightings:
-        return GroupedNumber(host.sightings);
+        return GroupedNumber(m_hosts.Sightings(host));
     default:
         return {};
     }
@@ -70,24 +71,20 @@ QVariant HostListModel::headerData(int section, Qt::Orientation orientation, int
     }
 }
 
-void HostListModel::SortRows(std::vector<HostCount>& hosts, int column, Qt::SortOrder order) const
+std::vector<HostTally::Id> HostListModel::Sorted(int column, Qt::SortOrder order) const
 {
-    // Counts tie-break by the other count, then by name, so that equal rows keep a fixed order.
-    const auto key = [column](const HostCount& h) {
-        return column == kSightings ? std::tie(h.sightings, h.addresses)
-                                    : std::tie(h.addresses, h.sightings);
-    };
-    if (column == kHost) {
-        std::sort(hosts.begin(), hosts.end(), [order](const HostCount& a, const HostCount& b) {
-            return order == Qt::AscendingOrder ? a.name < b.name : b.name < a.name;
-        });
-        return;
-    }
-    std::sort(hosts.begin(), hosts.end(), [&](const HostCount& a, const HostCount& b) {
-        if (key(a) != key(b))
-            return order == Qt::AscendingOrder ? key(a) < key(b) : key(b) < key(a);
-        return a.name < b.name;
-    });
+    const HostTally::Order by = column == kHost        ? HostTally::Order::Name
+                                : column == kSightings ? HostTally::Order::Sightings
+                                                       : HostTally::Order::Addresses;
+    return m_hosts.Sorted(by, order == Qt::DescendingOrder);
+}
+
+std::vector<int> HostListModel::Rows() const
+{
+    std::vector<int> rows(m_hosts.Size(), -1);
+    for (std::size_t row = 0; row < m_rows.size(); ++row)
+        rows[m_rows[row]] = static_cast<int>(row);
+    return rows;
 }
 
 void HostListModel::sort(int column, Qt::SortOrder order)
@@ -95,27 +92,28 @@ void HostListModel::sort(int column, Qt::SortOrder order)
     if (column < 0 || column >= kColumns)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    // Rows follow their hosts, so the selection stays on them.
-    std::vector<HostCount> sorted = m_hosts;
-    SortRows(sorted, column, order);
-    std::unordered_map<std::string_view, int> newRow;
-    for (std::size_t i = 0; i < sorted.size(); ++i)
-        newRow.emplace(sorted[i].name, static_cast<int>(i));
-    QModelIndexList from = persistentIndexList();
-    QModelIndexList to;
-    for (const QModelIndex& index : from)
-        to << index.sibling(newRow.at(Host(index.row()).name), index.column());
-    // `to` was made against the old rows; the new ones are in place before it is applied.
-    m_hosts = std::move(sorted);
-    changePersistentIndexList(from, to);
+    // Rows follow their hosts, so the selection stays on them; only the selected rows and the
+    // current one have persistent indexes.
+    const QModelIndexList from = persistentIndexList();
+    std::vector<HostTally::Id> hosts;
+    for (const QModelIndex& at : from)
+        hosts.push_back(Host(at.row()));
+    m_rows = Sorted(column, order);
+    if (!from.isEmpty()) {
+        const std::vector<int> rows = Rows();
+        QModelIndexList to;
+        for (qsizetype i = 0; i < from.size(); ++i)
+            to << index(rows[hosts[static_cast<std::size_t>(i)]], from[i].column());
+        changePersistentIndexList(from, to);
+    }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void HostListModel::SetHosts(std::vector<HostCount> hosts, int column, Qt::SortOrder order)
+void HostListModel::SetHosts(HostTally hosts, int column, Qt::SortOrder order)
 {
     beginResetModel();
     m_hosts = std::move(hosts);
-    SortRows(m_hosts, column, order);
+    m_rows = Sorted(column, order);
     endResetModel();
 }
 
@@ -147,27 +145,39 @@ void HostsPanel::Rebuild()
 {
     const std::vector<std::string> selected = SelectedHosts();
     HostTally tally;
-    for (const ListItem& item : m_lists.Found().Items())
-        tally.Add(m_lists.UrlOf(item), item.count);
+    const std::vector<ListItem>& items = m_lists.Found().Items();
+    tally.Reserve(items.size());
+    std::array<HostTally::Sighted, 256> batch;
+    for (std::size_t first = 0; first < items.size(); first += batch.size()) {
+        const std::size_t count = std::min(batch.size(), items.size() - first);
+        for (std::size_t i = 0; i < count; ++i)
+            batch[i] = {m_lists.UrlOf(items[first + i]).View(), items[first + i].count};
+        tally.Add(std::span(batch.data(), count));
+    }
     {
         const QSignalBlocker quiet(selectionModel());
-        m_model.SetHosts(tally.Take(), header()->sortIndicatorSection(),
+        m_model.SetHosts(std::move(tally), header()->sortIndicatorSection(),
                          header()->sortIndicatorOrder());
         if (!selected.empty()) {
-            const std::unordered_set<std::string_view> wanted(selected.begin(), selected.end());
+            const std::vector<int> rows = m_model.Rows();
             QItemSelection keep;
-            for (int row = 0; row < m_model.rowCount(); ++row) {
-                if (wanted.contains(m_model.Host(row).name))
+            for (const std::string& name : selected) {
+                const HostTally::Id host = m_model.Hosts().Find(name);
+                if (host != HostTally::kNone) {
+                    const int row = rows[host];
                     keep.select(m_model.index(row, 0), m_model.index(row, kColumns - 1));
+                }
             }
             selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
         }
     }
-    // The count columns fit the widest count: as many digits as the largest.
+    // The count columns fit the widest count: as many digits as the largest. Host names are
+    // not measured: that column takes the room left.
+    const HostTally& hosts = m_model.Hosts();
     std::uint64_t most[2] = {0, 0};
-    for (int row = 0; row < m_model.rowCount(); ++row) {
-        most[0] = std::max(most[0], m_model.Host(row).addresses);
-        most[1] = std::max(most[1], m_model.Host(row).sightings);
+    for (HostTally::Id host = 0; host < hosts.Size(); ++host) {
+        most[0] = std::max(most[0], hosts.Addresses(host));
+        most[1] = std::max(most[1], hosts.Sightings(host));
     }
     const QFontMetrics metrics(font());
     for (const int column : {kAddresses, kSightings}) {
@@ -182,10 +192,14 @@ void HostsPanel::Rebuild()
 
 std::vector<std::string> HostsPanel::SelectedHosts() const
 {
+    // By ranges: a million selected hosts are one range, not a million indexes.
     std::vector<std::string> hosts;
-    for (const QModelIndex& row : selectionModel()->selectedRows())
-        hosts.push_back(m_model.Host(row.row()).name);
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            hosts.emplace_back(m_model.Hosts().Name(m_model.Host(row)));
+    }
     std::sort(hosts.begin(), hosts.end());
+    hosts.erase(std::unique(hosts.begin(), hosts.end()), hosts.end());
     return hosts;
 }
 

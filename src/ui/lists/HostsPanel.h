@@ -2,7 +2,8 @@
 
 // The hosts of the Found list beside it: each host with how many distinct addresses and how
 // many sightings it has, most first, sortable by any column. Selecting hosts asks for the list
-// to show their addresses only.
+// to show their addresses only. A log can have a million hosts: rows are served from the tally
+// through one vector of ids, and nothing is measured or kept per row.
 
 #include "core/lists/HostTally.h"
 
@@ -29,13 +30,17 @@ public:
                         int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    void SetHosts(std::vector<HostCount> hosts, int column, Qt::SortOrder order);
-    const HostCount& Host(int row) const { return m_hosts[static_cast<std::size_t>(row)]; }
+    void SetHosts(HostTally hosts, int column, Qt::SortOrder order);
+    const HostTally& Hosts() const { return m_hosts; }
+    HostTally::Id Host(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+    // The row of each host, by id.
+    std::vector<int> Rows() const;
 
 private:
-    void SortRows(std::vector<HostCount>& hosts, int column, Qt::SortOrder order) const;
+    std::vector<HostTally::Id> Sorted(int column, Qt::SortOrder order) const;
 
-    std::vector<HostCount> m_hosts;
+    HostTally m_hosts;
+    std::vector<HostTally::Id> m_rows; // the host shown in each row
 };
 
 class HostsPanel : public QTreeView

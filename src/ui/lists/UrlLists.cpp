@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace harvix {
 
@@ -241,19 +242,20 @@ bool UrlLists::SetFilter(Which which, const ListFilter& filter)
     const bool narrows = model.Filtered() && Narrows(last, filter);
     last = filter;
     last.hosts = hosts;
-    // The format may change while the filter is in force: which text is the URL is asked each
-    // time.
-    ItemMatch match([this, text = std::move(*text), hosts = std::move(hosts), anyText,
-                     key = std::string()](const ListItem& item) mutable {
+    // The selected hosts are looked up by a hash of each item's host bytes, without a copy:
+    // the same cost for one host or thousands. The format may change while the filter is in
+    // force: which text is the URL is asked each time.
+    std::shared_ptr<const HostTally> wanted;
+    if (!hosts.empty()) {
+        auto set = std::make_shared<HostTally>();
+        for (const std::string& host : hosts)
+            set->Count(host, 0, 0);
+        wanted = std::move(set);
+    }
+    ItemMatch match([this, text = std::move(*text), wanted, anyText](const ListItem& item) {
         if (anyText && !text.Matches(item.caption) && !text.Matches(item.subItem))
             return false;
-        if (hosts.empty())
-            return true;
-        const std::string_view host = HostOf(UrlOf(item));
-        key.assign(host);
-        for (char& c : key)
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        return std::binary_search(hosts.begin(), hosts.end(), key);
+        return !wanted || wanted->Find(HostOf(UrlOf(item))) != HostTally::kNone;
     });
     if (narrows)
         model.NarrowFilter(std::move(match));

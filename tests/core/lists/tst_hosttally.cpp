@@ -3,7 +3,13 @@
 #include "core/lists/HostTally.h"
 
 #include <QtTest>
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <random>
+#include <span>
 #include <string>
+#include <vector>
 
 using namespace harvix;
 
@@ -39,16 +45,16 @@ private slots:
     }
 
     // Distinct addresses and sightings per host, case-blind; most addresses first, ties by
-    // sightings, then by name.
+    // sightings, then in first-seen order.
     void countsHostsMostFirst()
     {
         HostTally tally;
         tally.Add("http://b.org/1", 5);
         tally.Add("http://a.org/1", 1);
         tally.Add("http://B.ORG/2", 2);
-        tally.Add("http://c.org/", 9);
-        tally.Add("http://a.org:80/2", 0);
         tally.Add("http://d.org/", 9);
+        tally.Add("http://a.org:80/2", 0);
+        tally.Add("http://c.org/", 9);
         const std::vector<HostCount> hosts = tally.Take();
         QCOMPARE(hosts.size(), std::size_t(4));
         QCOMPARE(hosts[0].name, std::string("b.org"));
@@ -57,10 +63,126 @@ private slots:
         QCOMPARE(hosts[1].name, std::string("a.org"));
         QCOMPARE(hosts[1].addresses, 2u);
         QCOMPARE(hosts[1].sightings, 1u);
-        QCOMPARE(hosts[2].name, std::string("c.org"));
-        QCOMPARE(hosts[3].name, std::string("d.org"));
+        QCOMPARE(hosts[2].name, std::string("d.org"));
+        QCOMPARE(hosts[3].name, std::string("c.org"));
         QVERIFY(tally.Take().empty());
         QCOMPARE(HostKey("WWW.Example.Org"), std::string("www.example.org"));
+    }
+
+    // Many hosts in random case, with ports and user information, counted one by one and in
+    // batches: the same as a plain map of lower-cased hosts, in every order, and each host
+    // found again in any case.
+    void manyHostsEqualAReferenceTally()
+    {
+        std::mt19937 random(22);
+        const auto pick = [&](int n) {
+            return static_cast<int>(random() % static_cast<unsigned>(n));
+        };
+        struct Counted
+        {
+            std::uint64_t addresses = 0;
+            std::uint64_t sightings = 0;
+            std::size_t first = 0;
+        };
+        std::map<std::string, Counted> reference;
+        std::vector<std::string> addresses;
+        std::vector<std::uint64_t> sightings;
+        for (int i = 0; i < 30000; ++i) {
+            // Long names share their first 16 bytes, so whole names must be compared.
+            std::string host = pick(2) ? "h" + std::to_string(pick(4000)) + ".example"
+                                       : "a-very-long-shared-prefix-" + std::to_string(pick(500));
+            std::string written = host;
+            for (char& c : written)
+                c = pick(3) == 0 ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+                                 : c;
+            const char* shapes[] = {"http://%1/p", "http://user@%1:8080/", "https://%1?q",
+                                    "http://%1#f", "http://%1"};
+            std::string address = shapes[pick(5)];
+            address.replace(address.find("%1"), 2, written);
+            // The last shape ends at the host: nothing may follow it.
+            addresses.push_back(address.ends_with(written) ? address : address + std::to_string(i));
+            sightings.push_back(static_cast<std::uint64_t>(pick(50)));
+            Counted& counted = reference[host];
+            if (counted.addresses == 0)
+                counted.first = reference.size();
+            ++counted.addresses;
+            counted.sightings += sightings.back();
+        }
+        HostTally one;
+        HostTally batched;
+        std::vector<HostTally::Sighted> all;
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            one.Add(addresses[i], sightings[i]);
+            all.push_back({addresses[i], sightings[i]});
+        }
+        for (std::size_t at = 0; at < all.size(); at += 1000)
+            batched.Add(std::span(all).subspan(at, std::min<std::size_t>(1000, all.size() - at)));
+
+        // First-seen order: the order in which ids are handed out.
+        std::vector<std::string> seen(reference.size());
+        for (const auto& [host, counted] : reference)
+            seen[counted.first - 1] = host;
+        const auto expected = [&](HostTally::Order order, bool descending) {
+            std::vector<std::string> hosts = seen;
+            const auto key = [&](const std::string& host) {
+                const Counted& c = reference.at(host);
+                return order == HostTally::Order::Sightings ? std::pair(c.sightings, c.addresses)
+                                                            : std::pair(c.addresses, c.sightings);
+            };
+            if (order == HostTally::Order::Name) {
+                std::sort(hosts.begin(), hosts.end());
+                if (descending)
+                    std::reverse(hosts.begin(), hosts.end());
+            } else {
+                std::stable_sort(hosts.begin(), hosts.end(), [&](const auto& a, const auto& b) {
+                    return descending ? key(a) > key(b) : key(a) < key(b);
+                });
+            }
+            return hosts;
+        };
+        for (HostTally* tally : {&one, &batched}) {
+            QCOMPARE(tally->Size(), reference.size());
+            for (const auto& [host, counted] : reference) {
+                const HostTally::Id id = tally->Find(host);
+                QVERIFY(id != HostTally::kNone);
+                QCOMPARE(tally->Name(id), std::string_view(host));
+                QCOMPARE(tally->Addresses(id), counted.addresses);
+                QCOMPARE(tally->Sightings(id), counted.sightings);
+                std::string upper = host;
+                for (char& c : upper)
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                QCOMPARE(tally->Find(upper), id);
+            }
+            QCOMPARE(tally->Find("h4000.example"), HostTally::kNone);
+            QCOMPARE(tally->Find(""), HostTally::kNone);
+            for (const auto order : {HostTally::Order::Name, HostTally::Order::Addresses,
+                                     HostTally::Order::Sightings}) {
+                for (const bool descending : {false, true}) {
+                    std::vector<std::string> got;
+                    for (const HostTally::Id id : tally->Sorted(order, descending))
+                        got.emplace_back(tally->Name(id));
+                    QCOMPARE(got, expected(order, descending));
+                }
+            }
+        }
+    }
+
+    // Counts beyond 32 bits are ordered as exactly as small ones.
+    void hugeCountsKeepTheirOrder()
+    {
+        HostTally tally;
+        tally.Count("small.org", 3, 1);
+        tally.Count("huge.org", 1, std::uint64_t(1) << 40);
+        tally.Count("bigger.org", 1, (std::uint64_t(1) << 40) + 1);
+        tally.Count("Small.org", 0, 1);
+        std::vector<std::string_view> bySightings;
+        for (const HostTally::Id id : tally.Sorted(HostTally::Order::Sightings, true))
+            bySightings.push_back(tally.Name(id));
+        QCOMPARE(bySightings,
+                 (std::vector<std::string_view>{"bigger.org", "huge.org", "small.org"}));
+        QCOMPARE(tally.Name(tally.Sorted(HostTally::Order::Addresses, true).front()),
+                 std::string_view("small.org"));
+        QCOMPARE(tally.Sightings(tally.Find("SMALL.ORG")), 2u);
     }
 };
 
