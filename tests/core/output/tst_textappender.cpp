@@ -1,18 +1,21 @@
 // Appending addresses to a text file: the whole new text or none of it, beside other writers,
 // through interruptions and full disks, keeping the file, its owner and its mode.
 
+#include "core/output/ShortcutWriter.h"
 #include "core/output/TextAppender.h"
 #include "core/platform/PendingFiles.h"
 #include "support/AppendText.h"
 #include "support/FileBytes.h"
 #include "support/SmallDisk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -103,6 +106,26 @@ private slots:
     void appendKilledAtEveryStep();
     void appendBlockStaysWholeBesideLogger();
     void appendKilledWhenTheFileGrows();
+
+    // Output targets the window can be pointed at but that cannot take a file. Checked on the
+    // writers the Save command uses.
+    void targetsThatCannotBeWritten()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // A device passes as an existing file in the target field; it is refused, not opened.
+        QCOMPARE(AppendText("/dev/full", {"http://u/"}),
+                 std::string("Cannot open file \"/dev/full\". Not a regular file"));
+
+        // A folder path beyond what the system takes: the name is refused before any write.
+        const std::string deep =
+            dir.path().toStdString() + QString("/d").repeated(PATH_MAX / 2).toStdString();
+        const SaveStatus result = SaveShortcuts(deep, {{"URL 1", "http://one/"}});
+        QCOMPARE(result.saved, std::size_t(0));
+        QCOMPARE(result.Message(),
+                 "Cannot create file \"" + deep + "/URL 1.url\". " + std::strerror(ENAMETOOLONG));
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
 };
 
 void TestTextAppender::appendUrls_data()

@@ -1,6 +1,7 @@
 #include "core/settings/IniSettings.h"
 #include "core/settings/SettingsPath.h"
 #include "support/ErrorMessage.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 using namespace harvix;
+using harvix::test::ReadAll;
+using harvix::test::WriteAll;
 
 namespace {
 
@@ -480,6 +483,74 @@ private slots:
         // The chosen file can be written at once, also in a user folder that did not exist.
         QCOMPARE(MessageOf(IniSettings(Std(expected)).WriteInteger("Form", "Width", 1)),
                  std::string());
+    }
+
+    // Settings files that the reader takes apart oddly keep their values through a write, and
+    // the written file reads back the same.
+    void damagedSettingsSurviveAWrite_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QByteArrayList>("reads"); // section, key, value, in turn
+        // Its keys belong to the section before it, and the line itself stays.
+        QTest::newRow("section head without bracket")
+            << QByteArray("[Form]\nWidth=1\n[Fo\nHeight=2\n; note\n[Font]\nName=X\n")
+            << QByteArray("[Form]\nWidth=1\n[Fo\nHeight=2\nLeft=3\n; note\n[Font]\nName=X\n")
+            << QByteArrayList{"Form", "Height", "2", "Font", "Name", "X"};
+        // Moved to the start of the file, the key would lose those bytes as a signature.
+        QTest::newRow("first key starts with signature bytes")
+            << QByteArray("\n\xEF\xBB\xBFkey=v\n[Form]\nWidth=1\n")
+            << QByteArray("\n\xEF\xBB\xBFkey=v\n[Form]\nWidth=1\nLeft=3\n")
+            << QByteArrayList{"", "\xEF\xBB\xBFkey", "v"};
+    }
+
+    void damagedSettingsSurviveAWrite()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(QByteArrayList, reads);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("HX.ini");
+        QVERIFY(WriteAll(path, before));
+        IniSettings ini(path.toStdString());
+        auto checkReads = [&] {
+            for (qsizetype i = 0; i + 2 < reads.size(); i += 3)
+                QCOMPARE(ini.ReadText(reads[i].toStdString(), reads[i + 1].toStdString(), "-"),
+                         reads[i + 2].toStdString());
+        };
+        checkReads();
+        QCOMPARE(MessageOf(ini.WriteText("Form", "Left", "3")), std::string());
+        QCOMPARE(ReadAll(path), after);
+        checkReads();
+        QCOMPARE(ini.ReadText("Form", "Left", "-"), std::string("3"));
+    }
+
+    // A name the reader would give back otherwise (trimmed, or taken for a comment or a section
+    // head) is refused instead of written as if it had worked.
+    void namesThatWouldNotReadBack_data()
+    {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QByteArray>("key");
+        QTest::newRow("blank before the section") << QByteArray(" Form") << QByteArray("Width");
+        QTest::newRow("tab after the section") << QByteArray("Form\t") << QByteArray("Width");
+        QTest::newRow("blank after the key") << QByteArray("Form") << QByteArray("Width ");
+        QTest::newRow("key like a comment") << QByteArray("Form") << QByteArray(";Width");
+        QTest::newRow("key like another comment") << QByteArray("Form") << QByteArray("#Width");
+        QTest::newRow("key like a section head") << QByteArray("Form") << QByteArray("[Width]");
+    }
+
+    void namesThatWouldNotReadBack()
+    {
+        QFETCH(QByteArray, section);
+        QFETCH(QByteArray, key);
+        QTemporaryDir dir;
+        const QByteArray old = "[Form]\nWidth=640\n";
+        const QString path = dir.filePath("HX.ini");
+        QVERIFY(WriteAll(path, old));
+        IniSettings ini(path.toStdString());
+        QCOMPARE(MessageOf(ini.WriteText(section.toStdString(), key.toStdString(), "800")),
+                 "Cannot write file \"" + path.toStdString() + "\". Invalid section or key name");
+        QCOMPARE(ReadAll(path), old);
     }
 };
 

@@ -1,13 +1,16 @@
 // The main window at start-up, its menus and status bar, and the extraction commands, driven
 // through the real widgets.
 
+#include "core/settings/IniSettings.h"
 #include "support/MainFixture.h"
+#include "support/PipeHelpers.h"
 #include "ui/lists/ColumnFit.h"
 #include "ui/output/FolderBox.h"
 #include "ui/propertybox/PropertyBox.h"
 #include "ui/window/AboutBox.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -16,15 +19,85 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeView>
 #include <QtTest>
 #include <cstdio>
+#include <sys/stat.h>
 
 using namespace harvix;
+using harvix::test::PassingWriter;
+using harvix::test::PipeWatchdog;
+
+namespace {
+
+// Marks every text it is asked to translate: a text shown without the mark did not go
+// through tr().
+class MarkingTranslator : public QTranslator
+{
+public:
+    static constexpr QChar kMark = QChar(0x00bb);
+
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override
+    {
+        return kMark + QString::fromUtf8(source);
+    }
+};
+
+// The texts a user reads on `top` and its widgets (not inside the dialogs it owns), with where
+// each was found.
+QList<QPair<QString, QString>> ShownTexts(QWidget& top)
+{
+    QList<QPair<QString, QString>> texts;
+    const auto ownedByTop = [&](const QObject* object) {
+        for (; object; object = object->parent()) {
+            if (object != &top && qobject_cast<const QDialog*>(object))
+                return false;
+        }
+        return true;
+    };
+    const auto add = [&](const QString& where, const QString& text) {
+        if (!text.isEmpty())
+            texts << qMakePair(where, text);
+    };
+    add("title", top.windowTitle());
+    for (const QAction* action : top.findChildren<QAction*>()) {
+        if (ownedByTop(action) && !action->isSeparator())
+            add(action->objectName(), action->text());
+    }
+    for (const QLabel* label : top.findChildren<QLabel*>()) {
+        if (ownedByTop(label))
+            add(label->objectName(), label->text());
+    }
+    for (const QAbstractButton* button : top.findChildren<QAbstractButton*>()) {
+        if (ownedByTop(button))
+            add(button->objectName(), button->text());
+    }
+    for (const QTabWidget* tabs : top.findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i)
+            add(tabs->objectName(), tabs->tabText(i));
+    }
+    for (const QAbstractItemView* view : top.findChildren<QAbstractItemView*>()) {
+        if (!ownedByTop(view) || !view->model())
+            continue;
+        for (int column = 0; column < view->model()->columnCount(); ++column)
+            add(view->objectName(), view->model()->headerData(column, Qt::Horizontal).toString());
+    }
+    for (const QFileDialog* dialog : top.findChildren<QFileDialog*>()) {
+        add(dialog->objectName(), dialog->windowTitle());
+        for (const QString& filter : dialog->nameFilters())
+            add(dialog->objectName(), filter);
+    }
+    return texts;
+}
+
+} // namespace
 
 class TestMainForm : public QObject
 {
@@ -430,6 +503,93 @@ private slots:
         QVERIFY(form.isVisible());
         Choose(form, "FileExit");
         QVERIFY(!form.isVisible());
+    }
+
+    // Closing the window while it reads (the progress box is up) stops the read and then
+    // closes as File > Exit would, settings written.
+    void closeDuringAReadCancelsAndCloses()
+    {
+        MainFixture f;
+        const QString first = f.Write("first.log", "http://a/\n");
+        MainWindow& form = f.Open({first});
+        form.show();
+        const std::string pipe = f.Path("pipe").toStdString();
+        QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
+
+        QTimer timer;
+        timer.setInterval(20);
+        bool closedWhileReading = false;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto* box = form.findChild<QProgressDialog*>(); box && box->isVisible()) {
+                timer.stop();
+                closedWhileReading = !form.close(); // refused for now: the read must stop first
+            }
+        });
+        timer.start();
+        bool read = true;
+        {
+            const PipeWatchdog watchdog([pipe] { PassingWriter(pipe); });
+            read = f.Read(form, QString::fromStdString(pipe));
+        }
+        QVERIFY(closedWhileReading);
+        QVERIFY(!read);
+        QTRY_VERIFY(!form.isVisible());
+        QVERIFY(f.log.errors.isEmpty());
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://a/"});
+        QCOMPARE(IniSettings(f.IniPath()).ReadInteger("Form", "Width", 0), 600);
+    }
+
+    // Translatable: every text of the window and its boxes comes through tr(). The program's
+    // name is no text to translate.
+    void everyTextCanBeTranslated()
+    {
+        MarkingTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        const auto removeTranslator =
+            qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+        MainFixture f;
+        MainWindow& form = f.Open({f.Write("a.log", "http://a/\n")});
+        form.show();
+        AboutBox about(&form);
+        PropertyBox property(&form, PropertyMode::NameAndUrl, "URL 1", "http://a/");
+        FolderBox folders(&form, f.IniPath(), f.dir.path(), f.dialogs);
+        for (QWidget* top : QList<QWidget*>{&form, &about, &property, &folders}) {
+            const QList<QPair<QString, QString>> texts = ShownTexts(*top);
+            QVERIFY(texts.size() > 3);
+            for (const auto& [where, text] : texts) {
+                if (text == "Harvix")
+                    continue;
+                QVERIFY2(text.startsWith(MarkingTranslator::kMark),
+                         qPrintable(top->objectName() + " " + where + ": " + text));
+            }
+        }
+    }
+
+    // Every field and list is named for a screen reader, by a label linked to it or by itself.
+    void fieldsAndListsHaveNames()
+    {
+        MainFixture f;
+        MainWindow& form = f.Open();
+        // The window's own, not those inside the dialogs it owns; a list's header is part of it.
+        QList<QWidget*> widgets;
+        for (QLineEdit* edit : form.findChildren<QLineEdit*>()) {
+            if (edit->window() == &form)
+                widgets << edit;
+        }
+        for (QAbstractItemView* view : form.findChildren<QAbstractItemView*>()) {
+            if (view->window() == &form && !qobject_cast<QHeaderView*>(view))
+                widgets << view;
+        }
+        QVERIFY(widgets.contains(Child<QLineEdit>(form, "Edit1")));
+        for (QWidget* widget : widgets) {
+            bool labelled = false;
+            for (const QLabel* label : form.findChildren<QLabel*>())
+                labelled = labelled || label->buddy() == widget;
+            QVERIFY2(labelled || !widget->accessibleName().isEmpty(),
+                     widget->metaObject()->className());
+        }
+        QCOMPARE(Child<QLabel>(form, "Label1")->buddy(), Child<QLineEdit>(form, "Edit1"));
+        QCOMPARE(Child<QLabel>(form, "Label2")->buddy(), Child<QLineEdit>(form, "Edit2"));
     }
 };
 

@@ -1,16 +1,21 @@
 // The window's settings: what start-up applies and what closing writes.
 
 #include "core/settings/IniSettings.h"
+#include "support/FileBytes.h"
 #include "support/MainFixture.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 
 using namespace harvix;
+using harvix::test::ReadAll;
 
 namespace {
 
@@ -18,6 +23,11 @@ QByteArray Read(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString Reason(int errorNumber)
+{
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
 }
 
 } // namespace
@@ -223,6 +233,125 @@ private slots:
         QVERIFY(!form.isVisible());
         QCOMPARE(f.log.errors.size(), 2);
         QCOMPARE(Read(blocker), QByteArray("not a folder"));
+    }
+
+    // Each kept under [Extract] as 1 when on; a user who never switched one on finds no new
+    // key, and switching it off again writes 0.
+    void entriesAreKeptInTheSettings_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("https") << "OptHttps"
+                               << "Https";
+        QTest::newRow("full addresses") << "OptFullUrls"
+                                        << "FullUrls";
+        QTest::newRow("clean addresses") << "OptCleanUrls"
+                                         << "CleanUrls";
+    }
+
+    void entriesAreKeptInTheSettings()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, key);
+        const std::string name = key.toStdString();
+        MainFixture f;
+        {
+            MainWindow& form = f.Open();
+            QVERIFY(form.close());
+            QCOMPARE(IniSettings(f.IniPath()).ReadText("Extract", name, "unset"),
+                     std::string("unset"));
+        }
+        {
+            MainWindow& form = f.Open();
+            Child<QAction>(form, action)->trigger();
+            QVERIFY(form.close());
+            QCOMPARE(IniSettings(f.IniPath()).ReadInteger("Extract", name, 0), 1);
+        }
+        {
+            MainWindow& form = f.Open();
+            QVERIFY(Child<QAction>(form, action)->isChecked());
+            Child<QAction>(form, action)->trigger();
+            QVERIFY(form.close());
+            QCOMPARE(IniSettings(f.IniPath()).ReadInteger("Extract", name, 1), 0);
+        }
+    }
+
+    // A damaged settings file gives the defaults, and the window closes normally over it.
+    void damagedSettingsGiveDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("cut inside a section name") << QByteArray("[Form]\nWidth=700\n[Fo");
+        QTest::newRow("cut inside a key") << QByteArray("[Font]\nNa");
+        QTest::newRow("unterminated section heads")
+            << QByteArray("[Form\nWidth=800\nHeight=700\n[Font\nName=Sans\nSize=30\n");
+        QByteArray garbage;
+        quint32 state = 7;
+        for (int i = 0; i < 4096; ++i) {
+            state = state * 1664525u + 1013904223u;
+            garbage += char(state >> 24);
+        }
+        QTest::newRow("binary") << garbage;
+    }
+
+    void damagedSettingsGiveDefaults()
+    {
+        QFETCH(QByteArray, content);
+        MainFixture f;
+        // The cut file still holds one good value before the damage.
+        const int width = content.startsWith("[Form]\nWidth=700") ? 700 : 600;
+        f.Write("HX.ini", content);
+        MainWindow& form = f.Open();
+        form.show();
+        QCOMPARE(form.frameGeometry(), QRect(50, 50, width, 400));
+        QCOMPARE(Child<UrlListView>(form, "ListView")->font().family(), QString("Courier New"));
+        QCOMPARE(Child<UrlListView>(form, "ListView")->font().pointSize(), 11);
+        QVERIFY(f.log.errors.isEmpty());
+
+        QVERIFY(form.close());
+        QVERIFY(f.log.errors.isEmpty());
+        MainWindow& again = f.Open();
+        QCOMPARE(again.frameGeometry(), QRect(50, 50, width, 400));
+    }
+
+    // Settings that cannot be written: the close is refused with the file and the reason, the
+    // window stays, and what is in the way is left alone.
+    void settingsThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("settings"); // relative to the fixture's folder
+        QTest::addColumn<int>("errorNumber");
+        QTest::newRow("settings file is a folder") << "HX.ini" << EISDIR;
+        QTest::newRow("settings folder is a regular file") << "plain/HX.ini" << ENOTDIR;
+    }
+
+    void settingsThatCannotBeWritten()
+    {
+        QFETCH(QString, settings);
+        QFETCH(int, errorNumber);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir("HX.ini"));
+        {
+            QFile plain(dir.filePath("plain"));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            plain.write("not a folder\n");
+        }
+        DialogLog log;
+        const QString path = dir.filePath(settings);
+        MainWindow form(path.toStdString(), {}, std::make_unique<FakeDialogs>(&log));
+        form.show();
+        QCOMPARE(form.frameGeometry(), QRect(50, 50, 600, 400));
+        QVERIFY(log.errors.isEmpty());
+
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QVERIFY(!form.close());
+            QVERIFY(form.isVisible());
+            QCOMPARE(log.errors.size(), attempt);
+            QCOMPARE(log.errors.last(),
+                     QString("Cannot open file \"%1\". %2").arg(path, Reason(errorNumber)));
+        }
+        QVERIFY(QFileInfo(dir.filePath("HX.ini")).isDir());
+        QVERIFY(QDir(dir.filePath("HX.ini")).isEmpty());
+        QCOMPARE(ReadAll(dir.filePath("plain")), QByteArray("not a folder\n"));
     }
 };
 

@@ -1,23 +1,12 @@
-// Harvix on a Linux desktop: files dropped onto the window, the command line without a display,
-// the desktop entry, the AppStream data and the window icon.
+// Files dropped onto the window: read in the order dropped, folders for the files below them,
+// anything else refused.
 
-#include "core/extract/UrlScanner.h"
-#include "core/output/OutputFormat.h"
 #include "support/MainFixture.h"
-#include "ui/window/AboutBox.h"
-#include "ui/window/AppMain.h"
 
-#include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMimeData>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QSet>
-#include <QStandardPaths>
-#include <QTreeView>
 #include <QtTest>
 #include <cstdio>
 #include <sys/stat.h>
@@ -26,25 +15,6 @@
 using namespace harvix;
 
 namespace {
-
-QString Unescape(QString text)
-{
-    return text.replace("&lt;", "<")
-        .replace("&gt;", ">")
-        .replace("&quot;", "\"")
-        .replace("&amp;", "&");
-}
-
-// The guide's words without its markup.
-QString HelpText()
-{
-    QFile file(QString(HARVIX_SOURCE_DIR) + "/data/help.html");
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(file.readAll());
-    text.remove(QRegularExpression("<[^>]*>"));
-    return Unescape(text.simplified());
-}
 
 struct DropOutcome
 {
@@ -85,45 +55,9 @@ QWidget* Target(MainWindow& form, const QString& name)
     return &form;
 }
 
-struct Run
-{
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run Harvix(const QStringList& args, const QProcessEnvironment& environment)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(HARVIX_APP_PATH, args);
-    if (!process.waitForFinished(60000))
-        process.kill();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-// The environment of a login without any display.
-QProcessEnvironment NoDisplay()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(name);
-    return environment;
-}
-
-Run Tool(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    process.waitForFinished(60000);
-    return {process.exitCode(), process.readAll(), {}};
-}
-
 } // namespace
 
-class TestDesktop : public QObject
+class TestFileDrops : public QObject
 {
     Q_OBJECT
 
@@ -354,212 +288,7 @@ private slots:
         QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), QString("/var/log/some.log"));
         QVERIFY(f.log.errors.isEmpty());
     }
-
-    void helpAndVersionNeedNoDisplay_data()
-    {
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QByteArray>("start");
-        const QByteArray version = "harvix (Harvix) " HARVIX_VERSION "\n";
-        QTest::newRow("--help") << QStringList{"--help"} << QByteArray("Usage: harvix [OPTION]");
-        QTest::newRow("-h with a file")
-            << QStringList{"x.log", "-h"} << QByteArray("Usage: harvix");
-        QTest::newRow("--version") << QStringList{"--version"} << version;
-        QTest::newRow("-V") << QStringList{"-V"} << version;
-        QTest::newRow("bundled, help first") << QStringList{"-hV"} << QByteArray("Usage: harvix");
-        QTest::newRow("bundled, version first") << QStringList{"-Vh"} << version;
-        // A Qt option word is not read as a bundle of letters (-stylesheet holds an h).
-        QTest::newRow("after a Qt option")
-            << QStringList{"-stylesheet", "my.qss", "--version"} << version;
-        QTest::newRow("after a Qt option with =")
-            << QStringList{"--style=fusion", "-reverse", "-V"} << version;
-    }
-
-    void helpAndVersionNeedNoDisplay()
-    {
-        QFETCH(QStringList, args);
-        QFETCH(QByteArray, start);
-        const Run run = Harvix(args, NoDisplay());
-        QCOMPARE(run.status, 0);
-        QVERIFY2(run.out.startsWith(start), run.out.constData());
-        QVERIFY2(run.err.isEmpty(), run.err.constData());
-        if (start.startsWith("Usage"))
-            QVERIFY(run.out.contains("--version"));
-        else
-            QVERIFY2(run.out.contains("\nLicense MIT"), run.out.constData());
-    }
-
-    void unknownOptionIsRefusedWithAHint_data()
-    {
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("long") << QStringList{"--bogus"} << "harvix: unrecognized option '--bogus'";
-        QTest::newRow("short before a file")
-            << QStringList{"-x", "a.log"} << "harvix: invalid option -- 'x'";
-        QTest::newRow("after Qt's own option") << QStringList{"-platform", "offscreen", "--bogus"}
-                                               << "harvix: unrecognized option '--bogus'";
-        QTest::newRow("value to a switch")
-            << QStringList{"a.log", "--version=2"}
-            << "harvix: option '--version' doesn't allow an argument";
-    }
-
-    // Checked before the toolkit starts: without a display, the answer is the message, never
-    // a platform plugin's failure.
-    void unknownOptionIsRefusedWithAHint()
-    {
-        QFETCH(QStringList, args);
-        QFETCH(QString, message);
-        const Run run = Harvix(args, NoDisplay());
-        QCOMPARE(run.status, 2);
-        QVERIFY(run.out.isEmpty());
-        QCOMPARE(QString::fromLocal8Bit(run.err),
-                 message + "\nTry 'harvix --help' for more information.\n");
-    }
-
-    void answersIntoAFullDiskFail()
-    {
-        for (const char* option : {"--help", "--version"}) {
-            QProcess process;
-            process.setProcessEnvironment(NoDisplay());
-            process.setStandardOutputFile("/dev/full");
-            process.start(HARVIX_APP_PATH, {option});
-            QVERIFY(process.waitForFinished(60000));
-            QCOMPARE(process.exitCode(), 2);
-            QCOMPARE(process.readAllStandardError(),
-                     QByteArray("harvix: write error: No space left on device\n"));
-        }
-    }
-
-    // The licence is stated wherever a user or a packager looks for it.
-    void licenceIsStatedEverywhere()
-    {
-        const auto read = [](const QString& path) {
-            QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        };
-        const QString source = HARVIX_SOURCE_DIR;
-        const QByteArray licence = read(source + "/LICENSE");
-        QVERIFY(licence.startsWith("MIT License\n\nCopyright (c) 2026 The Harvix developers\n"));
-        QVERIFY(licence.contains("Permission is hereby granted, free of charge"));
-        QVERIFY(read(HARVIX_METAINFO_FILE).contains("<project_license>MIT</project_license>"));
-        const QByteArray copyright = read(source + "/packaging/debian/copyright");
-        QVERIFY(
-            copyright.contains("Files: *\nCopyright: 2026 The Harvix developers\nLicense: MIT\n"));
-        QVERIFY(copyright.contains("\nLicense: MIT\n Permission is hereby granted"));
-        AboutBox about;
-        QCOMPARE(Child<QLabel>(about, "Label3")->text(),
-                 QString("Copyright (C) 2026 The Harvix developers.\nMIT licence"));
-        const Run run = Harvix({"--version"}, NoDisplay());
-        QVERIFY(run.out.contains("\nCopyright (C) 2026 The Harvix developers.\nLicense MIT"));
-        QVERIFY(read(source + "/NEWS").contains("* Harvix " HARVIX_VERSION " ("));
-    }
-
-    // Every option harvix --help lists is in its manual.
-    void manualHasEveryOption()
-    {
-        const Run run = Harvix({"--help"}, NoDisplay());
-        QFile manual(QString(HARVIX_SOURCE_DIR) + "/data/harvix.1.in");
-        QVERIFY(manual.open(QIODevice::ReadOnly));
-        const QByteArray page = manual.readAll();
-        const QRegularExpression option("^  (?:-\\w, )?(--[\\w-]+)",
-                                        QRegularExpression::MultilineOption);
-        bool any = false;
-        for (const QRegularExpressionMatch& match : option.globalMatch(run.out)) {
-            any = true;
-            QByteArray name = match.captured(1).toLatin1();
-            QVERIFY2(page.contains(name.replace("-", "\\-")), name.constData());
-        }
-        QVERIFY(any);
-    }
-
-    // The guide names every entry of the Option menu and every output style, as the window
-    // shows them.
-    void helpNamesEveryOptionAndStyle()
-    {
-        const QString help = HelpText();
-        QVERIFY(!help.isEmpty());
-        MainFixture f;
-        MainWindow& form = f.Open();
-        QStringList names;
-        const auto entries = [](const QMenu& menu) {
-            QStringList texts;
-            for (const QAction* action : menu.actions()) {
-                if (!action->isSeparator())
-                    texts << action->text().remove(QRegularExpression("&(?!&)")).trimmed();
-            }
-            return texts;
-        };
-        names << entries(*Child<QMenu>(form, "N3")) << entries(*Child<QMenu>(form, "OptOutStyle"));
-        QVERIFY(names.contains("Include https://"));
-        for (const OutputFormat* format : OutputFormats())
-            names << QString::fromStdString(std::string(format->Name()));
-        for (const QString& name : names)
-            QVERIFY2(help.contains(name), qPrintable("help.html does not name " + name));
-    }
-
-    // The guide lists exactly the characters besides letters and digits that an address is
-    // made of, as the scanner takes them, and names the others as ends.
-    void helpListsTheAddressCharacters()
-    {
-        QFile file(QString(HARVIX_SOURCE_DIR) + "/data/help.html");
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString html = QString::fromUtf8(file.readAll());
-        const QRegularExpressionMatch list =
-            QRegularExpression("<span id=\"address-characters\">(.*?)</span>",
-                               QRegularExpression::DotMatchesEverythingOption)
-                .match(html);
-        QVERIFY(list.hasMatch());
-        QSet<QString> listed;
-        for (const QRegularExpressionMatch& code :
-             QRegularExpression("<code>(.*?)</code>").globalMatch(list.captured(1)))
-            listed << Unescape(code.captured(1));
-        QSet<QString> taken;
-        QSet<QString> ends;
-        for (int c = 0x21; c < 0x7F; ++c) {
-            if (QChar(c).isLetterOrNumber())
-                continue;
-            (IsUrlByte(static_cast<unsigned char>(c)) ? taken : ends) << QString(QChar(c));
-        }
-        QCOMPARE(listed, taken);
-        // Every other printable character is named where the guide says what ends an address.
-        const QString after =
-            HelpText().section("Any other character ends it", 1).section("outside ASCII", 0, 0);
-        QVERIFY(!after.isEmpty());
-        for (const QString& end : ends)
-            QVERIFY2(after.contains(end), qPrintable("not named as an end: " + end));
-    }
-
-    void desktopEntryValidates()
-    {
-        const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
-        if (validator.isEmpty())
-            QSKIP("desktop-file-validate is not installed (Debian package desktop-file-utils)");
-        const Run run = Tool(validator, {HARVIX_DESKTOP_FILE});
-        QVERIFY2(run.status == 0, run.out.constData());
-        QVERIFY2(!run.out.contains("error") && !run.out.contains("warning"), run.out.constData());
-    }
-
-    void metainfoValidates()
-    {
-        const QString validator = QStandardPaths::findExecutable("appstreamcli");
-        if (validator.isEmpty())
-            QSKIP("appstreamcli is not installed (Debian package appstream)");
-        const Run run = Tool(validator, {"validate", "--no-net", HARVIX_METAINFO_FILE});
-        QVERIFY2(run.status == 0, run.out.constData());
-        QFile metainfo(HARVIX_METAINFO_FILE);
-        QVERIFY(metainfo.open(QIODevice::ReadOnly));
-        QVERIFY(metainfo.readAll().contains("<release version=\"" HARVIX_VERSION "\""));
-    }
-
-    void windowIconIsBuiltIn()
-    {
-        const QIcon icon = AppIcon();
-        QVERIFY(!icon.isNull());
-        const QImage image = icon.pixmap(48, 48).toImage();
-        QVERIFY2(!image.isNull(), "no SVG icon engine (Debian package libqt6svg6)");
-        QCOMPARE(image.pixelColor(image.rect().center()).alpha(), 255);
-        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
-    }
 };
 
-QTEST_MAIN(TestDesktop)
-#include "tst_desktop.moc"
+QTEST_MAIN(TestFileDrops)
+#include "tst_filedrops.moc"

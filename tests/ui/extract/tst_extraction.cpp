@@ -1,0 +1,244 @@
+// The window's reading of logs: what it finds with each option, compressed and UTF-16 logs,
+// pipes, and input that gives nothing, which leaves the Found list as it was.
+
+#include "support/FileBytes.h"
+#include "support/GzipBytes.h"
+#include "support/MainFixture.h"
+#include "support/PipeHelpers.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QtTest>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace harvix;
+using harvix::test::PassingWriter;
+using harvix::test::PipeWatchdog;
+using harvix::test::ReadAll;
+
+namespace {
+
+QString Reason(int errorNumber)
+{
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+} // namespace
+
+class TestExtraction : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Off, only "http://" starts an address; on, the earliest of either scheme on each line.
+    void httpsFindsBothSchemes()
+    {
+        MainFixture f;
+        const QString log = f.Write("a.log", "https://s/ http://p/\nhttp://p/\nhttps://t/#x\n");
+        MainWindow& form = f.Open();
+        QVERIFY(f.Read(form, log));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://p/"});
+        Choose(form, "FileClear");
+        Child<QAction>(form, "OptHttps")->trigger();
+        QVERIFY(f.Read(form, log));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"https://s/", "http://p/", "https://t/"}));
+    }
+
+    // On, addresses are taken whole (and with https, the earliest of either scheme); cleaned,
+    // spellings of one page are one item, in the place of the first, with the counts added.
+    void fullAndCleanAddresses()
+    {
+        MainFixture f;
+        const QString log = f.Write("a.log", "see http://a.example/p#frag.\n"
+                                             "{\"u\":\"http:\\/\\/b.example\\/x?utm_source=1\"}\n"
+                                             "HTTP://B.Example:80/x\n");
+        MainWindow& form = f.Open();
+        QVERIFY(f.Read(form, log));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://a.example/p"});
+        Choose(form, "FileClear");
+        Child<QAction>(form, "OptFullUrls")->trigger();
+        QVERIFY(f.Read(form, log));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a.example/p#frag", "http://b.example/x?utm_source=1",
+                              "HTTP://B.Example:80/x"}));
+        Choose(form, "FileClear");
+        Child<QAction>(form, "OptCleanUrls")->trigger();
+        QVERIFY(f.Read(form, log));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a.example/p#frag", "http://b.example/x"}));
+        QCOMPARE(form.Lists().Found().Items().at(1).count, 2u);
+        QCOMPARE(std::uint64_t{form.Lists().Found().Items().at(1).line}, std::uint64_t{2});
+    }
+
+    // A UTF-16 log with its mark is read as text, also gzipped.
+    void utf16LogIsText()
+    {
+        MainFixture f;
+        const QByteArray text("\xfe\xff\0h\0t\0t\0p\0:\0/\0/\0a\0/\0\n\0h\0t\0t\0p\0:\0/\0/\0b",
+                              38);
+        const QString plain = f.Write("u.log", text);
+        const QString packed = f.Write(
+            "v.log.gz", QByteArray::fromStdString(harvix::test::GzipBytes(text.toStdString())));
+        MainWindow& form = f.Open();
+        QVERIFY(f.Read(form, plain));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a/", "http://b"}));
+        Choose(form, "FileClear");
+        QVERIFY(f.Read(form, packed));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a/", "http://b"}));
+    }
+
+    // A rotated log in gzip, by Open and on the command line; a damaged one is reported through
+    // the error routine and leaves the list as it was.
+    void compressedLogs()
+    {
+        MainFixture f;
+        const QString rotated = f.Write(
+            "access.log.1",
+            QByteArray::fromStdString(test::GzipBytes("x http://a/\nhttp://b/\nhttp://a/\n")));
+        MainWindow& form = f.Open({rotated});
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a/", "http://b/"}));
+
+        std::string packed = test::GzipBytes("http://c/\n" + std::string(50000, 'y'));
+        packed[packed.size() / 2] = static_cast<char>(packed[packed.size() / 2] ^ 0x40);
+        packed.resize(packed.size() - 3);
+        const QString broken = f.Write("access.log.2.gz", QByteArray::fromStdString(packed));
+        f.log.openAnswers << broken;
+        Choose(form, "FileOpen");
+        QCOMPARE(f.log.errors.size(), 1);
+        QVERIFY(f.log.errors.at(0) ==
+                    QString("Cannot read file \"%1\". Compressed data is damaged").arg(broken) ||
+                f.log.errors.at(0) ==
+                    QString("Cannot read file \"%1\". Compressed data ends too early").arg(broken));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a/", "http://b/"}));
+    }
+
+    // The Found list holds one earlier extraction; a failed or empty one must leave it.
+    void inputThatGivesNothing_data()
+    {
+        // "@" stands for the fixture's folder, which holds the regular file "first.log".
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("error"); // "" for none
+        QTest::newRow("folder") << "@"
+                                << "Cannot open file \"@\". " + Reason(EISDIR);
+        QTest::newRow("under a regular file")
+            << "@/first.log/x.log"
+            << "Cannot open file \"@/first.log/x.log\". " + Reason(ENOTDIR);
+        const QString longName = "@/" + QString(NAME_MAX + 1, 'n');
+        QTest::newRow("name too long")
+            << longName << "Cannot open file \"" + longName + "\". " + Reason(ENAMETOOLONG);
+        QTest::newRow("endless device") << "/dev/zero"
+                                        << "";
+        QTest::newRow("empty device") << "/dev/null"
+                                      << "";
+    }
+
+    void inputThatGivesNothing()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, error);
+        MainFixture f;
+        const QString first = f.Write("first.log", "http://a/\nhttp://b/\n");
+        MainWindow& form = f.Open({first});
+        form.show();
+        input.replace("@", f.dir.path());
+        error.replace("@", f.dir.path());
+
+        f.log.openAnswers << input;
+        Choose(form, "FileOpen");
+        QCOMPARE(f.log.errors, error.isEmpty() ? QStringList() : QStringList{error});
+        QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), input);
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a/", "http://b/"}));
+        QCOMPARE(form.Lists().ItemCounter(), 3);
+        QVERIFY(form.isVisible());
+        QCOMPARE(ReadAll(first), QByteArray("http://a/\nhttp://b/\n"));
+    }
+
+    void binaryInputIsReadUpToItsFirstNul()
+    {
+        MainFixture f;
+        MainWindow& form = f.Open();
+        static const char png[] = "\x89PNG\r\n\x1a\nhttp://in.header/\xff\xd8\0http://after.nul/\n";
+        const QByteArray bytes(png, sizeof png - 1);
+        const QString path = f.Write("image.png", bytes);
+        QVERIFY(f.Read(form, path));
+        QVERIFY(f.log.errors.isEmpty());
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://in.header/"});
+    }
+
+    void pipeIsReadToItsEnd()
+    {
+        MainFixture f;
+        MainWindow& form = f.Open();
+        const std::string pipe = f.Path("pipe").toStdString();
+        QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
+        // The writer's open waits for the window's reader, then it writes and closes.
+        const PipeWatchdog watchdog([pipe] { PassingWriter(pipe); });
+        std::thread writer([pipe] {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0)
+                return;
+            for (const char* piece : {"x http://one/ y\nhttp://t", "wo/\nhttp://one/\n"}) {
+                if (::write(fd, piece, std::strlen(piece)) < 0)
+                    break;
+            }
+            ::close(fd);
+        });
+        const bool read = f.Read(form, QString::fromStdString(pipe));
+        writer.join();
+        QVERIFY(read);
+        QVERIFY(f.log.errors.isEmpty());
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://one/", "http://two/"}));
+    }
+
+    // Nobody writes: the window shows its progress box, whose Cancel ends the wait and leaves
+    // everything as it was.
+    void pipeWithoutWriterIsCancelled()
+    {
+        MainFixture f;
+        const QString first = f.Write("first.log", "http://a/\n");
+        MainWindow& form = f.Open({first});
+        form.show();
+        const std::string pipe = f.Path("pipe").toStdString();
+        QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
+
+        QString label;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto* box = form.findChild<QProgressDialog*>(); box && box->isVisible()) {
+                label = box->labelText();
+                box->cancel();
+                timer.stop();
+            }
+        });
+        timer.start();
+        bool read = true;
+        {
+            const PipeWatchdog watchdog([pipe] { PassingWriter(pipe); });
+            read = f.Read(form, QString::fromStdString(pipe));
+        }
+        QVERIFY(!read);
+        QCOMPARE(label, QString("Reading \"%1\"...").arg(QString::fromStdString(pipe)));
+        QVERIFY(f.log.errors.isEmpty());
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://a/"});
+        QVERIFY(form.isVisible());
+    }
+};
+
+QTEST_MAIN(TestExtraction)
+#include "tst_extraction.moc"
