@@ -284,6 +284,9 @@ std::string UsageText()
             "COUNT<TAB>FILE:LINE<TAB>ADDRESS; standard input is named (standard input).\n"
             "JSON strings that are not UTF-8 come with \"bytes\":true and their bytes as\n"
             "\\u0080 to \\u00ff; CSV fields carry the bytes as they are.\n"
+            "Compressed text is held back until its check passes (gzip member, xz stream,\n"
+            "zstd frame, bzip2 stream); of one over 8 MiB of text, all but its last 8 MiB\n"
+            "goes on before, so damage that shows later may let made-up addresses through.\n"
             "Exit status is 0 if an address was printed or written, 1 if none was found,\n"
             "2 if a file could not be read or written, or an option was wrong.\n";
     return text;

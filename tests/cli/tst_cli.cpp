@@ -185,9 +185,11 @@ private slots:
     // with the reason, and the other files are still read.
     void damagedCompressedFile()
     {
-        std::string packed = harvix::test::GzipBytes("http://before/\n" + std::string(100000, 'x') +
-                                                     "\nhttp://after/\n");
-        packed.resize(packed.size() - 10);
+        // Two members: the first one's check passes, the second is cut off.
+        std::string second =
+            harvix::test::GzipBytes(std::string(100000, 'x') + "\nhttp://after/\n");
+        second.resize(second.size() - 10);
+        const std::string packed = harvix::test::GzipBytes("http://before/\n") + second;
         const QString broken = Write("old.log.1", QByteArray::fromStdString(packed));
         const QString good = Write("new.log", "http://new/\n");
         const Run run = Cli({broken, good});

@@ -75,10 +75,13 @@ public:
             bool ended = false;
             if (!Inflate(in, inEnd, out, outEnd, ended))
                 return false;
+            if (out != outBefore)
+                SetChecked(false);
             if (ended) {
                 m_state = State::BetweenMembers;
                 m_members = true;
-                continue;
+                SetChecked(true);
+                return true;
             }
             if (in == inBefore && out == outBefore)
                 return true;
@@ -181,29 +184,50 @@ private:
 class Xz final : public Decompressor
 {
 public:
-    explicit Xz(std::uint64_t limit) : m_limit(limit)
-    {
-        if (lzma_stream_decoder(&m_stream, limit, LZMA_CONCATENATED) != LZMA_OK)
-            throw std::bad_alloc();
-    }
+    // Streams are decoded one at a time (rather than as liblzma's concatenated decoder does),
+    // so that the end of each, where its checks have passed, is seen.
+    explicit Xz(std::uint64_t limit) : m_limit(limit) { Start(); }
     ~Xz() override { lzma_end(&m_stream); }
 
     bool Unpack(const char*& in, const char* inEnd, char*& out, char* outEnd) override
     {
         if (out == outEnd)
             return true;
+        if (!m_inStream) {
+            // Streams may be padded with zero bytes, four at a time.
+            while (in != inEnd && *in == '\0') {
+                ++in;
+                ++m_padding;
+            }
+            if (in == inEnd)
+                return true;
+            if (m_padding % 4 != 0)
+                return Fail(kDamaged);
+            Start();
+        }
         m_stream.next_in = reinterpret_cast<const std::uint8_t*>(in);
         m_stream.avail_in = static_cast<std::size_t>(inEnd - in);
         m_stream.next_out = reinterpret_cast<std::uint8_t*>(out);
         m_stream.avail_out = static_cast<std::size_t>(outEnd - out);
         const lzma_ret status = lzma_code(&m_stream, LZMA_RUN);
+        if (reinterpret_cast<char*>(m_stream.next_out) != out)
+            SetChecked(false);
         in = reinterpret_cast<const char*>(m_stream.next_in);
         out = reinterpret_cast<char*>(m_stream.next_out);
+        if (status == LZMA_STREAM_END) {
+            m_inStream = false;
+            m_streams = true;
+            m_padding = 0;
+            SetChecked(true);
+            return true;
+        }
         return Check(status);
     }
 
     bool Complete() override
     {
+        if (!m_inStream)
+            return m_streams && m_padding % 4 == 0 ? true : Fail(m_streams ? kDamaged : kCutOff);
         std::uint8_t spare[1];
         m_stream.avail_in = 0;
         m_stream.next_out = spare;
@@ -231,8 +255,18 @@ private:
         }
     }
 
+    void Start()
+    {
+        if (lzma_stream_decoder(&m_stream, m_limit, 0) != LZMA_OK)
+            throw std::bad_alloc();
+        m_inStream = true;
+    }
+
     lzma_stream m_stream = LZMA_STREAM_INIT;
     std::uint64_t m_limit;
+    bool m_inStream = false;
+    bool m_streams = false;      // a stream ended
+    std::uint64_t m_padding = 0; // zero bytes since it ended
 };
 
 class Zstd final : public Decompressor
@@ -280,6 +314,8 @@ public:
             }
             in += source.pos;
             out += target.pos;
+            if (target.pos != 0)
+                SetChecked(false);
             if (source.pos != 0)
                 m_atFrameStart = false; // a header cut between two pieces is not read again
             if (source.pos != 0 || target.pos != 0) {
@@ -287,6 +323,8 @@ public:
                 if (m_frameEnded) {
                     m_atFrameStart = true;
                     m_needed = 0;
+                    SetChecked(true);
+                    return true;
                 }
             }
             if (source.pos == 0 && target.pos == 0)
@@ -327,11 +365,15 @@ public:
             m_stream.avail_out = Clamp(outEnd - out);
             const int status = BZ2_bzDecompress(&m_stream);
             const bool progress = m_stream.next_in != in || m_stream.next_out != out;
+            if (m_stream.next_out != out)
+                SetChecked(false);
             in = m_stream.next_in;
             out = m_stream.next_out;
-            if (status == BZ_STREAM_END)
+            if (status == BZ_STREAM_END) {
                 m_ended = true;
-            else if (status == BZ_MEM_ERROR)
+                SetChecked(true);
+                return true;
+            } else if (status == BZ_MEM_ERROR)
                 return Fail(std::strerror(ENOMEM));
             else if (status != BZ_OK)
                 return Fail(kDamaged);

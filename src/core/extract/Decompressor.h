@@ -43,7 +43,14 @@ public:
 
     const std::string& Error() const { return m_error; }
 
+    // True when all text handed out so far has passed its format's check: at the end of a
+    // gzip member (its CRC), of an xz stream, of a zstd frame (its checksum, when it has one)
+    // or of a bzip2 stream. Unpack returns at each such end, so that the caller can tell.
+    bool Checked() const { return m_checked; }
+
 protected:
+    void SetChecked(bool checked) { m_checked = checked; }
+
     bool Fail(std::string reason)
     {
         m_error = std::move(reason);
@@ -52,6 +59,7 @@ protected:
 
 private:
     std::string m_error;
+    bool m_checked = true;
 };
 
 // The reasons a compressed file fails, as they appear after the file's name in a message.

@@ -31,6 +31,9 @@ constexpr int kWaitSliceMs = 50;
 constexpr std::size_t kPiecesAhead = 3;
 // How far past its planned place a split looks for a line end before it gives up the split.
 constexpr std::uint64_t kSplitSearch = std::uint64_t{1} << 20;
+// How much unpacked text is held back until its check has passed (see TextReader::Unpack).
+// Documented in the manual pages and the help.
+constexpr std::size_t kHeldText = std::size_t{8} << 20;
 
 unsigned ThreadCount(const ScanOptions& options)
 {
@@ -159,31 +162,55 @@ public:
     }
 
 private:
+    // Damaged data can unpack to text that was never in the file before the damage shows, at
+    // the latest at the check that ends a member (gzip), stream (xz, bzip2) or frame (zstd).
+    // So text is held back until the check it comes under has passed: all of a member that
+    // unpacks to at most kHeldText, and of a larger one all but its last kHeldText bytes.
+    // Held text that fails its check, or whose member is cut off, is dropped.
     Step Unpack(char* buffer, std::size_t capacity, std::size_t& got)
     {
         for (;;) {
+            if (m_ready > 0) {
+                got = TakeHeld(buffer, std::min(capacity, m_ready));
+                m_ready -= got;
+                return Step::Text;
+            }
             if (m_damaged)
-                return Fail(m_decoder->Error());
+                return Fail(m_decoder->Error()); // what it held was spoilt: it is dropped
+            if (m_unpacked)
+                return Step::End;
+            if (m_heldCapacity > 0 && m_heldSize == m_heldCapacity) {
+                // Full: the oldest text goes on unchecked.
+                m_ready = std::min(capacity, m_heldSize);
+                continue;
+            }
             if (m_inPos != m_inEnd || m_outputFull) {
-                char* out = buffer;
+                char* const start = HeldTail();
+                char* out = start;
+                char* const room = start + HeldRoom();
                 const char* before = m_inPos;
-                // Text that came out before the damage is handed on first.
-                m_damaged = !m_decoder->Unpack(m_inPos, m_inEnd, out, buffer + capacity);
-                if (m_damaged && out == buffer)
-                    return Fail(m_decoder->Error());
-                m_outputFull = out == buffer + capacity;
-                if (out != buffer) {
-                    got = static_cast<std::size_t>(out - buffer);
-                    return Step::Text;
-                }
+                m_damaged = !m_decoder->Unpack(m_inPos, m_inEnd, out, room);
+                m_outputFull = out == room;
+                m_heldSize += static_cast<std::size_t>(out - start);
+                if (m_damaged)
+                    continue;
+                if (m_decoder->Checked())
+                    m_ready = m_heldSize;
+                if (out != start || m_ready > 0)
+                    continue;
                 // Input used up without output yet (a header), or too little to go on with.
                 if (m_inPos != before && m_inPos != m_inEnd)
                     continue;
             }
             if (m_eof) {
-                if (!m_decoder->Complete())
-                    return Fail(m_decoder->Error());
-                return Step::End;
+                // Data cut off cannot be told from data whose damage asks for more: what its
+                // unfinished member held is dropped too.
+                m_unpacked = true;
+                if (m_decoder->Complete())
+                    m_ready = m_heldSize;
+                else
+                    m_damaged = true;
+                continue;
             }
             // What the decoder left is kept in front of the next read.
             const auto kept = static_cast<std::size_t>(m_inEnd - m_inPos);
@@ -198,6 +225,33 @@ private:
             m_inPos = m_in.get();
             m_inEnd = m_in.get() + kept + n;
         }
+    }
+
+    // The held text is a ring: it starts at m_heldStart and runs on round the end.
+    char* HeldTail()
+    {
+        if (m_heldCapacity == 0) {
+            m_held.reset(new char[kHeldText]);
+            m_heldCapacity = kHeldText;
+        }
+        if (m_heldSize == 0)
+            m_heldStart = 0;
+        return m_held.get() + (m_heldStart + m_heldSize) % m_heldCapacity;
+    }
+    std::size_t HeldRoom() const
+    {
+        const std::size_t tail = (m_heldStart + m_heldSize) % m_heldCapacity;
+        return tail >= m_heldStart && m_heldSize < m_heldCapacity ? m_heldCapacity - tail
+                                                                  : m_heldStart - tail;
+    }
+    std::size_t TakeHeld(char* into, std::size_t size)
+    {
+        const std::size_t first = std::min(size, m_heldCapacity - m_heldStart);
+        std::memcpy(into, m_held.get() + m_heldStart, first);
+        std::memcpy(into + first, m_held.get(), size - first);
+        m_heldStart = (m_heldStart + size) % m_heldCapacity;
+        m_heldSize -= size;
+        return size;
     }
 
     // One read from the file, after waiting for a stream to have something.
@@ -267,6 +321,12 @@ private:
     std::unique_ptr<Decompressor> m_decoder;
     bool m_outputFull = false; // the decoder may hold more output
     bool m_damaged = false;
+    bool m_unpacked = false; // the input has ended
+    std::unique_ptr<char[]> m_held;
+    std::size_t m_heldCapacity = 0;
+    std::size_t m_heldStart = 0;
+    std::size_t m_heldSize = 0;
+    std::size_t m_ready = 0; // held text that may go on
     std::atomic<std::uint64_t> m_bytesRead{0};
     harvix::Error m_error;
 };

@@ -270,6 +270,45 @@ private slots:
         }
     }
 
+    // Eight bytes overwritten inside the data: whatever the damaged data unpacks to before the
+    // damage shows, no address is listed that the text does not hold, and those listed are
+    // its first ones.
+    void overwrittenDataListsNoMadeUpAddress_data()
+    {
+        QTest::addColumn<Compression>("format");
+        QTest::addColumn<int>("percent"); // where the damage starts, in the packed data
+        for (const auto& [name, format] :
+             {std::pair{"gzip", Compression::Gzip}, std::pair{"xz", Compression::Xz},
+              std::pair{"zstd", Compression::Zstd}, std::pair{"bzip2", Compression::Bzip2}}) {
+            for (int percent = 10; percent < 100; percent += 10)
+                QTest::addRow("%s at %d%%", name, percent) << format << percent;
+        }
+    }
+
+    void overwrittenDataListsNoMadeUpAddress()
+    {
+        QFETCH(Compression, format);
+        QFETCH(int, percent);
+        QByteArray text;
+        for (int i = 1; i <= 20000; ++i)
+            text += "GET http://z.example/" + QByteArray::number(i) + " " +
+                    QByteArray::number(i * 7 % 1000) + "\n";
+        QByteArray packed = Pack(format, text);
+        const auto at = static_cast<qsizetype>(packed.size() * percent / 100);
+        packed.replace(at, 8, "\x5a\xa5\x00\xffzz\x01\x80");
+        const QString path = Write("overwritten", packed);
+        const QStringList all = PlainUrls(text);
+        for (const unsigned threads : {1u, 2u}) {
+            ScanOptions options;
+            options.threads = threads;
+            options.chunkSize = 4096;
+            const Found found = ScanPath(path, options);
+            QCOMPARE(found.result.status, ScanResult::Status::Failed);
+            QVERIFY2(found.urls == all.mid(0, found.urls.size()),
+                     qPrintable(found.urls.isEmpty() ? QString() : found.urls.last()));
+        }
+    }
+
     // xz and zstd say how much memory a stream needs; more than allowed is refused, clearly.
     void memoryCapIsReported_data()
     {
@@ -303,8 +342,10 @@ private slots:
     void pipeAndNul()
     {
         const QByteArray text = QByteArray("http://a/\n") + '\0' + "http://hidden/\n";
-        QByteArray packed = Gzip(text);
-        packed.chop(4); // damage after the NUL is never reached
+        // Damage in a member after the NUL's is never reached.
+        QByteArray more = Gzip("http://later/\n");
+        more.chop(4);
+        const QByteArray packed = Gzip(text) + more;
         int fds[2];
         QCOMPARE(::pipe(fds), 0);
         std::thread writer([&] {
