@@ -3,6 +3,8 @@
 #   scripts/fuzz.sh [SECONDS]   each target for SECONDS (default 20)
 #   scripts/fuzz.sh --ci        all targets in about a minute, with a fixed seed and a fixed
 #                               number of runs, so that CI gives the same answer every time
+#   scripts/fuzz.sh --long      each target for 10,000,000 runs (hours in all); the corpus
+#                               grows in the build folder, so a later run goes on from there
 # Corpora and findings stay in the build folder (build-fuzz, or $HARVIX_FUZZ_BUILD); the small
 # seeds in fuzz/corpus/<target>/ are read, never written. Exits non-zero when a target finds
 # something; the input that did it is in <build>/artifacts/<target>/.
@@ -11,17 +13,20 @@ cd "$(dirname "$0")/.."
 
 seconds=20
 ci=0
+long=0
+long_runs=10000000
 case "${1:-}" in
     --ci) ci=1 ;;
+    --long) long=1 ;;
     "") ;;
     *[!0-9]* | 0)
-        echo "usage: $0 [SECONDS per target | --ci]" >&2
+        echo "usage: $0 [SECONDS per target | --ci | --long]" >&2
         exit 2
         ;;
     *) seconds=$1 ;;
 esac
 
-targets=(fuzz_urlscanner fuzz_inisettings fuzz_shortcutpath)
+targets=(fuzz_urlscanner fuzz_inisettings fuzz_shortcutpath fuzz_bookmarks)
 build=${HARVIX_FUZZ_BUILD:-build-fuzz}
 
 scripts/install-deps.sh clang-14 libclang-rt-14-dev
@@ -46,8 +51,11 @@ for target in "${targets[@]}"; do
         case "$target" in
             fuzz_urlscanner) limit=(-seed=1 -runs=150000) ;;
             fuzz_inisettings) limit=(-seed=1 -runs=12000) ;;
+            fuzz_bookmarks) limit=(-seed=1 -runs=30000) ;;
             *) limit=(-seed=1 -runs=250000) ;;
         esac
+    elif ((long)); then
+        limit=(-runs="$long_runs")
     fi
     "$build/fuzz/$target" "${limit[@]}" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?

@@ -16,5 +16,6 @@ ctest --preset dev -j2
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan -j2
-# A short fuzzing pass over the scanner, the settings file and the shortcut names.
+# A short fuzzing pass over the scanner, the settings file, the shortcut names and the bookmark
+# merger.
 scripts/fuzz.sh --ci
