@@ -5,11 +5,11 @@
 // once, as a link inside a list. A file that begins with a UTF-16 byte order mark is always
 // refused, saying so.
 
-#include "HtmlTokenizer.h"
 #include "ScratchFolder.h"
 #include "core/output/BookmarkFile.h"
 #include "core/output/BookmarkMerge.h"
 #include "core/output/TextChecks.h"
+#include "support/HtmlTokenizer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,9 +22,10 @@
 #include <vector>
 
 using namespace harvix;
-using harvix::fuzz::HtmlToken;
-using harvix::fuzz::HtmlTokens;
-using harvix::fuzz::TokenizeHtml;
+using harvix::test::HtmlToken;
+using harvix::test::HtmlTokens;
+using harvix::test::LinkDepths;
+using harvix::test::TokenizeHtml;
 
 namespace {
 
@@ -68,23 +69,6 @@ bool Decode(std::string_view value, std::string& out)
             return false;
     }
     return true;
-}
-
-// The list depth at each start tag "a", as the tree builder counts "dl" elements (an end tag
-// with no open list does nothing).
-std::vector<int> LinkDepths(const HtmlTokens& html)
-{
-    std::vector<int> depths;
-    int depth = 0;
-    for (const HtmlToken& token : html.tokens) {
-        if (token.name == "dl" && token.kind == HtmlToken::Kind::StartTag)
-            ++depth;
-        else if (token.name == "dl" && token.kind == HtmlToken::Kind::EndTag)
-            depth = std::max(depth - 1, 0);
-        else if (token.name == "a" && token.kind == HtmlToken::Kind::StartTag)
-            depths.push_back(depth);
-    }
-    return depths;
 }
 
 bool IsFresh(std::string_view old)

@@ -4,6 +4,7 @@
 #include "core/output/BookmarkFile.h"
 #include "core/output/DesktopLink.h"
 #include "support/FileBytes.h"
+#include "support/HtmlTokenizer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -349,6 +350,21 @@ private slots:
             QCOMPARE(st.st_gid, gid_t(5678));
         }
         QVERIFY(LinksByParser(path).contains("New\thttp://new/"));
+        // Python's parser knows no raw text but script and style: a tokenizer that follows
+        // the HTML standard finds the new entry as a link inside a list, once.
+        const auto html = test::TokenizeHtml(after.toStdString());
+        const std::vector<int> depths = test::LinkDepths(html);
+        std::vector<int> newLinks;
+        std::size_t link = 0;
+        for (const auto& token : html.tokens) {
+            if (token.kind != test::HtmlToken::Kind::StartTag || token.name != "a")
+                continue;
+            if (const std::string* href = token.Attribute("href"); href && *href == "http://new/")
+                newLinks.push_back(depths[link]);
+            ++link;
+        }
+        QCOMPARE(newLinks.size(), std::size_t(1));
+        QVERIFY(newLinks.front() >= 1);
         QCOMPARE(Tree(dir.path()), QStringList{"marks.html"});
     }
 

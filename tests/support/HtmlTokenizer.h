@@ -1,11 +1,11 @@
 #pragma once
 
-// A small HTML tokenizer for checking the bookmark merger, written from the HTML standard's
-// tokenizer states (data, RCDATA, RAWTEXT, script data with its escaped states, PLAINTEXT, tags,
-// attributes, comments, bogus comments) and kept apart from the program's own reading on
-// purpose: one state at a time, one character at a time. The tree builder's part that matters
-// here is the switch to raw text after script, style, textarea, title and their kin. DOCTYPE
-// tokens are read as bogus comments (every DOCTYPE state ends at ">"); character references
+// A small HTML tokenizer for checking the bookmark merger (tests and fuzzing), written from the
+// HTML standard's tokenizer states (data, RCDATA, RAWTEXT, script data with its escaped states,
+// PLAINTEXT, tags, attributes, comments, bogus comments) and kept apart from the program's own
+// reading on purpose: one state at a time, one character at a time. The tree builder's part that
+// matters here is the switch to raw text after script, style, textarea, title and their kin.
+// DOCTYPE tokens are read as bogus comments (every DOCTYPE state ends at ">"); character references
 // are left in the values, since none of them can end a value or a tag.
 
 #include <cstddef>
@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace harvix::fuzz {
+namespace harvix::test {
 
 struct HtmlToken
 {
@@ -121,7 +121,7 @@ inline HtmlTokens TokenizeHtml(std::string_view in)
         attributeName.clear();
         attributeValue.clear();
     };
-    const auto emit = [&] {
+    const auto emitTag = [&] {
         finishAttribute();
         if (token.kind == HtmlToken::Kind::StartTag) {
             lastStartTag = token.name;
@@ -210,7 +210,7 @@ inline HtmlTokens TokenizeHtml(std::string_view in)
                         : c == '/' ? S::SelfClosingStartTag
                                    : S::Data;
                 if (c == '>')
-                    emit();
+                    emitTag();
             } else if (!eof && alpha(c)) {
                 buffer += lower(c);
             } else {
@@ -327,7 +327,7 @@ inline HtmlTokens TokenizeHtml(std::string_view in)
             else if (c == '/')
                 state = S::SelfClosingStartTag;
             else if (c == '>')
-                emit();
+                emitTag();
             else
                 token.name += lower(c);
             break;
@@ -363,7 +363,7 @@ inline HtmlTokens TokenizeHtml(std::string_view in)
             else if (c == '=')
                 state = S::BeforeAttributeValue;
             else if (c == '>')
-                emit();
+                emitTag();
             else {
                 finishAttribute();
                 again(S::AttributeName);
@@ -377,7 +377,7 @@ inline HtmlTokens TokenizeHtml(std::string_view in)
             else if (c == '\'' && !eof)
                 state = S::AttributeValueSingle;
             else if (c == '>' && !eof)
-                emit();
+                emitTag();
             else
                 again(S::AttributeValueUnquoted);
             break;
@@ -396,7 +396,7 @@ inline HtmlTokens TokenizeHtml(std::string_view in)
             if (space(c))
                 state = S::BeforeAttributeName;
             else if (c == '>')
-                emit();
+                emitTag();
             else
                 attributeValue += c;
             break;
@@ -408,7 +408,7 @@ inline HtmlTokens TokenizeHtml(std::string_view in)
             else if (c == '/')
                 state = S::SelfClosingStartTag;
             else if (c == '>')
-                emit();
+                emitTag();
             else
                 again(S::BeforeAttributeName);
             break;
@@ -416,7 +416,7 @@ inline HtmlTokens TokenizeHtml(std::string_view in)
             if (eof)
                 return out;
             if (c == '>')
-                emit();
+                emitTag();
             else
                 again(S::BeforeAttributeName);
             break;
@@ -538,4 +538,21 @@ inline HtmlTokens TokenizeHtml(std::string_view in)
     return out;
 }
 
-} // namespace harvix::fuzz
+// The list depth at each start tag "a", counting "dl" elements as the tree builder does (an end
+// tag with no list open does nothing).
+inline std::vector<int> LinkDepths(const HtmlTokens& html)
+{
+    std::vector<int> depths;
+    int depth = 0;
+    for (const HtmlToken& token : html.tokens) {
+        if (token.name == "dl" && token.kind == HtmlToken::Kind::StartTag)
+            ++depth;
+        else if (token.name == "dl" && token.kind == HtmlToken::Kind::EndTag)
+            depth = depth > 0 ? depth - 1 : 0;
+        else if (token.name == "a" && token.kind == HtmlToken::Kind::StartTag)
+            depths.push_back(depth);
+    }
+    return depths;
+}
+
+} // namespace harvix::test
