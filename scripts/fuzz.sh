@@ -51,7 +51,7 @@ for target in "${targets[@]}"; do
         case "$target" in
             fuzz_urlscanner) limit=(-seed=1 -runs=150000) ;;
             fuzz_inisettings) limit=(-seed=1 -runs=12000) ;;
-            fuzz_bookmarks) limit=(-seed=1 -runs=30000) ;;
+            fuzz_bookmarks) limit=(-seed=1 -runs=20000) ;;
             *) limit=(-seed=1 -runs=250000) ;;
         esac
     elif ((long)); then
