@@ -292,11 +292,15 @@ std::size_t CommentEnd(std::string_view text, std::size_t i)
         return i + 1;
     if (text.substr(i, 2) == "->")
         return i + 2;
-    const std::size_t plain = text.find("-->", i);
-    const std::size_t bang = text.find("--!>", i);
-    if (plain == kNone && bang == kNone)
-        return kNone;
-    return plain < bang ? plain + 3 : bang + 4;
+    // Looked for together, so that many comments cost one pass.
+    while ((i = text.find("--", i)) != kNone) {
+        if (text.substr(i + 2, 1) == ">")
+            return i + 3;
+        if (text.substr(i + 2, 2) == "!>")
+            return i + 4;
+        ++i;
+    }
+    return kNone;
 }
 
 bool IsRawText(std::string_view name)
