@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each one for a bounded time.
 #   scripts/fuzz.sh [SECONDS]   each target for SECONDS (default 20)
-#   scripts/fuzz.sh --ci        all targets in about a minute, with a fixed seed and a fixed
+#   scripts/fuzz.sh --ci        all targets in a minute or two, with a fixed seed and a fixed
 #                               number of runs, so that CI gives the same answer every time
 #   scripts/fuzz.sh --long      each target for 10,000,000 runs (hours in all); the corpus
 #                               grows in the build folder, so a later run goes on from there
@@ -26,7 +26,8 @@ case "${1:-}" in
     *) seconds=$1 ;;
 esac
 
-targets=(fuzz_urlscanner fuzz_inisettings fuzz_shortcutpath fuzz_bookmarks)
+targets=(fuzz_urlscanner fuzz_inisettings fuzz_shortcutpath fuzz_bookmarks fuzz_textreader
+    fuzz_cliopts fuzz_desktoplink)
 build=${HARVIX_FUZZ_BUILD:-build-fuzz}
 
 scripts/install-deps.sh clang-14 libclang-rt-14-dev
@@ -52,6 +53,9 @@ for target in "${targets[@]}"; do
             fuzz_urlscanner) limit=(-seed=1 -runs=150000) ;;
             fuzz_inisettings) limit=(-seed=1 -runs=12000) ;;
             fuzz_bookmarks) limit=(-seed=1 -runs=20000) ;;
+            # It packs and reads each input several times over: slow per run.
+            fuzz_textreader) limit=(-seed=1 -runs=250) ;;
+            fuzz_cliopts | fuzz_desktoplink) limit=(-seed=1 -runs=30000) ;;
             *) limit=(-seed=1 -runs=250000) ;;
         esac
     elif ((long)); then

@@ -16,6 +16,6 @@ ctest --preset dev -j2
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan -j2
-# A short fuzzing pass over the scanner, the settings file, the shortcut names and the bookmark
-# merger.
+# A short fuzzing pass over the scanner, the text reader, the settings file, the option parser,
+# the shortcut and desktop link writers and the bookmark merger.
 scripts/fuzz.sh --ci

@@ -180,9 +180,13 @@ private:
             if (m_unpacked)
                 return Step::End;
             if (m_heldCapacity > 0 && m_heldSize == m_heldCapacity) {
-                // Full: the oldest text goes on unchecked.
-                m_ready = std::min(capacity, m_heldSize);
-                continue;
+                if (m_heldCapacity < kHeldText) {
+                    GrowHeld();
+                } else {
+                    // Full: the oldest text goes on unchecked.
+                    m_ready = std::min(capacity, m_heldSize);
+                    continue;
+                }
             }
             if (m_inPos != m_inEnd || m_outputFull) {
                 char* const start = HeldTail();
@@ -230,10 +234,8 @@ private:
     // The held text is a ring: it starts at m_heldStart and runs on round the end.
     char* HeldTail()
     {
-        if (m_heldCapacity == 0) {
-            m_held.reset(new char[kHeldText]);
-            m_heldCapacity = kHeldText;
-        }
+        if (m_heldCapacity == 0)
+            GrowHeld();
         if (m_heldSize == 0)
             m_heldStart = 0;
         return m_held.get() + (m_heldStart + m_heldSize) % m_heldCapacity;
@@ -243,6 +245,20 @@ private:
         const std::size_t tail = (m_heldStart + m_heldSize) % m_heldCapacity;
         return tail >= m_heldStart && m_heldSize < m_heldCapacity ? m_heldCapacity - tail
                                                                   : m_heldStart - tail;
+    }
+    // The ring starts small, for the many small members, and doubles up to kHeldText.
+    void GrowHeld()
+    {
+        const std::size_t capacity =
+            m_heldCapacity == 0 ? std::size_t{64} << 10 : std::min(kHeldText, 2 * m_heldCapacity);
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        const std::size_t size = m_heldSize;
+        if (size > 0)
+            TakeHeld(grown.get(), size);
+        m_held = std::move(grown);
+        m_heldCapacity = capacity;
+        m_heldStart = 0;
+        m_heldSize = size;
     }
     std::size_t TakeHeld(char* into, std::size_t size)
     {
