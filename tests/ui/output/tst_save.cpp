@@ -193,6 +193,25 @@ private slots:
         QVERIFY(!QFileInfo::exists(missing));
     }
 
+    // A bookmark file that cannot take the entries is named with the reason and kept as it was.
+    void refusedBookmarkFileIsReported()
+    {
+        MainFixture f;
+        MainWindow& form = WithSaveList(f, "http://a/\n");
+        Choose(form, "opsBookmarks");
+        const QByteArray utf16("\xFF\xFE<\0!\0D\0", 8);
+        const QString marks = f.Write("marks.html", utf16);
+        Child<QLineEdit>(form, "Edit2")->setText(marks);
+        Choose(form, "FileSave");
+        QVERIFY(WaitForJobs(form));
+        QCOMPARE(f.log.errors,
+                 QStringList{QString("Cannot write file \"%1\". It is a UTF-16 file; "
+                                     "bookmarks are only added to UTF-8 bookmark files")
+                                 .arg(marks)});
+        QVERIFY(f.log.informations.isEmpty());
+        QCOMPARE(Read(marks), utf16);
+    }
+
     void renamedItemSavesUnderItsNewName()
     {
         MainFixture f;
