@@ -123,6 +123,17 @@ void HostTally::Reserve(std::size_t addresses)
     m_hosts.reserve(addresses);
 }
 
+void HostTally::ShrinkToFit()
+{
+    std::size_t slots = 64;
+    while (slots <= m_hosts.size() * 2)
+        slots *= 2;
+    if (slots < m_slots.size())
+        Rehash(slots);
+    if (m_hosts.capacity() > m_hosts.size() * 2)
+        m_hosts.shrink_to_fit();
+}
+
 HostTally::Id HostTally::Count(std::string_view host, std::uint64_t addresses,
                                std::uint64_t sightings)
 {

@@ -63,6 +63,9 @@ public:
     // grow the table.
     void Reserve(std::size_t addresses);
 
+    // Gives back what Reserve took beyond the hosts counted.
+    void ShrinkToFit();
+
     std::size_t Size() const { return m_hosts.size(); }
     bool Empty() const { return m_hosts.empty(); }
     // In lower case.

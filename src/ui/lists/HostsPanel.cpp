@@ -154,6 +154,7 @@ void HostsPanel::Rebuild()
             batch[i] = {m_lists.UrlOf(items[first + i]).View(), items[first + i].count};
         tally.Add(std::span(batch.data(), count));
     }
+    tally.ShrinkToFit();
     {
         const QSignalBlocker quiet(selectionModel());
         m_model.SetHosts(std::move(tally), header()->sortIndicatorSection(),

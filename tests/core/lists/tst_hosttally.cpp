@@ -115,8 +115,10 @@ private slots:
             one.Add(addresses[i], sightings[i]);
             all.push_back({addresses[i], sightings[i]});
         }
+        batched.Reserve(all.size());
         for (std::size_t at = 0; at < all.size(); at += 1000)
             batched.Add(std::span(all).subspan(at, std::min<std::size_t>(1000, all.size() - at)));
+        batched.ShrinkToFit();
 
         // First-seen order: the order in which ids are handed out.
         std::vector<std::string> seen(reference.size());
