@@ -42,36 +42,73 @@ void Extraction::Run(const std::function<bool(std::uint64_t)>& progress)
     options.full = m_rules.full;
     options.clean = m_rules.clean;
     // Between two chunks, what was found so far goes to the list, in order.
+    std::uint64_t bytesSoFar = 0;
     options.progress = [&](std::uint64_t bytesRead) {
+        bytesSoFar = bytesRead;
         m_collected.Flush();
         if (m_collected.Size() > m_published) {
-            std::vector<std::string> found;
-            found.reserve(m_collected.Size() - m_published);
-            for (std::size_t i = m_published; i < m_collected.Size(); ++i)
-                found.emplace_back(m_collected.At(i));
-            m_published = m_collected.Size();
             const std::lock_guard lock(m_mutex);
-            if (m_found.empty())
-                m_found = std::move(found);
-            else
-                m_found.insert(m_found.end(), std::make_move_iterator(found.begin()),
-                               std::make_move_iterator(found.end()));
+            for (std::size_t i = m_published; i < m_collected.Size(); ++i)
+                m_found.emplace_back(m_collected.At(i));
+            m_published = m_collected.Size();
         }
         return progress(bytesRead);
     };
     m_result = CollectFile(m_path, m_collected, options);
-    if (m_result.Ok())
-        m_collected.Flush();
-}
-
-void Extraction::ShowFound(UrlLists& lists)
-{
-    std::vector<std::string> found;
+    if (!m_result.Ok())
+        return;
+    m_collected.Flush();
+    // What was not shown yet (the end, and with two threads the part the second one read) is
+    // shown from the collector itself, which this thread leaves alone until it is all listed.
     {
         const std::lock_guard lock(m_mutex);
-        found.swap(m_found);
+        m_tailFrom = m_published;
+        m_scanned = true;
     }
-    lists.AppendFound(found);
+    std::unique_lock lock(m_mutex);
+    while (!m_allShown) {
+        if (m_shown.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_allShown; }))
+            break;
+        lock.unlock();
+        if (!progress(bytesSoFar))
+            return; // cancelled: the list goes back as it was
+        lock.lock();
+    }
+}
+
+bool Extraction::ShowFound(UrlLists& lists)
+{
+    std::vector<std::string> queued;
+    bool scanned = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        const std::size_t take = std::min(m_found.size(), kShownPerTurn);
+        queued.assign(std::make_move_iterator(m_found.begin()),
+                      std::make_move_iterator(m_found.begin() + static_cast<std::ptrdiff_t>(take)));
+        m_found.erase(m_found.begin(), m_found.begin() + static_cast<std::ptrdiff_t>(take));
+        scanned = m_scanned && m_found.empty();
+    }
+    if (!queued.empty()) {
+        lists.AppendFound({queued.begin(), queued.end()});
+        return true;
+    }
+    if (!scanned)
+        return false;
+    const std::size_t end = std::min(m_collected.Size(), m_tailFrom + kShownPerTurn);
+    std::vector<std::string_view> tail;
+    tail.reserve(end - m_tailFrom);
+    for (std::size_t i = m_tailFrom; i < end; ++i)
+        tail.push_back(m_collected.At(i));
+    lists.AppendFound(tail);
+    m_tailFrom = end;
+    if (m_tailFrom < m_collected.Size())
+        return true;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_allShown = true;
+    }
+    m_shown.notify_one();
+    return false;
 }
 
 ExtractOutcome Extraction::Commit(UrlLists& lists, bool cancelled)

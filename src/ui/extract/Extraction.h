@@ -10,7 +10,9 @@
 #include "core/platform/Error.h"
 
 #include <QString>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -48,9 +50,11 @@ public:
     // addresses listed. `progress` is called with the bytes read so far; false stops the read.
     void Run(const std::function<bool(std::uint64_t bytesRead)>& progress);
 
-    // On the lists' thread while it runs: shows the addresses found since the last call at the
-    // end of the Found list, so that they appear as they come.
-    void ShowFound(UrlLists& lists);
+    // On the lists' thread while it runs: shows addresses found since the last call at the end
+    // of the Found list, so that they appear as they come; a bounded number per call, so that
+    // the window answers between two. True when more are waiting. Once the file is read, Run
+    // waits until this has shown them all.
+    bool ShowFound(UrlLists& lists);
 
     // Back on the lists' thread: the Found list takes the addresses, unless the read failed or
     // was cancelled (then it is as it was).
@@ -66,8 +70,13 @@ private:
     ScanResult m_result;
     std::size_t m_seeded = 0;    // the addresses listed before, as the collector has them
     std::size_t m_published = 0; // the collector's addresses handed to ShowFound
+    static constexpr std::size_t kShownPerTurn = 20000;
     std::mutex m_mutex;
-    std::vector<std::string> m_found; // found, not yet shown
+    std::condition_variable m_shown;
+    std::deque<std::string> m_found; // found while reading, not yet shown
+    bool m_scanned = false;          // read to the end: the rest is shown from the collector
+    bool m_allShown = false;
+    std::size_t m_tailFrom = 0; // the collector's first address not shown yet, once scanned
 };
 
 } // namespace harvix

@@ -76,7 +76,7 @@ void UrlLists::ReplaceFound(UrlCollector& collected)
     emit Changed(Which::Found);
 }
 
-void UrlLists::AppendFound(const std::vector<std::string>& urls)
+void UrlLists::AppendFound(const std::vector<std::string_view>& urls)
 {
     if (urls.empty())
         return;

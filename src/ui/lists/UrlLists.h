@@ -65,7 +65,7 @@ public:
 
     // A read in progress shows its addresses as they come: appended to the Found list and
     // numbered on. FinishFound or DropFoundFrom ends it.
-    void AppendFound(const std::vector<std::string>& urls);
+    void AppendFound(const std::vector<std::string_view>& urls);
     // The read was cancelled or failed: the Found list goes back to its first `count` items.
     void DropFoundFrom(int count);
     // The read is done: the Found list becomes the addresses of `collected` in order, of which

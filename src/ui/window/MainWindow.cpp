@@ -538,7 +538,9 @@ void MainWindow::readFile(const std::string& path)
     // The rows found so far join the list every few hundredths of a second.
     auto* rows = new QTimer(this);
     rows->setInterval(25);
-    connect(rows, &QTimer::timeout, this, [this, read] { read->ShowFound(*m_lists); });
+    // While many wait, one turn after another, each bounded, so that the window still answers.
+    connect(rows, &QTimer::timeout, this,
+            [this, read, rows] { rows->setInterval(read->ShowFound(*m_lists) ? 0 : 25); });
     rows->start();
     job.done = [this, read, rows](bool cancelled) {
         delete rows;
