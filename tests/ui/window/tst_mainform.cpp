@@ -1,5 +1,6 @@
-// The main window at start-up, its menus and status bar, and the extraction commands, driven
-// through the real widgets.
+// The main window at start-up, its menus and status bar, the extraction commands, a close
+// during a read, and its texts for translators and screen readers, driven through the real
+// widgets.
 
 #include "core/settings/IniSettings.h"
 #include "support/MainFixture.h"
