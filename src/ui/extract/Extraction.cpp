@@ -115,21 +115,27 @@ ExtractOutcome Extraction::Commit(UrlLists& lists, bool cancelled)
 {
     if (cancelled || m_result.status != ScanResult::Status::Ok) {
         lists.DropFoundFrom(m_listedBefore);
-        if (m_result.status == ScanResult::Status::Failed && !cancelled)
-            return {ExtractOutcome::Status::Failed, {m_result.error}};
-        return {ExtractOutcome::Status::Cancelled, {}};
+        ExtractOutcome stopped;
+        stopped.status = m_result.status == ScanResult::Status::Failed && !cancelled
+                             ? ExtractOutcome::Status::Failed
+                             : ExtractOutcome::Status::Cancelled;
+        if (stopped.status == ExtractOutcome::Status::Failed)
+            stopped.errors.push_back(m_result.error);
+        return stopped;
     }
+    ExtractOutcome read;
+    read.truncated = m_result.truncated;
     if (m_collected.Empty())
-        return {};
+        return read;
     if (m_seeded != static_cast<std::size_t>(m_listedBefore)) {
         // Items listed before shared an address (an edit made them so): the collector holds
         // each once, so the list is refilled from it.
         lists.DropFoundFrom(m_listedBefore);
         lists.ReplaceFound(m_collected);
-        return {};
+        return read;
     }
     lists.FinishFound(m_collected, m_listedBefore);
-    return {};
+    return read;
 }
 
 } // namespace harvix

@@ -32,6 +32,9 @@ struct ExtractOutcome
     };
     Status status = Status::Read;
     std::vector<Error> errors;
+    // Read, but the file shrank while it was read (a log rotated by copying and truncating):
+    // the list holds a true start of it.
+    bool truncated = false;
 };
 
 class Extraction

@@ -46,6 +46,7 @@ namespace {
 
 constexpr int kDesignNameWidth = 78;
 constexpr QSize kMinimumFrame(320, 240);
+constexpr int kNoticeMs = 15000; // how long a notice stays in the status bar
 
 bool SameLook(const QFont& a, const QFont& b)
 {
@@ -558,6 +559,11 @@ void MainWindow::readFile(const std::string& path)
         } else if (outcome.status == ExtractOutcome::Status::Failed) {
             showErrors(outcome.errors);
         }
+        if (outcome.truncated)
+            m_ui.statusBar->showMessage(
+                QStringLiteral("%1: %2").arg(ToDisplay(read->Path()),
+                                             tr("file truncated while being read")),
+                kNoticeMs);
         readNext();
     };
     m_jobs->Start(std::move(job));

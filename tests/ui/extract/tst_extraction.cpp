@@ -5,12 +5,15 @@
 #include "support/GzipBytes.h"
 #include "support/MainFixture.h"
 #include "support/PipeHelpers.h"
+#include "ui/extract/Extraction.h"
+#include "ui/lists/UrlListModel.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -237,6 +240,67 @@ private slots:
         QVERIFY(f.log.errors.isEmpty());
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://a/"});
         QVERIFY(form.isVisible());
+    }
+
+    // A log cut while it is read (rotated by copying and truncating) lists a true start of it,
+    // and the read says so; one read whole says nothing of the kind.
+    void truncatedWhileReadIsSaid_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("cut while read") << true;
+        QTest::newRow("read whole") << false;
+    }
+
+    void truncatedWhileReadIsSaid()
+    {
+        QFETCH(bool, cut);
+        MainFixture f;
+        QByteArray log;
+        for (int n = 1; n <= 200000; ++n)
+            log += "line " + QByteArray::number(n) + " http://h.example/" + QByteArray::number(n) +
+                   "\n";
+        const QString path = f.Write("rotated.log", log);
+        MainWindow& form = f.Open();
+        Extraction read(form.Lists(), path.toStdString(), UrlRules{});
+        bool cutDone = false;
+        std::atomic<bool> finished{false};
+        std::thread worker([&] {
+            read.Run([&](std::uint64_t) {
+                if (cut && !cutDone) {
+                    cutDone = true;
+                    if (::truncate(QFile::encodeName(path).constData(), 1000) != 0)
+                        qFatal("cannot truncate the log");
+                }
+                return true;
+            });
+            finished = true;
+        });
+        // The rows are taken in here, as the window does, while the read waits for them.
+        QElapsedTimer clock;
+        clock.start();
+        while (!finished && clock.elapsed() < 60000) {
+            if (!read.ShowFound(form.Lists()))
+                QThread::msleep(5);
+        }
+        worker.join();
+        QVERIFY(finished);
+        const ExtractOutcome outcome = read.Commit(form.Lists(), false);
+        QCOMPARE(outcome.status, ExtractOutcome::Status::Read);
+        QCOMPARE(outcome.truncated, cut);
+        const UrlListModel& found = form.Lists().Found();
+        QVERIFY(found.Count() > 0);
+        QVERIFY(cut ? found.Count() < 200000 : found.Count() == 200000);
+        // Every address listed is on the line its place names; the last one may end where the
+        // reading stopped.
+        for (int i = 0; i < found.Count(); ++i) {
+            const ListItem& item = found.Item(i);
+            const QString listed = QString::fromStdString(std::string(form.Lists().UrlOf(item)));
+            const QString onItsLine = QString("http://h.example/%1").arg(item.line);
+            if (cut && i == found.Count() - 1)
+                QVERIFY2(onItsLine.startsWith(listed), qPrintable(listed + " " + onItsLine));
+            else
+                QCOMPARE(listed, onItsLine);
+        }
     }
 };
 

@@ -380,11 +380,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((box = form.findChild<QProgressDialog*>()) && box->isVisible(),
                                  5000);
         QVERIFY(Framed(*box));
-        const QString actions =
-            RunTool("xprop", {"-id", QString::number(box->winId()), "_NET_WM_ALLOWED_ACTIONS"});
-        QVERIFY2(actions.contains("_NET_WM_ACTION_CLOSE"), qPrintable(actions));
-        QVERIFY2(!actions.contains("MAXIMIZE") && !actions.contains("_NET_WM_ACTION_RESIZE"),
-                 qPrintable(actions));
+        // The window manager may set the actions a moment after it framed the box.
+        QString actions;
+        const auto fixed = [&] {
+            actions =
+                RunTool("xprop", {"-id", QString::number(box->winId()), "_NET_WM_ALLOWED_ACTIONS"});
+            return actions.contains("_NET_WM_ACTION_CLOSE") && !actions.contains("MAXIMIZE") &&
+                   !actions.contains("_NET_WM_ACTION_RESIZE");
+        };
+        QVERIFY2(QTest::qWaitFor(fixed, 5000), qPrintable(actions));
         const QSize size = box->size();
         box->showMaximized(); // as a window manager's maximise would ask
         QTest::qWait(300);
