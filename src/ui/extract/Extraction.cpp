@@ -4,6 +4,7 @@
 #include "ui/lists/UrlLists.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <sys/stat.h>
 
 namespace harvix {
@@ -78,11 +79,22 @@ void Extraction::Run(const std::function<bool(std::uint64_t)>& progress)
 
 bool Extraction::ShowFound(UrlLists& lists)
 {
+    // As many small steps as fit in a short turn, however fast this machine is just now.
+    QElapsedTimer clock;
+    clock.start();
+    bool more = ShowSome(lists);
+    while (more && clock.elapsed() < kTurnMs)
+        more = ShowSome(lists);
+    return more;
+}
+
+bool Extraction::ShowSome(UrlLists& lists)
+{
     std::vector<std::string> queued;
     bool scanned = false;
     {
         const std::lock_guard lock(m_mutex);
-        const std::size_t take = std::min(m_found.size(), kShownPerTurn);
+        const std::size_t take = std::min(m_found.size(), kShownPerStep);
         queued.assign(std::make_move_iterator(m_found.begin()),
                       std::make_move_iterator(m_found.begin() + static_cast<std::ptrdiff_t>(take)));
         m_found.erase(m_found.begin(), m_found.begin() + static_cast<std::ptrdiff_t>(take));
@@ -94,7 +106,7 @@ bool Extraction::ShowFound(UrlLists& lists)
     }
     if (!scanned)
         return false;
-    const std::size_t end = std::min(m_collected.Size(), m_tailFrom + kShownPerTurn);
+    const std::size_t end = std::min(m_collected.Size(), m_tailFrom + kShownPerStep);
     std::vector<std::string_view> tail;
     tail.reserve(end - m_tailFrom);
     for (std::size_t i = m_tailFrom; i < end; ++i)

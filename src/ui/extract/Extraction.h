@@ -54,7 +54,7 @@ public:
     void Run(const std::function<bool(std::uint64_t bytesRead)>& progress);
 
     // On the lists' thread while it runs: shows addresses found since the last call at the end
-    // of the Found list, so that they appear as they come; a bounded number per call, so that
+    // of the Found list, so that they appear as they come; for a short while per call, so that
     // the window answers between two. True when more are waiting. Once the file is read, Run
     // waits until this has shown them all.
     bool ShowFound(UrlLists& lists);
@@ -73,7 +73,11 @@ private:
     ScanResult m_result;
     std::size_t m_seeded = 0;    // the addresses listed before, as the collector has them
     std::size_t m_published = 0; // the collector's addresses handed to ShowFound
-    static constexpr std::size_t kShownPerTurn = 20000;
+    // Up to kShownPerStep rows at a time; true when more are waiting.
+    bool ShowSome(UrlLists& lists);
+
+    static constexpr std::size_t kShownPerStep = 2000;
+    static constexpr qint64 kTurnMs = 15;
     std::mutex m_mutex;
     std::condition_variable m_shown;
     std::deque<std::string> m_found; // found while reading, not yet shown
