@@ -53,23 +53,26 @@ inline void PassingWriter(const std::string& path)
         ::close(fd);
 }
 
-// Feeds a pipe slowly, as a log that grows: one address line every `intervalMs` until Stop (or
+// Writes `next(0)`, `next(1)`, ... into a pipe, waiting `intervalMs` after each, until Stop (or
 // until the reader goes away; ignore SIGPIPE). Opening waits for the reader.
-class SlowPipeWriter
+class PipeWriter
 {
 public:
-    SlowPipeWriter(std::string path, int intervalMs)
-        : m_path(std::move(path)), m_thread([this, intervalMs] { Run(intervalMs); })
+    PipeWriter(std::string path, std::function<std::string(int)> next, int intervalMs)
+        : m_path(std::move(path)), m_next(std::move(next)),
+          m_thread([this, intervalMs] { Run(intervalMs); })
     {
     }
-    ~SlowPipeWriter() { Stop(); }
+    ~PipeWriter() { Stop(); }
 
     void Stop()
     {
         if (!m_thread.joinable())
             return;
         m_stop = true;
-        // A writer still waiting for a reader is released by one that comes and goes.
+        // A writer still waiting for a reader is released by one that opens and closes at once.
+        // It must close before the join: held open, it would let the writer fill the pipe and
+        // block there for good.
         const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0)
             ::close(fd);
@@ -83,17 +86,32 @@ private:
         if (fd < 0)
             return;
         for (int i = 0; !m_stop; ++i) {
-            const std::string line = "GET \"http://slow.example/" + std::to_string(i) + "\"\n";
-            if (::write(fd, line.data(), line.size()) < 0)
+            const std::string text = m_next(i);
+            if (::write(fd, text.data(), text.size()) < 0)
                 break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+            if (intervalMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
         }
         ::close(fd);
     }
 
     std::string m_path;
+    std::function<std::string(int)> m_next;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
+};
+
+// Feeds a pipe slowly, as a log that grows: one address line every `intervalMs`.
+class SlowPipeWriter : public PipeWriter
+{
+public:
+    SlowPipeWriter(std::string path, int intervalMs)
+        : PipeWriter(
+              std::move(path),
+              [](int i) { return "GET \"http://slow.example/" + std::to_string(i) + "\"\n"; },
+              intervalMs)
+    {
+    }
 };
 
 } // namespace harvix::test

@@ -27,46 +27,22 @@ using namespace harvix;
 namespace {
 
 // Writes address lines into a pipe until the reader goes away or Stop is called.
-class EndlessWriter
+class EndlessWriter : public test::PipeWriter
 {
 public:
-    explicit EndlessWriter(std::string path) : m_path(std::move(path))
-    {
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~EndlessWriter() { Stop(); }
-
-    void Stop()
-    {
-        if (!m_thread.joinable())
-            return;
-        m_stop = true;
-        // A writer still waiting for a reader is released by one that opens and closes at once.
-        // It must close before the join: held open, it would let the writer fill the pipe and
-        // block there for good.
-        const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0)
-            ::close(fd);
-        m_thread.join();
-    }
+    explicit EndlessWriter(std::string path) : PipeWriter(std::move(path), Block, 0) {}
 
 private:
-    void Run()
+    static std::string Block(int)
     {
-        const int fd = ::open(m_path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        std::string block;
-        for (int i = 0; i < 2000; ++i)
-            block += "GET / \"http://pipe.example/" + std::to_string(i) + "\" ok\n";
-        while (!m_stop && ::write(fd, block.data(), block.size()) > 0) {
-        }
-        ::close(fd);
+        static const std::string block = [] {
+            std::string lines;
+            for (int i = 0; i < 2000; ++i)
+                lines += "GET / \"http://pipe.example/" + std::to_string(i) + "\" ok\n";
+            return lines;
+        }();
+        return block;
     }
-
-    std::string m_path;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
 };
 
 // The longest gap between the ticks of a 10 ms timer on the window's thread while `running`
