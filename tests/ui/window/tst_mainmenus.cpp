@@ -77,7 +77,7 @@ private slots:
         QVERIFY(f.log.opened.at(0).toLocalFile().endsWith("/help.html"));
         QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!form.isVisible());
-        QVERIFY(QFile::exists(f.Path("HX.ini"))); // closed the designed way, settings written
+        QVERIFY(QFile::exists(f.Path("HX.ini"))); // closed as File > Exit does: settings written
     }
 };
 
