@@ -29,6 +29,7 @@
 #include <QtTest>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace harvix;
@@ -73,6 +74,28 @@ bool Framed(QWidget& window)
     if (!QTest::qWaitForWindowExposed(&window))
         return false;
     return QTest::qWaitFor([&] { return window.frameGeometry().size() != window.size(); }, 5000);
+}
+
+// Reads through File > Open a pipe fed one address line every `intervalMs`: the read runs until
+// the writer stops. Null when the pipe cannot be made.
+std::unique_ptr<SlowPipeWriter> ReadSlowPipe(MainFixture& f, MainWindow& form, int intervalMs)
+{
+    const QString pipe = f.Path("slow.log");
+    if (::mkfifo(pipe.toLocal8Bit().constData(), 0600) != 0)
+        return nullptr;
+    auto writer = std::make_unique<SlowPipeWriter>(pipe.toStdString(), intervalMs);
+    f.log.openAnswers << pipe;
+    Child<QAction>(form, "FileOpen")->trigger();
+    return writer;
+}
+
+// The reading box once it shows; null when it does not within 5 s.
+QProgressDialog* ShownBox(MainWindow& form)
+{
+    QProgressDialog* box = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] { return (box = form.findChild<QProgressDialog*>()) && box->isVisible(); }, 5000);
+    return shown ? box : nullptr;
 }
 
 // While `open` shows a modal box, runs `act` on it once it is up (with the event loop going
@@ -325,16 +348,11 @@ private slots:
         form.show();
         QVERIFY(Framed(form));
         const QStringList before = MainFixture::SubItems(form.Lists().Found());
-        const QString pipe = f.Path("slow.log");
-        QCOMPARE(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
-        SlowPipeWriter writer(pipe.toStdString(), 5);
-
-        f.log.openAnswers << pipe;
-        Child<QAction>(form, "FileOpen")->trigger();
+        const auto writer = ReadSlowPipe(f, form, 5);
+        QVERIFY(writer);
         QVERIFY(Jobs(form).Running());
-        QProgressDialog* box = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((box = form.findChild<QProgressDialog*>()) && box->isVisible(),
-                                 5000);
+        QProgressDialog* box = ShownBox(form);
+        QVERIFY(box);
         QVERIFY(QTest::qWaitForWindowExposed(box));
         auto* cancel = box->findChild<QPushButton*>();
         QVERIFY(cancel);
@@ -355,7 +373,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!Jobs(form).Running(), 5000);
         const qint64 stoppedAfter = clock.elapsed();
         QVERIFY2(stoppedAfter < 500, qPrintable(QString::number(stoppedAfter) + " ms"));
-        writer.Stop();
+        writer->Stop();
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()), before);
         QCOMPARE(form.Lists().ItemCounter(), 3);
         QVERIFY(f.log.errors.isEmpty());
@@ -371,14 +389,10 @@ private slots:
         MainWindow& form = f.Open();
         form.show();
         QVERIFY(Framed(form));
-        const QString pipe = f.Path("slow.log");
-        QCOMPARE(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
-        SlowPipeWriter writer(pipe.toStdString(), 20);
-        f.log.openAnswers << pipe;
-        Child<QAction>(form, "FileOpen")->trigger();
-        QProgressDialog* box = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((box = form.findChild<QProgressDialog*>()) && box->isVisible(),
-                                 5000);
+        const auto writer = ReadSlowPipe(f, form, 20);
+        QVERIFY(writer);
+        QProgressDialog* box = ShownBox(form);
+        QVERIFY(box);
         QVERIFY(Framed(*box));
         // The window manager may set the actions a moment after it framed the box.
         QString actions;
@@ -395,7 +409,7 @@ private slots:
         QCOMPARE(box->size(), size);
         Jobs(form).Cancel();
         QTRY_VERIFY(!Jobs(form).Running());
-        writer.Stop();
+        writer->Stop();
     }
 
     // During a read the window can be resized by the window manager and paints its new size.
@@ -405,11 +419,8 @@ private slots:
         MainWindow& form = f.Open();
         form.show();
         QVERIFY(Framed(form));
-        const QString pipe = f.Path("slow.log");
-        QCOMPARE(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
-        SlowPipeWriter writer(pipe.toStdString(), 20);
-        f.log.openAnswers << pipe;
-        Child<QAction>(form, "FileOpen")->trigger();
+        const auto writer = ReadSlowPipe(f, form, 20);
+        QVERIFY(writer);
         QVERIFY(Jobs(form).Running());
 
         const QSize wanted = form.size() + QSize(180, 120);
@@ -433,7 +444,7 @@ private slots:
 
         Jobs(form).Cancel();
         QTRY_VERIFY(!Jobs(form).Running());
-        writer.Stop();
+        writer->Stop();
     }
 
     // Ctrl+S through the keyboard saves whenever the Save button is on, also after the File
