@@ -2,6 +2,7 @@
 // and the licence wherever a user or a packager looks for it.
 
 #include "support/MainFixture.h"
+#include "support/RunHarvix.h"
 #include "ui/window/AboutBox.h"
 #include "ui/window/AppMain.h"
 
@@ -14,35 +15,11 @@
 #include <QtTest>
 
 using namespace harvix;
+using harvix::test::Harvix;
+using harvix::test::NoDisplay;
+using harvix::test::Run;
 
 namespace {
-
-struct Run
-{
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run Harvix(const QStringList& args, const QProcessEnvironment& environment)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(HARVIX_APP_PATH, args);
-    if (!process.waitForFinished(60000))
-        process.kill();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-// The environment of a login without any display.
-QProcessEnvironment NoDisplay()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(name);
-    return environment;
-}
 
 Run Tool(const QString& program, const QStringList& args)
 {

@@ -1,41 +1,16 @@
 // The window program's command line, answered before the toolkit starts: --help, --version
 // and unknown options without a display, and the manual naming every option.
 
+#include "support/RunHarvix.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
-namespace {
-
-struct Run
-{
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run Harvix(const QStringList& args, const QProcessEnvironment& environment)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(HARVIX_APP_PATH, args);
-    if (!process.waitForFinished(60000))
-        process.kill();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-// The environment of a login without any display.
-QProcessEnvironment NoDisplay()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(name);
-    return environment;
-}
-
-} // namespace
+using harvix::test::Harvix;
+using harvix::test::NoDisplay;
+using harvix::test::Run;
 
 class TestAppMain : public QObject
 {
