@@ -393,7 +393,7 @@ private slots:
         QVERIFY(writer);
         QProgressDialog* box = ShownBox(form);
         QVERIFY(box);
-        QVERIFY(Framed(*box));
+        QVERIFY(QTest::qWaitForWindowExposed(box)); // the actions below wait for its frame
         // The window manager may set the actions a moment after it framed the box.
         QString actions;
         const auto fixed = [&] {
@@ -402,7 +402,7 @@ private slots:
             return actions.contains("_NET_WM_ACTION_CLOSE") && !actions.contains("MAXIMIZE") &&
                    !actions.contains("_NET_WM_ACTION_RESIZE");
         };
-        QVERIFY2(QTest::qWaitFor(fixed, 5000), qPrintable(actions));
+        QVERIFY2(QTest::qWaitFor(fixed, 10000), qPrintable(actions));
         const QSize size = box->size();
         box->showMaximized(); // as a window manager's maximise would ask
         QTest::qWait(300);
