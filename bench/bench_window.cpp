@@ -27,9 +27,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeView>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -179,7 +179,7 @@ void TimedJob(const char* name, MainWindow& form, const std::function<void()>& s
 }
 
 // The URL column's width against its widest cell measured one by one by the font itself.
-bool CheckFit(const char* when, const QTreeView& view, const UrlListModel& model, int column,
+bool CheckFit(const char* when, const QTableView& view, const UrlListModel& model, int column,
               bool verify)
 {
     const int width = view.columnWidth(column);

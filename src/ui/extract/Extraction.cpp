@@ -49,8 +49,9 @@ void Extraction::Run(const std::function<bool(std::uint64_t)>& progress)
         m_collected.Flush();
         if (m_collected.Size() > m_published) {
             const std::lock_guard lock(m_mutex);
+            // Views, not copies: a record stays where it is while the collector lives.
             for (std::size_t i = m_published; i < m_collected.Size(); ++i)
-                m_found.emplace_back(m_collected.At(i));
+                m_found.push_back(m_collected.At(i));
             m_published = m_collected.Size();
         }
         return progress(bytesRead);
@@ -90,18 +91,17 @@ bool Extraction::ShowFound(UrlLists& lists)
 
 bool Extraction::ShowSome(UrlLists& lists)
 {
-    std::vector<std::string> queued;
+    std::vector<std::string_view> queued;
     bool scanned = false;
     {
         const std::lock_guard lock(m_mutex);
         const std::size_t take = std::min(m_found.size(), kShownPerStep);
-        queued.assign(std::make_move_iterator(m_found.begin()),
-                      std::make_move_iterator(m_found.begin() + static_cast<std::ptrdiff_t>(take)));
+        queued.assign(m_found.begin(), m_found.begin() + static_cast<std::ptrdiff_t>(take));
         m_found.erase(m_found.begin(), m_found.begin() + static_cast<std::ptrdiff_t>(take));
         scanned = m_scanned && m_found.empty();
     }
     if (!queued.empty()) {
-        lists.AppendFound({queued.begin(), queued.end()});
+        lists.AppendFound(queued);
         return true;
     }
     if (!scanned)

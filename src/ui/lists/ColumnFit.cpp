@@ -5,7 +5,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QStyle>
-#include <QTreeView>
+#include <QTableView>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -79,7 +79,7 @@ const AsciiMetrics& MetricsFor(const QFont& font)
     return *cache.front();
 }
 
-int CellMargin(const QTreeView& view)
+int CellMargin(const QTableView& view)
 {
     // What QItemDelegate and QStyledItemDelegate add around the text of a cell.
     const int frame = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
@@ -171,31 +171,31 @@ int WidestTextWidth(const UrlListModel& model, int column, const QFont& font)
     return width;
 }
 
-int FitToContentWidth(const QTreeView& view, const UrlListModel& model, int column)
+int FitToContentWidth(const QTableView& view, const UrlListModel& model, int column)
 {
     if (model.Empty())
         return CellMargin(view);
     return WidestTextWidth(model, column, view.font()) + CellMargin(view);
 }
 
-int FitToHeaderWidth(const QTreeView& view, const UrlListModel& model, int column)
+int FitToHeaderWidth(const QTableView& view, const UrlListModel& model, int column)
 {
-    const int header = view.header()->sectionSizeHint(column);
+    const int header = view.horizontalHeader()->sectionSizeHint(column);
     return std::max(header, model.Empty() ? 0 : FitToContentWidth(view, model, column));
 }
 
-void SetColumnWidth(QTreeView& view, int column, int width)
+void SetColumnWidth(QTableView& view, int column, int width)
 {
-    if (column < view.header()->count())
+    if (column < view.horizontalHeader()->count())
         view.setColumnWidth(column, width);
 }
 
-void SetFitToContent(QTreeView& view, const UrlListModel& model, int column)
+void SetFitToContent(QTableView& view, const UrlListModel& model, int column)
 {
     SetColumnWidth(view, column, FitToContentWidth(view, model, column));
 }
 
-void SetFitToHeader(QTreeView& view, const UrlListModel& model, int column)
+void SetFitToHeader(QTableView& view, const UrlListModel& model, int column)
 {
     SetColumnWidth(view, column, FitToHeaderWidth(view, model, column));
 }

@@ -6,7 +6,7 @@
 
 #include <QFont>
 
-class QTreeView;
+class QTableView;
 
 namespace harvix {
 
@@ -16,11 +16,11 @@ class UrlListModel;
 int WidestTextWidth(const UrlListModel& model, int column, const QFont& font);
 
 // Pixel widths as the view would need them, margins included.
-int FitToContentWidth(const QTreeView& view, const UrlListModel& model, int column);
-int FitToHeaderWidth(const QTreeView& view, const UrlListModel& model, int column);
+int FitToContentWidth(const QTableView& view, const UrlListModel& model, int column);
+int FitToHeaderWidth(const QTableView& view, const UrlListModel& model, int column);
 
-void SetFitToContent(QTreeView& view, const UrlListModel& model, int column);
-void SetFitToHeader(QTreeView& view, const UrlListModel& model, int column);
-void SetColumnWidth(QTreeView& view, int column, int width);
+void SetFitToContent(QTableView& view, const UrlListModel& model, int column);
+void SetFitToHeader(QTableView& view, const UrlListModel& model, int column);
+void SetColumnWidth(QTableView& view, int column, int width);
 
 } // namespace harvix

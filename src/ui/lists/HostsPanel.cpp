@@ -118,14 +118,10 @@ void HostListModel::SetHosts(HostTally hosts, int column, Qt::SortOrder order)
 }
 
 HostsPanel::HostsPanel(const UrlLists& lists, QWidget* parent)
-    : QTreeView(parent), m_lists(lists), m_model(this)
+    : RowListView(parent), m_lists(lists), m_model(this)
 {
     setObjectName(QStringLiteral("HostsPanel"));
     setModel(&m_model);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

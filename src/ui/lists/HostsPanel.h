@@ -6,9 +6,9 @@
 // through one vector of ids, and nothing is measured or kept per row.
 
 #include "core/lists/HostTally.h"
+#include "ui/lists/RowListView.h"
 
 #include <QAbstractTableModel>
-#include <QTreeView>
 #include <string>
 #include <vector>
 
@@ -43,7 +43,7 @@ private:
     std::vector<HostTally::Id> m_rows; // the host shown in each row
 };
 
-class HostsPanel : public QTreeView
+class HostsPanel : public RowListView
 {
     Q_OBJECT
 

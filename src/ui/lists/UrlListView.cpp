@@ -24,22 +24,15 @@ int Digits(std::uint64_t n)
 
 } // namespace
 
-UrlListView::UrlListView(UrlListModel& model, QWidget* parent) : QTreeView(parent), m_model(model)
+UrlListView::UrlListView(UrlListModel& model, QWidget* parent) : RowListView(parent), m_model(model)
 {
     setModel(&model);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setDefaultDropAction(Qt::CopyAction);
-    setMouseTracking(true); // hot tracking
-    setAttribute(Qt::WA_Hover);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setExpandsOnDoubleClick(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
@@ -64,7 +57,7 @@ void UrlListView::ModelReset()
 
 void UrlListView::changeEvent(QEvent* event)
 {
-    QTreeView::changeEvent(event);
+    RowListView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         FitColumns();
 }
@@ -80,7 +73,7 @@ int UrlListView::TooltipWidth() const
 bool UrlListView::viewportEvent(QEvent* event)
 {
     if (event->type() != QEvent::ToolTip)
-        return QTreeView::viewportEvent(event);
+        return RowListView::viewportEvent(event);
     // A long address is cut with "…" where it would leave the screen, as its cell cuts it.
     const auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
@@ -249,13 +242,13 @@ void UrlListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int
         if (next >= 0)
             setCurrentIndex(m_model.index(next, current.column()));
     }
-    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+    RowListView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void UrlListView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
     const int left = horizontalScrollBar()->value();
-    QTreeView::scrollTo(index, hint);
+    RowListView::scrollTo(index, hint);
     horizontalScrollBar()->setValue(left);
 }
 

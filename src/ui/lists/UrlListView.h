@@ -6,7 +6,8 @@
 // two rules (fit to content, fit to header), applied again after every change of the items, the
 // columns, the font, the style or the sort arrow, and knows its selected rows.
 
-#include <QTreeView>
+#include "ui/lists/RowListView.h"
+
 #include <functional>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace harvix {
 
 class UrlListModel;
 
-class UrlListView : public QTreeView
+class UrlListView : public RowListView
 {
     Q_OBJECT
 

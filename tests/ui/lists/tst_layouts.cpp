@@ -96,7 +96,7 @@ void ClickHeader(QHeaderView& header, int section)
     QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, at);
 }
 
-QStringList HeaderTexts(const QTreeView& view)
+QStringList HeaderTexts(const QAbstractItemView& view)
 {
     QStringList texts;
     for (int c = 0; c < view.model()->columnCount(); ++c)
@@ -120,7 +120,7 @@ void AddStyleRows()
 
 // Every cell's text fits its column, and every header its section, in the view's font now.
 // Returns the first column that does not, as a message, or "".
-QString FirstCut(const QTreeView& view)
+QString FirstCut(const UrlListView& view)
 {
     const QFontMetrics metrics(view.font());
     const int margin =

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -201,6 +202,56 @@ private slots:
         QCOMPARE(view.SelectedItems(), (std::vector<int>{2, 0, 5}));
         std::unique_ptr<QMimeData> data(lists.Found().AddressData(view.SelectedItems()));
         QCOMPARE(data->text(), QString("http://A.org/2\nhttp://a.org/1\nhttp://a.org/3"));
+    }
+
+    // The lists answer keys as lists do, not as tables: Home and End go to the first and last
+    // row, Left and Right scroll sideways and keep the row, Tab leaves the list. Every row is
+    // one line high.
+    void keysAndRowsOfAList()
+    {
+        UrlLists lists;
+        QList<QPair<QString, int>> many;
+        for (int i = 0; i < 200; ++i)
+            many.append({QString("http://example.org/%1/%2").arg(i).arg(QString(300, 'x')), 1});
+        Fill(lists, many);
+        QWidget window;
+        auto* view = new UrlListView(lists.Found(), &window);
+        auto* next = new QLineEdit(&window);
+        view->setGeometry(0, 0, 300, 200);
+        view->FitColumns(); // the list was filled before the view came
+        next->setGeometry(0, 210, 300, 20);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        view->setFocus();
+        view->SelectRow(5);
+
+        QVERIFY(!view->showGrid());
+        QVERIFY(view->verticalHeader()->isHidden());
+        const int line = view->fontMetrics().height();
+        QVERIFY2(view->rowHeight(7) >= line && view->rowHeight(7) < 2 * line,
+                 qPrintable(QString::number(view->rowHeight(7))));
+        QCOMPARE(view->rowHeight(199), view->rowHeight(0));
+
+        QTest::keyClick(view, Qt::Key_End);
+        QCOMPARE(view->CurrentItem(), 199);
+        QTest::keyClick(view, Qt::Key_Home);
+        QCOMPARE(view->CurrentItem(), 0);
+        QCOMPARE(view->SelectedItems(), std::vector<int>{0});
+
+        QScrollBar* sideways = view->horizontalScrollBar();
+        QVERIFY(sideways->maximum() > 0); // the long addresses need it
+        QTest::keyClick(view, Qt::Key_Right);
+        QTest::keyClick(view, Qt::Key_Right);
+        QVERIFY(sideways->value() > 0);
+        QCOMPARE(view->CurrentItem(), 0);
+        const int scrolled = sideways->value();
+        QTest::keyClick(view, Qt::Key_Left);
+        QVERIFY(sideways->value() < scrolled);
+        QCOMPARE(view->SelectedItems(), std::vector<int>{0});
+
+        QTest::keyClick(view, Qt::Key_Tab);
+        QVERIFY(next->hasFocus());
     }
 
     // Rows dragged out carry the addresses of the selected rows.

@@ -44,7 +44,7 @@ MainWindow& OpenWithTwoItems(MainFixture& f)
     return form;
 }
 
-void Select(QTreeView* view, int row)
+void Select(QAbstractItemView* view, int row)
 {
     view->setCurrentIndex(view->model()->index(row, 0));
 }
@@ -174,7 +174,7 @@ private slots:
         Choose(form, "ItemAll");
         if (savePage)
             Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
-        QTreeView* view = Child<UrlListView>(form, savePage ? "SaveListView" : "ListView");
+        UrlListView* view = Child<UrlListView>(form, savePage ? "SaveListView" : "ListView");
         UrlListModel& edited = savePage ? form.Lists().Save() : form.Lists().Found();
         UrlListModel& other = savePage ? form.Lists().Found() : form.Lists().Save();
         Select(view, 1);

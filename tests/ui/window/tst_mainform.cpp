@@ -163,7 +163,7 @@ private slots:
         rows("MainForm", "QLabel", "Label1 Label2");
         rows("MainForm", "QLineEdit", "Edit1 Edit2");
         rows("MainForm", "QPushButton", "Button1 Button2 SaveBtn");
-        rows("MainForm", "QTreeView", "ListView SaveListView");
+        rows("MainForm", "QTableView", "ListView SaveListView");
         rows("MainForm", "QFileDialog", "OpenDialog");
         rows("MainForm", "QMenuBar", "MainMenu");
         rows("MainForm", "QMenu", "MenuFile MenuItem N3 OptOutStyle Help1 PopupMenu");
