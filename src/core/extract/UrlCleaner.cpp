@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace harvix {
 namespace {
 
@@ -25,6 +29,121 @@ bool EqualsLower(std::string_view text, std::string_view lower)
             return false;
     }
     return true;
+}
+
+bool IsUpper(char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+
+// The bytes IsClean looks for, as bit flags.
+enum : unsigned
+{
+    kStop = 1,     // ends the host part: / ? #
+    kHostBad = 2,  // in the host part, makes cleaning change it: A-Z, and : @ taken to be so
+    kQuery = 4,    // ? #
+    kParameter = 8 // ends a parameter: & #
+};
+
+constexpr std::array<unsigned char, 256> MakeClasses()
+{
+    std::array<unsigned char, 256> table{};
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[static_cast<std::size_t>(c)] = kHostBad;
+    table[':'] = table['@'] = kHostBad;
+    table['/'] = kStop;
+    table['?'] = kStop | kQuery;
+    table['#'] = kStop | kQuery | kParameter;
+    table['&'] = kParameter;
+    return table;
+}
+
+constexpr std::array<unsigned char, 256> kClasses = MakeClasses();
+
+#if defined(__SSE2__)
+inline unsigned Equal(__m128i v, char c)
+{
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+}
+
+// Bytes of the 16 at `v` that are in `classes`.
+inline unsigned MaskOf(__m128i v, unsigned classes)
+{
+    unsigned mask = 0;
+    if (classes & kStop)
+        mask |= Equal(v, '/') | Equal(v, '?') | Equal(v, '#');
+    if (classes & kHostBad) {
+        const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('A'));
+        mask |= static_cast<unsigned>(_mm_movemask_epi8(
+                    _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8('Z' - 'A')), d))) |
+                Equal(v, ':') | Equal(v, '@');
+    }
+    if (classes & kQuery)
+        mask |= Equal(v, '?') | Equal(v, '#');
+    if (classes & kParameter)
+        mask |= Equal(v, '&') | Equal(v, '#');
+    return mask;
+}
+#endif
+
+// The first place at or after `from` whose byte is in `classes`, or the size.
+std::size_t FindClass(std::string_view text, std::size_t from, unsigned classes)
+{
+    const std::size_t n = text.size();
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const char* data = text.data();
+        for (; n - from >= 16; from += 16) {
+            const unsigned mask =
+                MaskOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from)), classes);
+            if (mask != 0)
+                return from + static_cast<std::size_t>(__builtin_ctz(mask));
+        }
+        if (from == n)
+            return n;
+        // The last 16 bytes, less those already looked at.
+        const unsigned mask =
+            MaskOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + n - 16)), classes) >>
+            (from - (n - 16));
+        return mask != 0 ? from + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
+    }
+#endif
+    while (from < n && (kClasses[static_cast<unsigned char>(text[from])] & classes) == 0)
+        ++from;
+    return from;
+}
+
+// True when CleanUrl would give `url` back unchanged. It may answer false for some that would
+// (a port, a user part, capitals in the user part): those take the full path.
+bool IsClean(std::string_view url)
+{
+    const std::size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos)
+        return true;
+    for (std::size_t i = 0; i < schemeEnd; ++i) {
+        if (IsUpper(url[i]))
+            return false;
+    }
+    const std::size_t n = url.size();
+    const std::size_t authorityStart = schemeEnd + 3;
+    std::size_t i = FindClass(url, authorityStart, kStop | kHostBad);
+    if (i < n && (kClasses[static_cast<unsigned char>(url[i])] & kStop) == 0)
+        return false;
+    if ((i == n || url[i] != '/') && i != authorityStart)
+        return false; // an empty path, written "/" when cleaned
+    i = FindClass(url, i, kQuery);
+    if (i == n || url[i] != '?')
+        return true;
+    // Parameters up to the fragment: none may be a tracking one.
+    for (std::size_t start = i + 1;;) {
+        const std::size_t end = FindClass(url, start, kParameter);
+        const std::string_view parameter = url.substr(start, end - start);
+        if (IsTrackingParameter(parameter.substr(0, parameter.find('='))))
+            return false;
+        if (end == n || url[end] == '#')
+            return true;
+        start = end + 1;
+    }
 }
 
 } // namespace
@@ -107,6 +226,14 @@ void CleanUrl(std::string_view url, std::string& out)
         }
     }
     out += rest; // the fragment
+}
+
+std::string_view CleanedUrl(std::string_view url, std::string& scratch)
+{
+    if (IsClean(url))
+        return url;
+    CleanUrl(url, scratch);
+    return scratch;
 }
 
 std::string CleanUrl(std::string_view url)

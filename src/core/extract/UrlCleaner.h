@@ -19,4 +19,8 @@ bool IsTrackingParameter(std::string_view name);
 void CleanUrl(std::string_view url, std::string& out);
 std::string CleanUrl(std::string_view url);
 
+// The cleaned form of `url`: `url` itself when cleaning would change nothing (the common case,
+// told in one pass without a copy), else the cleaned form written into `scratch`.
+std::string_view CleanedUrl(std::string_view url, std::string& scratch);
+
 } // namespace harvix

@@ -226,24 +226,29 @@ std::size_t LongestScheme(const UrlRules& rules)
 // First scheme in [p, end), or end; its length goes to `length`. The SSE2 paths test two bytes
 // of the scheme 16 positions at a time and check the rest only for those candidates, which
 // keeps the scan close to memory speed on text that is full of 'h' and '/'. "http://" is
-// pinned by its 'h' and last '/'; with https on, or for full addresses, by the 'h' and 'p'
-// that every scheme shares (in either case).
+// pinned by its 'h' and last '/'; with https on, or for full addresses, by the 'h' (in either
+// case) and the ':' after "http" or "https", which passes over the "HTTP/1.1" of every
+// request line.
 const char* FindScheme(const char* p, const char* end, const UrlRules& rules, std::size_t& length,
                        bool& escaped)
 {
-    const bool byP = rules.https || rules.full;
+    const bool byColon = rules.https || rules.full;
 #if defined(__SSE2__)
     const __m128i fold = _mm_set1_epi8(rules.full ? 0x20 : 0);
     const __m128i first = _mm_set1_epi8('h');
-    const std::size_t second = byP ? 3 : kScheme.size() - 1;
-    const __m128i secondByte = _mm_set1_epi8(byP ? 'p' : '/');
+    const std::size_t second = byColon ? 4 : kScheme.size() - 1;
+    const __m128i secondByte = _mm_set1_epi8(byColon ? ':' : '/');
+    const __m128i colon = _mm_set1_epi8(':');
     const std::size_t longest = LongestScheme(rules);
     while (end - p >= static_cast<std::ptrdiff_t>(16 + longest - 1)) {
-        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold);
-        const __m128i b =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + second)), fold);
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, secondByte))));
+        const __m128i a = _mm_cmpeq_epi8(
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold), first);
+        __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + second)),
+                                   secondByte);
+        if (rules.https)
+            b = _mm_or_si128(
+                b, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 5)), colon));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(a, b)));
         while (mask != 0) {
             const int bit = __builtin_ctz(mask);
             length = SchemeAt(p + bit, end, rules, escaped);
@@ -382,9 +387,30 @@ std::string_view TrimUrlEnd(std::string_view url)
 {
     // Trimming from the end stops at the first byte that stays; every byte before the run of
     // candidates stays, so one pass finds the brackets open there and matches the run forward.
+    const auto candidate = [](char c) {
+        switch (c) {
+        case '.':
+        case ',':
+        case ';':
+        case ':':
+        case '!':
+        case '?':
+        case '\'':
+        case '*':
+        case ')':
+        case ']':
+            return true;
+        default:
+            return false;
+        }
+    };
     std::size_t run = url.size();
-    while (run > 0 && std::string_view(".,;:!?'*)]").find(url[run - 1]) != std::string_view::npos)
+    while (run > 0 && candidate(url[run - 1]))
         --run;
+    // Most addresses end in none of them, and a run without a closing bracket goes whole.
+    const std::string_view candidates = url.substr(run);
+    if (candidates.find_first_of(")]") == std::string_view::npos)
+        return url.substr(0, run);
     int parens = 0;
     int squares = 0;
     const auto track = [&](char c) {
@@ -498,10 +524,8 @@ void UrlScanner::Finish()
 
 void UrlScanner::Emit(std::string_view url)
 {
-    if (m_clean) {
-        CleanUrl(url, m_cleaned);
-        url = m_cleaned;
-    }
+    if (m_clean)
+        url = CleanedUrl(url, m_cleaned);
     if (m_countLines)
         m_lineSink(url, m_urlLine);
     else

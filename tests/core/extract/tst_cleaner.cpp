@@ -52,6 +52,23 @@ private slots:
         row("IPv6 host, other port", "http://[::1]:8080", "http://[::1]:8080/");
         row("non-ASCII host kept as bytes", "http://\xc3\x89x.example/",
             "http://\xc3\x89x.example/");
+        row("capital in a long host", "http://www.example-long-host.Com/x",
+            "http://www.example-long-host.com/x");
+        row("capital in a long host's last bytes", "http://www.example-long-host.coM",
+            "http://www.example-long-host.com/");
+        row("long host, empty path", "http://www.example-long-host.com",
+            "http://www.example-long-host.com/");
+        row("long host, default port", "http://www.example-long-host.com:80/",
+            "http://www.example-long-host.com/");
+        row("capitals in a long path stay", "http://a/Long/Path/With/Capitals/In/It",
+            "http://a/Long/Path/With/Capitals/In/It");
+        row("tracking parameter late in a long query",
+            "http://a/p?first=1&second=2&third=3&utm_term=4",
+            "http://a/p?first=1&second=2&third=3");
+        row("tracking name in a long fragment stays", "http://a/long/path/here#x&utm_source=1",
+            "http://a/long/path/here#x&utm_source=1");
+        row("long clean query", "http://a/page.php?id=1234&q=maps%20420&r=x",
+            "http://a/page.php?id=1234&q=maps%20420&r=x");
         row("scheme alone", "http://", "http://");
         row("no scheme", "example.com/A", "example.com/A");
     }
@@ -63,6 +80,33 @@ private slots:
         const std::string once = CleanUrl(url.toStdString());
         QCOMPARE(QByteArray::fromStdString(once), cleaned);
         QCOMPARE(CleanUrl(once), once);
+        // The form without a copy: the address itself when nothing changes.
+        std::string scratch = "left over";
+        const std::string_view view =
+            CleanedUrl(std::string_view(url.constData(), std::size_t(url.size())), scratch);
+        QCOMPARE(QByteArray(view.data(), qsizetype(view.size())), cleaned);
+    }
+
+    // Addresses that cleaning leaves as they are come back as themselves, not as a copy.
+    void cleanAddressPassesThrough_data()
+    {
+        QTest::addColumn<QByteArray>("url");
+        QTest::newRow("short") << QByteArray("http://a/");
+        QTest::newRow("query and fragment") << QByteArray("http://example.com/a?b=1#c");
+        QTest::newRow("long query") << QByteArray("http://a/page.php?id=1234&q=maps%20420&r=x");
+        QTest::newRow("capitals in the path") << QByteArray("http://a/Long/Path/With/Capitals");
+        QTest::newRow("empty query") << QByteArray("http://a/?");
+        QTest::newRow("no scheme") << QByteArray("example.com/A");
+    }
+
+    void cleanAddressPassesThrough()
+    {
+        QFETCH(QByteArray, url);
+        std::string scratch;
+        const std::string_view view =
+            CleanedUrl(std::string_view(url.constData(), std::size_t(url.size())), scratch);
+        QCOMPARE(static_cast<const void*>(view.data()), static_cast<const void*>(url.constData()));
+        QCOMPARE(view.size(), std::size_t(url.size()));
     }
 
     // Spellings of one page are one item: the first place, the cleaned form, the counts added.
