@@ -1,8 +1,10 @@
 #include "core/extract/Decompressor.h"
 
+#include <algorithm>
 #include <bzlib.h>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <lzma.h>
 #include <zlib.h>
@@ -181,12 +183,38 @@ private:
 };
 #endif
 
+// What the first block of an xz stream needs to unpack, from the stream's first bytes (its
+// header and the block's), or 0 when they do not tell.
+std::uint64_t FirstBlockNeed(const std::string& head)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(head.data());
+    lzma_stream_flags flags{};
+    if (head.size() <= LZMA_STREAM_HEADER_SIZE ||
+        lzma_stream_header_decode(&flags, bytes) != LZMA_OK)
+        return 0;
+    const std::uint8_t* header = bytes + LZMA_STREAM_HEADER_SIZE;
+    if (header[0] == 0) // no block: the index follows
+        return 0;
+    lzma_filter filters[LZMA_FILTERS_MAX + 1];
+    lzma_block block{};
+    block.check = flags.check;
+    block.filters = filters;
+    block.header_size = lzma_block_header_size_decode(header[0]);
+    if (head.size() < LZMA_STREAM_HEADER_SIZE + block.header_size ||
+        lzma_block_header_decode(&block, nullptr, header) != LZMA_OK)
+        return 0;
+    const std::uint64_t need = lzma_raw_decoder_memusage(filters);
+    for (std::size_t i = 0; filters[i].id != LZMA_VLI_UNKNOWN; ++i)
+        std::free(filters[i].options);
+    return need == UINT64_MAX ? 0 : need;
+}
+
 class Xz final : public Decompressor
 {
 public:
     // Streams are decoded one at a time (rather than as liblzma's concatenated decoder does),
     // so that the end of each, where its checks have passed, is seen.
-    explicit Xz(std::uint64_t limit) : m_limit(limit) { Start(); }
+    Xz(std::uint64_t limit, unsigned threads) : m_limit(limit), m_threads(threads) { Start(); }
     ~Xz() override { lzma_end(&m_stream); }
 
     bool Unpack(const char*& in, const char* inEnd, char*& out, char* outEnd) override
@@ -205,15 +233,16 @@ public:
                 return Fail(kDamaged);
             Start();
         }
-        m_stream.next_in = reinterpret_cast<const std::uint8_t*>(in);
-        m_stream.avail_in = static_cast<std::size_t>(inEnd - in);
-        m_stream.next_out = reinterpret_cast<std::uint8_t*>(out);
-        m_stream.avail_out = static_cast<std::size_t>(outEnd - out);
-        const lzma_ret status = lzma_code(&m_stream, LZMA_RUN);
-        if (reinterpret_cast<char*>(m_stream.next_out) != out)
-            SetChecked(false);
-        in = reinterpret_cast<const char*>(m_stream.next_in);
-        out = reinterpret_cast<char*>(m_stream.next_out);
+        lzma_ret status = Code(in, inEnd, out, outEnd);
+        // The threaded decoder may still hold text of the input it took. Asked again without
+        // new input it waits for that text, so that, as with one thread, output that stops
+        // short of the end means everything so far has been handed out.
+        while (m_threads > 1 && status == LZMA_OK && in == inEnd && out != outEnd) {
+            const char* before = out;
+            status = Code(in, inEnd, out, outEnd);
+            if (out == before)
+                break;
+        }
         if (status == LZMA_STREAM_END) {
             m_inStream = false;
             m_streams = true;
@@ -239,6 +268,24 @@ public:
     }
 
 private:
+    lzma_ret Code(const char*& in, const char* inEnd, char*& out, char* outEnd)
+    {
+        m_stream.next_in = reinterpret_cast<const std::uint8_t*>(in);
+        m_stream.avail_in = static_cast<std::size_t>(inEnd - in);
+        m_stream.next_out = reinterpret_cast<std::uint8_t*>(out);
+        m_stream.avail_out = static_cast<std::size_t>(outEnd - out);
+        const lzma_ret status = lzma_code(&m_stream, LZMA_RUN);
+        if (reinterpret_cast<char*>(m_stream.next_out) != out)
+            SetChecked(false);
+        const char* taken = reinterpret_cast<const char*>(m_stream.next_in);
+        if (m_threads > 1 && m_head.size() < kHeadSize)
+            m_head.append(in, std::min<std::size_t>(static_cast<std::size_t>(taken - in),
+                                                    kHeadSize - m_head.size()));
+        in = taken;
+        out = reinterpret_cast<char*>(m_stream.next_out);
+        return status;
+    }
+
     bool Check(lzma_ret status)
     {
         switch (status) {
@@ -246,8 +293,16 @@ private:
         case LZMA_STREAM_END:
         case LZMA_BUF_ERROR:
             return true;
-        case LZMA_MEMLIMIT_ERROR:
-            return Fail(MemoryReason(lzma_memusage(&m_stream), m_limit));
+        case LZMA_MEMLIMIT_ERROR: {
+            // The threaded decoder counts only what it holds, not what the refused block needs.
+            std::uint64_t needed = lzma_memusage(&m_stream);
+            if (m_threads > 1 && needed <= m_limit) {
+                needed = FirstBlockNeed(m_head);
+                if (needed <= m_limit)
+                    needed = 0;
+            }
+            return Fail(MemoryReason(needed, m_limit));
+        }
         case LZMA_MEM_ERROR:
             return Fail(std::strerror(ENOMEM));
         default:
@@ -257,16 +312,33 @@ private:
 
     void Start()
     {
-        if (lzma_stream_decoder(&m_stream, m_limit, 0) != LZMA_OK)
+        lzma_ret status = LZMA_OK;
+        if (m_threads > 1) {
+            lzma_mt options{};
+            options.threads = m_threads;
+            options.timeout = 0; // wait as long as it takes: this runs on a thread of its own
+            options.memlimit_stop = m_limit;
+            options.memlimit_threading = std::min(m_limit, kThreadedUnpackMemory);
+            status = lzma_stream_decoder_mt(&m_stream, &options);
+        } else {
+            status = lzma_stream_decoder(&m_stream, m_limit, 0);
+        }
+        if (status != LZMA_OK)
             throw std::bad_alloc();
         m_inStream = true;
+        m_head.clear();
     }
+
+    // The first bytes of a stream: its header and that of its first block, at most 1024.
+    static constexpr std::size_t kHeadSize = LZMA_STREAM_HEADER_SIZE + 1024;
 
     lzma_stream m_stream = LZMA_STREAM_INIT;
     std::uint64_t m_limit;
+    unsigned m_threads;
     bool m_inStream = false;
     bool m_streams = false;      // a stream ended
     std::uint64_t m_padding = 0; // zero bytes since it ended
+    std::string m_head;          // of the stream in progress, kept for a refusal's message
 };
 
 class Zstd final : public Decompressor
@@ -422,7 +494,7 @@ Compression DetectCompression(const char* data, std::size_t size)
 }
 
 std::unique_ptr<Decompressor> MakeDecompressor(Compression format, std::uint64_t memoryLimit,
-                                               bool portableGzip)
+                                               bool portableGzip, unsigned threads)
 {
     switch (format) {
     case Compression::Gzip:
@@ -433,7 +505,7 @@ std::unique_ptr<Decompressor> MakeDecompressor(Compression format, std::uint64_t
         (void)portableGzip;
         return std::make_unique<ZlibGzip>();
     case Compression::Xz:
-        return std::make_unique<Xz>(memoryLimit);
+        return std::make_unique<Xz>(memoryLimit, std::max(threads, 1u));
     case Compression::Zstd:
         return std::make_unique<Zstd>(memoryLimit);
     case Compression::Bzip2:

@@ -66,10 +66,15 @@ private:
 inline constexpr const char* kDamaged = "Compressed data is damaged";
 inline constexpr const char* kCutOff = "Compressed data ends too early";
 
+// The most memory the xz decoder's own threads may take together; a block that needs more is
+// unpacked on the calling thread alone.
+constexpr std::uint64_t kThreadedUnpackMemory = std::uint64_t{32} << 20;
+
 // A decoder for `format` (not None). gzip uses ISA-L's igzip where it was built in, unless
-// `portableGzip` asks for zlib.
+// `portableGzip` asks for zlib. With more than one thread, xz files of several blocks (as
+// `xz -T` writes them) are unpacked on that many threads of the decoder's own.
 std::unique_ptr<Decompressor> MakeDecompressor(Compression format,
                                                std::uint64_t memoryLimit = kDefaultUnpackLimit,
-                                               bool portableGzip = false);
+                                               bool portableGzip = false, unsigned threads = 1);
 
 } // namespace harvix

@@ -56,7 +56,7 @@ class TextReader
 public:
     TextReader(int fd, std::string name, const ScanOptions& options)
         : m_fd(fd), m_name(std::move(name)), m_chunk(std::max<std::size_t>(options.chunkSize, 1)),
-          m_unpackLimit(options.unpackLimit)
+          m_unpackLimit(options.unpackLimit), m_unpackThreads(ThreadCount(options))
     {
         struct stat st
         {
@@ -101,7 +101,7 @@ public:
         m_format = DetectCompression(m_in.get(), have);
         if (m_format != Compression::None) {
             try {
-                m_decoder = MakeDecompressor(m_format, m_unpackLimit);
+                m_decoder = MakeDecompressor(m_format, m_unpackLimit, false, m_unpackThreads);
             } catch (const std::bad_alloc&) {
                 return Fail(ENOMEM);
             }
@@ -322,6 +322,7 @@ private:
     std::string m_name;
     std::size_t m_chunk;
     std::uint64_t m_unpackLimit;
+    unsigned m_unpackThreads;
     bool m_regular = false;
     std::uint64_t m_start = 0;
     std::uint64_t m_size = 0;
