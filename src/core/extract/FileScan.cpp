@@ -20,6 +20,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace harvix {
@@ -47,7 +48,8 @@ enum class Step
     Text,
     End,
     Failed,
-    Cancelled
+    Cancelled,
+    Wait // TextReader::Lend: all room is taken by text that is out
 };
 
 // Reads the text of one open file: its bytes, or what they unpack to.
@@ -133,6 +135,28 @@ public:
         return Unpack(buffer, capacity, got);
     }
 
+    // From now on unpacked text is handed out in place by Lend, as views into the held text
+    // that stay valid until given back by Release, rather than copied out; `lendRoom` is the
+    // most that is out at once.
+    void LendInPlace(std::size_t lendRoom)
+    {
+        m_lending = true;
+        m_ringLimit = kHeldText + lendRoom;
+    }
+
+    // Compressed input only: up to `capacity` bytes of text in place; Text with `got` > 0,
+    // End, or Wait until some text that is out comes back.
+    Step Lend(const char*& data, std::size_t capacity, std::size_t& got)
+    {
+        got = 0;
+        if (const Step step = Sniff(); step != Step::Text)
+            return step;
+        return Unpack(nullptr, capacity, got, &data);
+    }
+
+    // The oldest `size` bytes that are out are no longer looked at.
+    void Release(std::size_t size) { m_lent -= size; }
+
     Compression Format() const { return m_format; }
     // The first bytes, once sniffed and before any is read.
     std::string_view Head() const
@@ -167,11 +191,20 @@ private:
     // So text is held back until the check it comes under has passed: all of a member that
     // unpacks to at most kHeldText, and of a larger one all but its last kHeldText bytes.
     // Held text that fails its check, or whose member is cut off, is dropped.
-    Step Unpack(char* buffer, std::size_t capacity, std::size_t& got)
+    // Lent text (see Lend) sits in the ring just before the held text, until it comes back.
+    Step Unpack(char* buffer, std::size_t capacity, std::size_t& got, const char** lent = nullptr)
     {
         for (;;) {
             if (m_ready > 0) {
-                got = TakeHeld(buffer, std::min(capacity, m_ready));
+                if (lent != nullptr) {
+                    got = std::min({capacity, m_ready, m_heldCapacity - m_heldStart});
+                    *lent = m_held.get() + m_heldStart;
+                    m_heldStart = (m_heldStart + got) % m_heldCapacity;
+                    m_heldSize -= got;
+                    m_lent += got;
+                } else {
+                    got = TakeHeld(buffer, std::min(capacity, m_ready));
+                }
                 m_ready -= got;
                 return Step::Text;
             }
@@ -179,14 +212,15 @@ private:
                 return Fail(m_decoder->Error()); // what it held was spoilt: it is dropped
             if (m_unpacked)
                 return Step::End;
-            if (m_heldCapacity > 0 && m_heldSize == m_heldCapacity) {
-                if (m_heldCapacity < kHeldText) {
-                    GrowHeld();
-                } else {
+            if (m_heldCapacity > 0 && m_heldSize + m_lent == m_heldCapacity) {
+                if (m_heldSize >= kHeldText) {
                     // Full: the oldest text goes on unchecked.
                     m_ready = std::min(capacity, m_heldSize);
                     continue;
                 }
+                if (m_lent > 0)
+                    return Step::Wait;
+                GrowHeld();
             }
             if (m_inPos != m_inEnd || m_outputFull) {
                 char* const start = HeldTail();
@@ -236,21 +270,26 @@ private:
     {
         if (m_heldCapacity == 0)
             GrowHeld();
-        if (m_heldSize == 0)
+        if (m_heldSize == 0 && m_lent == 0)
             m_heldStart = 0;
         return m_held.get() + (m_heldStart + m_heldSize) % m_heldCapacity;
     }
     std::size_t HeldRoom() const
     {
+        if (m_lent + m_heldSize == m_heldCapacity)
+            return 0;
+        const std::size_t first = (m_heldStart + m_heldCapacity - m_lent) % m_heldCapacity;
         const std::size_t tail = (m_heldStart + m_heldSize) % m_heldCapacity;
-        return tail >= m_heldStart && m_heldSize < m_heldCapacity ? m_heldCapacity - tail
-                                                                  : m_heldStart - tail;
+        return tail >= first ? m_heldCapacity - tail : first - tail;
     }
-    // The ring starts small, for the many small members, and doubles up to kHeldText.
+    // The ring starts small, for the many small members, and doubles up to its limit. A ring
+    // that lends is made whole at once: text that is out must not move.
     void GrowHeld()
     {
-        const std::size_t capacity =
-            m_heldCapacity == 0 ? std::size_t{64} << 10 : std::min(kHeldText, 2 * m_heldCapacity);
+        const std::size_t capacity = m_lending ? m_ringLimit
+                                     : m_heldCapacity == 0
+                                         ? std::size_t{64} << 10
+                                         : std::min(m_ringLimit, 2 * m_heldCapacity);
         std::unique_ptr<char[]> grown(new char[capacity]);
         const std::size_t size = m_heldSize;
         if (size > 0)
@@ -344,20 +383,23 @@ private:
     std::size_t m_heldStart = 0;
     std::size_t m_heldSize = 0;
     std::size_t m_ready = 0; // held text that may go on
+    std::size_t m_ringLimit = kHeldText;
+    bool m_lending = false;
+    std::size_t m_lent = 0; // text out in place, just before the held text
     std::atomic<std::uint64_t> m_bytesRead{0};
     harvix::Error m_error;
 };
 
-// Runs a reader on a thread of its own, a few pieces ahead of the caller.
+// Runs a reader of compressed input on a thread of its own, a few pieces ahead of the caller.
+// The pieces are views into the reader's held text, not copies: each stays valid until the
+// caller asks for the next.
 class ReadAhead
 {
 public:
     ReadAhead(TextReader& reader, std::size_t chunk) : m_reader(reader), m_chunk(chunk)
     {
-        for (std::size_t i = 0; i < kPiecesAhead; ++i) {
-            m_buffers.emplace_back(new char[chunk]);
-            m_free.push_back(i);
-        }
+        // Out at once: the pieces queued and the one the caller scans.
+        m_reader.LendInPlace((kPiecesAhead + 1) * chunk);
         m_reader.SetWait([this] { return !m_stop.load(); });
         m_worker = std::thread([this] { Work(); });
     }
@@ -377,9 +419,9 @@ public:
               const std::function<bool(std::uint64_t)>& progress)
     {
         std::unique_lock lock(m_mutex);
-        if (m_current) {
-            m_free.push_back(*m_current);
-            m_current.reset();
+        if (m_current > 0) {
+            m_returned += m_current;
+            m_current = 0;
             m_changed.notify_all();
         }
         while (m_filled.empty()) {
@@ -399,8 +441,8 @@ public:
         }
         const Piece piece = m_filled.front();
         m_filled.pop_front();
-        m_current = piece.buffer;
-        data = m_buffers[piece.buffer].get();
+        m_current = piece.size;
+        data = piece.data;
         size = piece.size;
         return piece.step;
     }
@@ -408,7 +450,7 @@ public:
 private:
     struct Piece
     {
-        std::size_t buffer;
+        const char* data;
         std::size_t size;
         Step step;
     };
@@ -416,25 +458,31 @@ private:
     void Work()
     {
         for (;;) {
-            std::size_t buffer;
+            std::size_t returned = 0;
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [this] { return m_stop || !m_free.empty(); });
+                m_changed.wait(lock, [this] { return m_stop || m_filled.size() < kPiecesAhead; });
                 if (m_stop)
                     return;
-                buffer = m_free.back();
-                m_free.pop_back();
+                returned = std::exchange(m_returned, 0);
             }
+            m_reader.Release(returned);
+            const char* data = nullptr;
             std::size_t got = 0;
             Step step;
             try {
-                step = m_reader.Read(m_buffers[buffer].get(), m_chunk, got);
+                step = m_reader.Lend(data, m_chunk, got);
             } catch (const std::bad_alloc&) {
                 step = m_reader.OutOfMemory();
             }
+            if (step == Step::Wait) {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_stop || m_returned > 0; });
+                continue;
+            }
             {
                 const std::lock_guard lock(m_mutex);
-                m_filled.push_back({buffer, got, step});
+                m_filled.push_back({data, got, step});
             }
             m_changed.notify_all();
             if (step != Step::Text)
@@ -444,12 +492,11 @@ private:
 
     TextReader& m_reader;
     std::size_t m_chunk;
-    std::vector<std::unique_ptr<char[]>> m_buffers;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<std::size_t> m_free;
     std::deque<Piece> m_filled;
-    std::optional<std::size_t> m_current;
+    std::size_t m_current = 0;  // the size of the piece the caller has
+    std::size_t m_returned = 0; // given back, not yet told to the reader
     std::atomic<bool> m_stop{false};
     std::thread m_worker;
 };

@@ -44,6 +44,29 @@ QByteArray Xz(const QByteArray& text, std::uint32_t dictionary = 1 << 20)
     return out;
 }
 
+// Several blocks, as `xz -T` writes them, each with its sizes in its header.
+QByteArray XzBlocks(const QByteArray& text, std::uint64_t blockSize)
+{
+    lzma_mt options{};
+    options.threads = 2;
+    options.block_size = blockSize;
+    options.preset = 1;
+    options.check = LZMA_CHECK_CRC64;
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_stream_encoder_mt(&stream, &options) != LZMA_OK)
+        qFatal("xz packing failed");
+    QByteArray out(text.size() + 4096, '\0');
+    stream.next_in = reinterpret_cast<const std::uint8_t*>(text.constData());
+    stream.avail_in = static_cast<std::size_t>(text.size());
+    stream.next_out = reinterpret_cast<std::uint8_t*>(out.data());
+    stream.avail_out = static_cast<std::size_t>(out.size());
+    if (lzma_code(&stream, LZMA_FINISH) != LZMA_STREAM_END)
+        qFatal("xz packing failed");
+    out.resize(static_cast<qsizetype>(stream.total_out));
+    lzma_end(&stream);
+    return out;
+}
+
 QByteArray Zstd(const QByteArray& text, int windowLog = 0)
 {
     ZSTD_CCtx* context = ZSTD_createCCtx();
@@ -196,6 +219,84 @@ private slots:
                 const Found both = ScanPath(two, options);
                 QVERIFY2(both.result.Ok(), both.result.error.Message().c_str());
                 QCOMPARE(both.urls, PlainUrls(first + second));
+            }
+        }
+    }
+
+    // An xz file of many blocks unpacks on the decoder's threads to the same text, and damage
+    // in one of its middle blocks still lists only the text's first addresses.
+    void xzBlocks_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("whole") << "";
+        QTest::newRow("changed byte in a middle block") << "flip";
+        QTest::newRow("cut off in a middle block") << "cut";
+    }
+
+    void xzBlocks()
+    {
+        QFETCH(QString, damage);
+        const QByteArray text = SampleText(20000);
+        QByteArray packed = XzBlocks(text, 64 << 10);
+        lzma_stream_flags flags{};
+        QCOMPARE(
+            lzma_stream_header_decode(&flags, reinterpret_cast<const std::uint8_t*>(packed.data())),
+            LZMA_OK);
+        if (damage == "flip")
+            packed[packed.size() / 2] = static_cast<char>(packed[packed.size() / 2] ^ 0x55);
+        else if (damage == "cut")
+            packed.truncate(packed.size() / 2);
+        const QString path = Write("blocks.xz", packed);
+        const QStringList all = PlainUrls(text);
+        for (const std::size_t chunk : {std::size_t{4096}, std::size_t{1} << 20}) {
+            for (const unsigned threads : {1u, 2u, 3u}) {
+                ScanOptions options;
+                options.chunkSize = chunk;
+                options.threads = threads;
+                const Found found = ScanPath(path, options);
+                if (damage.isEmpty()) {
+                    QVERIFY2(found.result.Ok(), found.result.error.Message().c_str());
+                    QCOMPARE(found.urls, all);
+                } else {
+                    QCOMPARE(found.result.status, ScanResult::Status::Failed);
+                    QCOMPARE(QString::fromStdString(found.result.error.Message()),
+                             QString("Cannot read file \"%1\". %2")
+                                 .arg(path, damage == "cut" ? kCutOff : kDamaged));
+                    QVERIFY(found.urls.size() < all.size());
+                    QCOMPARE(found.urls, all.mid(0, found.urls.size()));
+                }
+            }
+        }
+    }
+
+    // A member that unpacks to more than the text held back until its check (8 MiB) passes
+    // its oldest text on before the check, in order and whole, with the unpacking on this
+    // thread and on its own.
+    void memberLargerThanTheHeldText_data()
+    {
+        QTest::addColumn<Compression>("format");
+        QTest::newRow("gzip") << Compression::Gzip;
+        QTest::newRow("zstd") << Compression::Zstd;
+    }
+
+    void memberLargerThanTheHeldText()
+    {
+        QFETCH(Compression, format);
+        const QByteArray piece = SampleText(2000);
+        QByteArray text;
+        while (text.size() < (12 << 20))
+            text += piece;
+        const QString path = Write("large", Pack(format, text));
+        const QStringList all = PlainUrls(text);
+        for (const std::size_t chunk : {std::size_t{100000}, std::size_t{1} << 20}) {
+            for (const unsigned threads : {1u, 2u}) {
+                ScanOptions options;
+                options.chunkSize = chunk;
+                options.threads = threads;
+                const Found found = ScanPath(path, options);
+                QVERIFY2(found.result.Ok(), found.result.error.Message().c_str());
+                QCOMPARE(found.urls.size(), all.size());
+                QCOMPARE(found.urls, all);
             }
         }
     }
