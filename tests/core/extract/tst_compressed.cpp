@@ -428,15 +428,20 @@ private slots:
     {
         QFETCH(QByteArray, packed);
         QFETCH(QString, reason);
-        ScanOptions options;
-        options.unpackLimit = 2 << 20;
         const QString path = Write("big-window", packed);
-        const Found found = ScanPath(path, options);
-        QCOMPARE(found.result.status, ScanResult::Status::Failed);
-        QCOMPARE(QString::fromStdString(found.result.error.Message()),
-                 QString("Cannot read file \"%1\". %2").arg(path, reason));
-        options.unpackLimit = kDefaultUnpackLimit;
-        QVERIFY(ScanPath(path, options).result.Ok());
+        // xz's threaded decoder does not say what a refused block needs; the reason must not
+        // change with it.
+        for (const unsigned threads : {1u, 2u}) {
+            ScanOptions options;
+            options.threads = threads;
+            options.unpackLimit = 2 << 20;
+            const Found found = ScanPath(path, options);
+            QCOMPARE(found.result.status, ScanResult::Status::Failed);
+            QCOMPARE(QString::fromStdString(found.result.error.Message()),
+                     QString("Cannot read file \"%1\". %2").arg(path, reason));
+            options.unpackLimit = kDefaultUnpackLimit;
+            QVERIFY(ScanPath(path, options).result.Ok());
+        }
     }
 
     // A pipe is sniffed like a file, and a NUL inside the text ends it before any damage after.
