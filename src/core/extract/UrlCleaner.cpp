@@ -31,6 +31,23 @@ bool EqualsLower(std::string_view text, std::string_view lower)
     return true;
 }
 
+constexpr std::string_view kTrackingPrefix = "utm_";
+constexpr std::array<std::string_view, 8> kTrackingNames = {"fbclid", "gclid",  "dclid", "msclkid",
+                                                            "mc_eid", "mc_cid", "_ga",   "yclid"};
+
+// The first bytes of the tracking names: a parameter that starts with none of them is kept
+// without a closer look.
+constexpr std::array<bool, 256> MakeTrackingFirst()
+{
+    std::array<bool, 256> table{};
+    table[static_cast<unsigned char>(kTrackingPrefix[0])] = true;
+    for (const std::string_view name : kTrackingNames)
+        table[static_cast<unsigned char>(name[0])] = true;
+    return table;
+}
+
+constexpr std::array<bool, 256> kTrackingFirst = MakeTrackingFirst();
+
 bool IsUpper(char c)
 {
     return c >= 'A' && c <= 'Z';
@@ -117,12 +134,16 @@ std::size_t FindClass(std::string_view text, std::size_t from, unsigned classes)
 // (a port, a user part, capitals in the user part): those take the full path.
 bool IsClean(std::string_view url)
 {
-    const std::size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string_view::npos)
-        return true;
-    for (std::size_t i = 0; i < schemeEnd; ++i) {
-        if (IsUpper(url[i]))
-            return false;
+    // The scanner's addresses start with the scheme, nearly always in lower case.
+    std::size_t schemeEnd = url.starts_with("http://") ? 4 : url.starts_with("https://") ? 5 : 0;
+    if (schemeEnd == 0) {
+        schemeEnd = url.find("://");
+        if (schemeEnd == std::string_view::npos)
+            return true;
+        for (std::size_t i = 0; i < schemeEnd; ++i) {
+            if (IsUpper(url[i]))
+                return false;
+        }
     }
     const std::size_t n = url.size();
     const std::size_t authorityStart = schemeEnd + 3;
@@ -137,9 +158,11 @@ bool IsClean(std::string_view url)
     // Parameters up to the fragment: none may be a tracking one.
     for (std::size_t start = i + 1;;) {
         const std::size_t end = FindClass(url, start, kParameter);
-        const std::string_view parameter = url.substr(start, end - start);
-        if (IsTrackingParameter(parameter.substr(0, parameter.find('='))))
-            return false;
+        if (start < end && kTrackingFirst[static_cast<unsigned char>(url[start])]) {
+            const std::string_view parameter = url.substr(start, end - start);
+            if (IsTrackingParameter(parameter.substr(0, parameter.find('='))))
+                return false;
+        }
         if (end == n || url[end] == '#')
             return true;
         start = end + 1;
@@ -150,11 +173,9 @@ bool IsClean(std::string_view url)
 
 bool IsTrackingParameter(std::string_view name)
 {
-    static constexpr std::array<std::string_view, 8> kNames = {
-        "fbclid", "gclid", "dclid", "msclkid", "mc_eid", "mc_cid", "_ga", "yclid"};
-    if (name.starts_with("utm_"))
+    if (name.starts_with(kTrackingPrefix))
         return true;
-    for (const std::string_view known : kNames) {
+    for (const std::string_view known : kTrackingNames) {
         if (name == known)
             return true;
     }
