@@ -184,7 +184,8 @@ def main():
         duel("harvix-cli --full-urls and --clean against harvix-cli:",
              {"harvix": f"exec {quote(cli)} {quote(log)}",
               "harvix --full-urls": f"exec {quote(cli)} --full-urls {quote(log)}",
-              "harvix --clean": f"exec {quote(cli)} --clean {quote(log)}"}, args.runs)
+              "harvix --clean": f"exec {quote(cli)} --clean {quote(log)}"}, args.runs,
+             others_over_first=True)
 
     if args.long_line:
         long_log = os.path.join(tempfile.gettempdir(), f"harvix-bench-{args.size}-oneline.log")
@@ -203,8 +204,9 @@ def main():
               f"{seconds:.3f}s, peak RSS {peak}, printed {found!r}")
 
 
-def duel(title, commands, runs, reference=None):
-    """Times two or more commands in alternation; the first against each of the others."""
+def duel(title, commands, runs, reference=None, others_over_first=False):
+    """Times two or more commands in alternation; the first against each of the others (or,
+    with others_over_first, each of the others against the first)."""
     if reference is not None:
         for name, command in commands.items():
             if not name.startswith("harvix"):
@@ -231,9 +233,10 @@ def duel(title, commands, runs, reference=None):
               f"cpu {statistics.median(cpu[name]):7.3f}s  peak {peak}")
     first = names[0]
     for name in names[1:]:
-        ratios = [a / b for a, b in zip(times[first], times[name])]
-        cpu_ratios = [a / b for a, b in zip(cpu[first], cpu[name])]
-        print(f"  {first} / {name}: median ratio {statistics.median(ratios):.3f} "
+        top, bottom = (name, first) if others_over_first else (first, name)
+        ratios = [a / b for a, b in zip(times[top], times[bottom])]
+        cpu_ratios = [a / b for a, b in zip(cpu[top], cpu[bottom])]
+        print(f"  {top} / {bottom}: median ratio {statistics.median(ratios):.3f} "
               f"(processor time: {statistics.median(cpu_ratios):.3f})")
 
 
