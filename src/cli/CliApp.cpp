@@ -339,9 +339,15 @@ int Follow(const CliOptions& options)
         seen.Add(url, Tally{1, sources[current], lineNumber});
     };
     const auto scanner = [&](std::size_t index) -> UrlScanner& {
-        if (!scanners[index])
+        if (!scanners[index]) {
             scanners[index] = std::make_unique<UrlScanner>(UrlScanner::LineSink(sink),
                                                            MakeScanOptions(options).Rules());
+            scanners[index]->AdoptLarge(
+                [&](UrlBytes& bytes, std::size_t size, std::uint64_t lineNumber) {
+                    seen.Add(bytes, size, Tally{1, sources[current], lineNumber});
+                },
+                seen.RecordHeader());
+        }
         return *scanners[index];
     };
     const auto printNew = [&] {

@@ -199,14 +199,17 @@ private slots:
         QCOMPARE(run.status, 2);
     }
 
-    // A huge address under a memory limit: it fits in about twice its length, and where
-    // memory runs out the run ends with a message rather than an abort.
+    // A huge address under a memory limit: it fits in at most one and a half times its length
+    // (the reading buffer grows by half), and where memory runs out the run ends with a message
+    // rather than an abort.
     void hugeAddressUnderMemoryLimit_data()
     {
         QTest::addColumn<int>("limitMiB");
         QTest::addColumn<bool>("fits");
         QTest::addRow("room for it") << 224 << true;
-        QTest::addRow("no room") << 112 << false;
+        // Held once: the list takes the reading buffer rather than a copy (twice took 160).
+        QTest::addRow("room for it once, not twice") << 120 << true;
+        QTest::addRow("no room") << 64 << false;
     }
 
     void hugeAddressUnderMemoryLimit()

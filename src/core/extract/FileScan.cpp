@@ -649,6 +649,16 @@ private:
     std::optional<Error> m_error;
 };
 
+// A huge address goes into `collected` in the scanner's own buffer, not as a copy.
+void AdoptInto(UrlScanner& scanner, UrlCollector& collected)
+{
+    scanner.AdoptLarge(
+        [&collected](UrlBytes& bytes, std::size_t size, std::uint64_t line) {
+            collected.Add(bytes, size, Tally{1, collected.CurrentSource(), line});
+        },
+        collected.RecordHeader());
+}
+
 template <typename SinkType>
 ScanResult ScanPath(const std::string& path, const SinkType& sink, const ScanOptions& options)
 {
@@ -683,6 +693,7 @@ void ScanRegionOf(int fd, const std::string& name, Region& region, UrlCollector&
             options.Rules());
     else
         scanner.emplace([&](std::string_view url) { collected.Queue(url); }, options.Rules());
+    AdoptInto(*scanner, collected);
     const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
     std::unique_ptr<char[]> buffer(new char[chunk]);
     region.reached = region.from;
@@ -919,9 +930,11 @@ ScanResult CollectInto(const std::string& path, UrlCollector& collected, const S
         UrlScanner scanner(
             [&](std::string_view url, std::uint64_t line) { collected.Queue(url, line); },
             options.Rules());
+        AdoptInto(scanner, collected);
         result = ScanText(reader, scanner, options);
     } else {
         UrlScanner scanner([&](std::string_view url) { collected.Queue(url); }, options.Rules());
+        AdoptInto(scanner, collected);
         result = ScanText(reader, scanner, options);
     }
     collected.Flush();

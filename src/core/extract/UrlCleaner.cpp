@@ -14,10 +14,30 @@ char Lower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-void AppendLower(std::string& out, std::string_view text)
+void Put(std::string& out, std::string_view text)
+{
+    out += text;
+}
+
+void Put(std::string& out, char c)
+{
+    out += c;
+}
+
+void Put(UrlBytes& out, std::string_view text)
+{
+    out.Append(text.data(), text.data() + text.size());
+}
+
+void Put(UrlBytes& out, char c)
+{
+    out.Append(c);
+}
+
+template <typename Out> void AppendLower(Out& out, std::string_view text)
 {
     for (const char c : text)
-        out += Lower(c);
+        Put(out, Lower(c));
 }
 
 bool EqualsLower(std::string_view text, std::string_view lower)
@@ -169,30 +189,17 @@ bool IsClean(std::string_view url)
     }
 }
 
-} // namespace
-
-bool IsTrackingParameter(std::string_view name)
+// Appends the cleaned form of `url` to `out`.
+template <typename Out> void Clean(std::string_view url, Out& out)
 {
-    if (name.starts_with(kTrackingPrefix))
-        return true;
-    for (const std::string_view known : kTrackingNames) {
-        if (name == known)
-            return true;
-    }
-    return false;
-}
-
-void CleanUrl(std::string_view url, std::string& out)
-{
-    out.clear();
     const std::size_t schemeEnd = url.find("://");
     if (schemeEnd == std::string_view::npos) {
-        out.assign(url);
+        Put(out, url);
         return;
     }
     const std::string_view scheme = url.substr(0, schemeEnd);
     AppendLower(out, scheme);
-    out += "://";
+    Put(out, "://");
     std::string_view rest = url.substr(schemeEnd + 3);
 
     const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
@@ -211,22 +218,22 @@ void CleanUrl(std::string_view url, std::string& out)
         port = host.substr(colon + 1);
         host = host.substr(0, colon);
     }
-    out += user;
+    Put(out, user);
     AppendLower(out, host);
     const bool defaultPort = (EqualsLower(scheme, "http") && port == "80") ||
                              (EqualsLower(scheme, "https") && port == "443");
     if (colon != std::string_view::npos && !defaultPort) {
-        out += ':';
-        out += port;
+        Put(out, ':');
+        Put(out, port);
     }
 
     const std::size_t pathEnd = rest.find_first_of("?#");
     const std::string_view path = rest.substr(0, pathEnd);
     rest.remove_prefix(path.size());
     if (path.empty() && !authority.empty())
-        out += '/';
+        Put(out, '/');
     else
-        out += path;
+        Put(out, path);
 
     if (rest.starts_with('?')) {
         const std::string_view query = rest.substr(1, rest.find('#') - 1);
@@ -237,8 +244,8 @@ void CleanUrl(std::string_view url, std::string& out)
             const std::size_t amp = left.find('&');
             const std::string_view parameter = left.substr(0, amp);
             if (!IsTrackingParameter(parameter.substr(0, parameter.find('=')))) {
-                out += first ? '?' : '&';
-                out += parameter;
+                Put(out, first ? '?' : '&');
+                Put(out, parameter);
                 first = false;
             }
             if (amp == std::string_view::npos)
@@ -246,10 +253,44 @@ void CleanUrl(std::string_view url, std::string& out)
             left.remove_prefix(amp + 1);
         }
     }
-    out += rest; // the fragment
+    Put(out, rest); // the fragment
+}
+
+} // namespace
+
+bool IsTrackingParameter(std::string_view name)
+{
+    if (name.starts_with(kTrackingPrefix))
+        return true;
+    for (const std::string_view known : kTrackingNames) {
+        if (name == known)
+            return true;
+    }
+    return false;
+}
+
+void CleanUrl(std::string_view url, std::string& out)
+{
+    out.clear();
+    Clean(url, out);
+}
+
+void CleanUrl(std::string_view url, UrlBytes& out)
+{
+    out.Clear();
+    out.Reserve(url.size() + 1); // at once: a huge address then never grows its copy
+    Clean(url, out);
 }
 
 std::string_view CleanedUrl(std::string_view url, std::string& scratch)
+{
+    if (IsClean(url))
+        return url;
+    CleanUrl(url, scratch);
+    return scratch;
+}
+
+std::string_view CleanedUrl(std::string_view url, UrlBytes& scratch)
 {
     if (IsClean(url))
         return url;

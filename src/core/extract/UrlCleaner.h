@@ -5,6 +5,8 @@
 // https) dropped, an empty path written "/", and the query's tracking parameters dropped
 // (a "?" left with nothing after it goes too). Everything else stays byte for byte.
 
+#include "core/extract/UrlBytes.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,10 +19,14 @@ bool IsTrackingParameter(std::string_view name);
 // Writes the cleaned form of `url` into `out`, which is cleared first. Text without "://"
 // comes out unchanged.
 void CleanUrl(std::string_view url, std::string& out);
+// The same into a buffer that a list can take over; the cleaned form is at most one byte
+// longer than `url` (an empty path written "/").
+void CleanUrl(std::string_view url, UrlBytes& out);
 std::string CleanUrl(std::string_view url);
 
 // The cleaned form of `url`: `url` itself when cleaning would change nothing (the common case,
 // told in one pass without a copy), else the cleaned form written into `scratch`.
 std::string_view CleanedUrl(std::string_view url, std::string& scratch);
+std::string_view CleanedUrl(std::string_view url, UrlBytes& scratch);
 
 } // namespace harvix

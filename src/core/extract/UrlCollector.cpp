@@ -143,6 +143,17 @@ bool UrlCollector::Add(std::string_view url, const Tally& tally)
     return Insert(url, HashBytes(url.data(), url.size()), tally);
 }
 
+bool UrlCollector::Add(UrlBytes& bytes, std::size_t size, const Tally& tally)
+{
+    if (bytes.Room() != m_header)
+        return Add(std::string_view(bytes.Data(), size), tally);
+    Flush();
+    const std::uint64_t hash = HashBytes(bytes.Data(), size);
+    // An address already listed frees the block on the way out.
+    Block whole(bytes.Release());
+    return Insert({whole.get() + m_header, size}, hash, tally, &whole);
+}
+
 void UrlCollector::Append(UrlCollector& later, std::uint64_t lineOffset)
 {
     later.Flush();
@@ -153,8 +164,25 @@ void UrlCollector::Append(UrlCollector& later, std::uint64_t lineOffset)
             tally.source = m_source;
             tally.line += lineOffset;
         }
-        Add(later.At(i), tally);
+        const std::string_view url = later.At(i);
+        Block whole;
+        // So long a record may have a block of its own that begins with it (see Store and
+        // Keep); a shared block never begins with one.
+        if (later.m_header == m_header && m_header + url.size() > kLargestBlock / 4) {
+            const char* record = later.m_order[i];
+            const auto own = std::find_if(later.m_blocks.rbegin(), later.m_blocks.rend(),
+                                          [record](const Block& b) { return b.get() == record; });
+            if (own != later.m_blocks.rend())
+                whole = std::move(*own);
+        }
+        if (whole) {
+            Flush();
+            Insert(url, HashBytes(url.data(), url.size()), tally, &whole);
+        } else {
+            Add(url, tally);
+        }
     }
+    later.Clear();
 }
 
 void UrlCollector::Queue(std::string_view url, std::uint64_t line)
@@ -203,7 +231,8 @@ void UrlCollector::Flush()
     m_queueBytes.clear();
 }
 
-bool UrlCollector::Insert(std::string_view url, std::uint64_t hash, const Tally& tally)
+bool UrlCollector::Insert(std::string_view url, std::uint64_t hash, const Tally& tally,
+                          Block* whole)
 {
     if (m_slots.empty())
         m_slots.resize(kFirstSlots);
@@ -213,7 +242,8 @@ bool UrlCollector::Insert(std::string_view url, std::uint64_t hash, const Tally&
         if (slot.record == nullptr) {
             // Stored and listed before the slot points to it: running out of memory on the
             // way leaves the list as it was.
-            const char* record = Store(url, tally);
+            const char* record =
+                whole != nullptr ? Keep(*whole, url.size(), tally) : Store(url, tally);
             m_order.push_back(record);
             slot = {record, hash};
             if (m_order.size() * 2 > m_slots.size())
@@ -253,8 +283,7 @@ const char* UrlCollector::Store(std::string_view url, const Tally& tally)
         const std::size_t block =
             m_blockSize == 0 ? kFirstBlock : std::min(kLargestBlock, 2 * m_blockSize);
         const bool own = need > block / 4;
-        std::unique_ptr<char[], detail::LargeDeleter> memory(
-            static_cast<char*>(detail::AllocateLarge(own ? need : block)));
+        Block memory(static_cast<char*>(detail::AllocateLarge(own ? need : block)));
         record = memory.get();
         m_blocks.push_back(std::move(memory));
         if (!own) {
@@ -263,16 +292,28 @@ const char* UrlCollector::Store(std::string_view url, const Tally& tally)
             m_freeSize = block - need;
         }
     }
-    const std::size_t size = url.size();
+    WriteHeader(record, url.size(), tally);
+    if (!url.empty())
+        std::memcpy(record + m_header, url.data(), url.size());
+    return record;
+}
+
+const char* UrlCollector::Keep(Block& whole, std::size_t size, const Tally& tally)
+{
+    char* record = whole.get();
+    m_blocks.push_back(std::move(whole)); // on failure, the block stays with the caller
+    WriteHeader(record, size, tally);
+    return record;
+}
+
+void UrlCollector::WriteHeader(char* record, std::size_t size, const Tally& tally) const
+{
     std::memcpy(record, &size, sizeof size);
     if (m_header == kTallyHeader) {
         std::memcpy(record + kCountAt, &tally.count, sizeof tally.count);
         std::memcpy(record + kLineAt, &tally.line, sizeof tally.line);
         std::memcpy(record + kSourceAt, &tally.source, sizeof tally.source);
     }
-    if (size > 0)
-        std::memcpy(record + m_header, url.data(), size);
-    return record;
 }
 
 void UrlCollector::Grow()

@@ -15,6 +15,8 @@
 // A tallying collector also keeps, per address, how many times it was added and where it was
 // first seen (source and line): 20 more bytes in its record, nothing more per address.
 
+#include "core/extract/UrlBytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,6 +44,7 @@ template <typename T> struct LargeAllocator
     friend bool operator==(const LargeAllocator&, const LargeAllocator&) { return true; }
 };
 
+// Frees by std::free, so that a block may also come from malloc or realloc (UrlBytes).
 struct LargeDeleter
 {
     void operator()(char* p) const noexcept { FreeLarge(p); }
@@ -74,6 +77,12 @@ public:
     bool Add(std::string_view url, std::uint64_t line = 0);
     // Adds `url` as if seen `tally.count` times, first at `tally`'s place when it is new.
     bool Add(std::string_view url, const Tally& tally);
+    // Adds the first `size` bytes of `bytes` as the above does. When they are new and `bytes`
+    // keeps RecordHeader() bytes of room in front, the list takes its buffer instead of a copy,
+    // and `bytes` is left empty: a huge address then costs its length once.
+    bool Add(UrlBytes& bytes, std::size_t size, const Tally& tally);
+    // What a record keeps in front of its address.
+    std::size_t RecordHeader() const { return m_header; }
 
     // Adds `url` later, in order, at the latest on Flush. The bytes are copied, so `url` may
     // point into a buffer that is reused right after the call.
@@ -100,7 +109,8 @@ public:
 
     // Adds everything `later` collected, as if it had been added here after what is here now:
     // `later` read the text that follows, and its lines count on from `lineOffset`. Its
-    // addresses come from the current source.
+    // addresses come from the current source. `later` is left empty: a long address moves
+    // over in its own block rather than as a copy.
     void Append(UrlCollector& later, std::uint64_t lineOffset);
 
     // Hands the addresses over in order (queued ones included) and leaves the collector empty.
@@ -125,14 +135,22 @@ private:
         Tally tally;
     };
 
+    using Block = std::unique_ptr<char[], detail::LargeDeleter>;
+
     std::string_view View(const char* record) const;
-    bool Insert(std::string_view url, std::uint64_t hash, const Tally& tally);
+    // With `whole`: a block that begins with room for the header and then holds `url`, kept
+    // as the record when `url` is new.
+    bool Insert(std::string_view url, std::uint64_t hash, const Tally& tally,
+                Block* whole = nullptr);
     const char* Store(std::string_view url, const Tally& tally);
+    // Rare: kept out of the look-up's own code.
+    [[gnu::noinline]] const char* Keep(Block& whole, std::size_t size, const Tally& tally);
+    void WriteHeader(char* record, std::size_t size, const Tally& tally) const;
     void Grow();
 
     template <typename T> using LargeVector = std::vector<T, detail::LargeAllocator<T>>;
 
-    std::vector<std::unique_ptr<char[], detail::LargeDeleter>> m_blocks;
+    std::vector<Block> m_blocks;
     char* m_free = nullptr; // unused end of the newest shared block
     std::size_t m_freeSize = 0;
     std::size_t m_blockSize = 0;

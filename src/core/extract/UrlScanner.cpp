@@ -459,6 +459,68 @@ UrlScanner::UrlScanner(LineSink sink, const UrlRules& rules)
 {
 }
 
+UrlBytes::~UrlBytes()
+{
+    std::free(m_block);
+}
+
+void UrlBytes::Grow(std::size_t count)
+{
+    if (count > SIZE_MAX / 2 - m_room - m_size)
+        throw std::bad_alloc();
+    const std::size_t need = m_size + count;
+    const std::size_t capacity = std::max({need, m_capacity + m_capacity / 2, std::size_t{64}});
+    void* grown = std::realloc(m_block, m_room + capacity);
+    if (grown == nullptr)
+        throw std::bad_alloc();
+    m_block = static_cast<char*>(grown);
+    m_data = m_block + m_room;
+    m_capacity = capacity;
+}
+
+void UrlBytes::Clear()
+{
+    m_size = 0;
+    if (m_capacity > kKeptCapacity) {
+        std::free(m_block);
+        m_block = nullptr;
+        m_data = nullptr;
+        m_capacity = 0;
+    }
+}
+
+void UrlBytes::SetRoom(std::size_t room)
+{
+    std::free(m_block);
+    m_block = nullptr;
+    m_data = nullptr;
+    m_size = 0;
+    m_capacity = 0;
+    m_room = room;
+}
+
+char* UrlBytes::Release()
+{
+    char* block = m_block;
+    // The buffer grew ahead of its bytes; shrinking gives the rest back in place.
+    if (block != nullptr && m_room + m_size > 0) {
+        if (void* fitted = std::realloc(block, m_room + m_size))
+            block = static_cast<char*>(fitted);
+    }
+    m_block = nullptr;
+    m_data = nullptr;
+    m_size = 0;
+    m_capacity = 0;
+    return block;
+}
+
+void UrlScanner::AdoptLarge(Adopter adopter, std::size_t room)
+{
+    m_adopter = std::move(adopter);
+    m_url.SetRoom(room);
+    m_cleaned.SetRoom(room);
+}
+
 bool UrlScanner::Feed(const char* data, std::size_t size)
 {
     if (m_ended)
@@ -471,43 +533,6 @@ bool UrlScanner::Feed(const char* data, std::size_t size)
     }
     ScanChunk(data, end);
     return true;
-}
-
-// Below this a buffer is kept for the next address; above, it goes back when cleared.
-constexpr std::size_t kKeptUrlCapacity = std::size_t{1} << 20;
-
-UrlBytes::~UrlBytes()
-{
-    std::free(m_data);
-}
-
-void UrlBytes::Append(const char* from, const char* to)
-{
-    const auto count = static_cast<std::size_t>(to - from);
-    if (count > m_capacity - m_size) {
-        if (count > SIZE_MAX / 2 - m_size)
-            throw std::bad_alloc();
-        const std::size_t need = m_size + count;
-        const std::size_t capacity = std::max({need, m_capacity + m_capacity / 2, std::size_t{64}});
-        void* grown = std::realloc(m_data, capacity);
-        if (grown == nullptr)
-            throw std::bad_alloc();
-        m_data = static_cast<char*>(grown);
-        m_capacity = capacity;
-    }
-    if (count > 0)
-        std::memcpy(m_data + m_size, from, count);
-    m_size += count;
-}
-
-void UrlBytes::Clear()
-{
-    m_size = 0;
-    if (m_capacity > kKeptUrlCapacity) {
-        std::free(m_data);
-        m_data = nullptr;
-        m_capacity = 0;
-    }
 }
 
 void UrlScanner::Finish()
@@ -526,12 +551,16 @@ void UrlScanner::Emit(std::string_view url)
 {
     if (m_clean)
         url = CleanedUrl(url, m_cleaned);
-    if (m_countLines)
+    // Built in one of the scanner's buffers, a huge address can go over without a copy.
+    if (m_adopter && url.size() >= kAdoptFrom &&
+        (url.data() == m_url.Data() || url.data() == m_cleaned.Data()))
+        m_adopter(url.data() == m_url.Data() ? m_url : m_cleaned, url.size(),
+                  m_countLines ? m_urlLine : 0);
+    else if (m_countLines)
         m_lineSink(url, m_urlLine);
     else
         m_sink(url);
-    if (m_cleaned.capacity() > kKeptUrlCapacity)
-        std::string().swap(m_cleaned);
+    m_cleaned.Clear();
 }
 
 void UrlScanner::CountLinesTo(const char* p)

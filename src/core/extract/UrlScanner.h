@@ -11,6 +11,8 @@
 // characters of RFC 3986 and every byte of 0x80 or above, less the punctuation that ends a
 // sentence; JSON's escaped form "http:\/\/host\/path" is found and listed unescaped.
 
+#include "core/extract/UrlBytes.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -45,35 +47,6 @@ bool IsFullUrlByte(unsigned char byte);
 // ". , ; : ! ? ' *" and any ")" or "]" without an opening partner inside the address.
 std::string_view TrimUrlEnd(std::string_view url);
 
-// The bytes of an address in progress. It grows by half its size, and by realloc, which moves
-// a large buffer by remapping its pages rather than copying them, so that a huge address
-// costs little more than its own length; a large buffer is given back when it is cleared.
-class UrlBytes
-{
-public:
-    UrlBytes() = default;
-    ~UrlBytes();
-    UrlBytes(const UrlBytes&) = delete;
-    UrlBytes& operator=(const UrlBytes&) = delete;
-
-    void Append(const char* from, const char* to);
-    void Append(char byte) { Append(&byte, &byte + 1); }
-    void Assign(const char* from, const char* to)
-    {
-        Clear();
-        Append(from, to);
-    }
-    void Clear();
-    std::size_t Size() const { return m_size; }
-    std::size_t Capacity() const { return m_capacity; }
-    operator std::string_view() const { return {m_data, m_size}; }
-
-private:
-    char* m_data = nullptr;
-    std::size_t m_size = 0;
-    std::size_t m_capacity = 0;
-};
-
 class UrlScanner
 {
 public:
@@ -86,6 +59,15 @@ public:
     UrlScanner(LineSink sink, bool https);
     UrlScanner(Sink sink, const UrlRules& rules);
     UrlScanner(LineSink sink, const UrlRules& rules);
+
+    // Receives, in place of the sink, an address of kAdoptFrom bytes or more that was built in
+    // the scanner's own buffer: its first `size` bytes, with `line` as the line sink has it (0
+    // when lines are not counted). The buffer keeps `room` bytes free in front, so that the
+    // receiver may take it (UrlBytes::Release) rather than copy a huge address. Set it before
+    // the first Feed.
+    using Adopter = std::function<void(UrlBytes& bytes, std::size_t size, std::uint64_t line)>;
+    static constexpr std::size_t kAdoptFrom = UrlBytes::kKeptCapacity;
+    void AdoptLarge(Adopter adopter, std::size_t room);
 
     // Scans the next bytes of the stream. Returns false once a NUL byte has ended the text;
     // everything after it, in this chunk and later ones, is ignored.
@@ -117,6 +99,7 @@ private:
 
     Sink m_sink;
     LineSink m_lineSink;
+    Adopter m_adopter;
     bool m_https = false;
     bool m_full = false;
     bool m_clean = false;
@@ -131,7 +114,7 @@ private:
     // The start of an escape ("\/", "\u0026") seen at the end of the previous chunk.
     std::array<char, 8> m_escape{};
     std::size_t m_escapeSize = 0;
-    std::string m_cleaned;
+    UrlBytes m_cleaned;
     bool m_ended = false;
 
     // Line counting: line ends before m_countedTo, and whether the byte before it was a CR

@@ -1,6 +1,6 @@
 // The fast paths of extraction against plain references: the block-wise end of an address for
 // every byte value at every position of a block, and the collector's hash table, growth and
-// grouped look-ups against a std::unordered_set.
+// grouped look-ups against a std::unordered_set; a huge address handed over without a copy.
 
 #include "core/extract/UrlCollector.h"
 #include "core/extract/UrlScanner.h"
@@ -147,6 +147,122 @@ private slots:
         QVERIFY(collector.Empty());
         QVERIFY(collector.Add("http://q/0")); // Clear forgets what was seen and queued
         QCOMPARE(collector.Size(), std::size_t{1});
+    }
+
+    void hugeAddressGoesOverInTheScannersBuffer_data()
+    {
+        QTest::addColumn<bool>("tally");
+        QTest::addColumn<bool>("clean");
+        QTest::addColumn<int>("chunk");
+        QTest::newRow("plain, 64 KiB chunks") << false << false << (64 << 10);
+        QTest::newRow("tallied, 1 MiB chunks") << true << false << (1 << 20);
+        QTest::newRow("cleaned, tallied") << true << true << (64 << 10);
+    }
+
+    void hugeAddressGoesOverInTheScannersBuffer()
+    {
+        QFETCH(bool, tally);
+        QFETCH(bool, clean);
+        QFETCH(int, chunk);
+        const std::string path = std::string(3 << 20, 'a');
+        const std::string big = "http://big.example/" + path;
+        // Then in another spelling, which cleaning makes the same, and a new one that
+        // cleaning changes (so it goes over in the cleaned copy).
+        const std::string text = "x http://a.example/\n" + big +
+                                 " tail\nhttp://b.example/\nhttp://BIG.example:80/" + path +
+                                 "\nhttp://Other.example/" + path + "\n";
+        UrlCollector collector(tally);
+        std::vector<std::size_t> leftAfter;
+        UrlScanner scanner(
+            [&](std::string_view url, std::uint64_t line) { collector.Queue(url, line); },
+            UrlRules{false, false, clean});
+        scanner.AdoptLarge(
+            [&](UrlBytes& bytes, std::size_t size, std::uint64_t line) {
+                QVERIFY(size > path.size());
+                collector.Add(bytes, size, Tally{1, collector.CurrentSource(), line});
+                leftAfter.push_back(bytes.Size());
+            },
+            collector.RecordHeader());
+        for (std::size_t at = 0; at < text.size(); at += static_cast<std::size_t>(chunk))
+            scanner.Feed(text.data() + at, std::min<std::size_t>(chunk, text.size() - at));
+        scanner.Finish();
+        collector.Flush();
+        // Taken when new, dropped when listed: either way the scanner's buffer is left empty.
+        QCOMPARE(leftAfter, std::vector<std::size_t>(3, 0));
+        if (tally) {
+            QCOMPARE(collector.TallyAt(1).count, std::uint64_t(clean ? 2 : 1));
+            QCOMPARE(collector.TallyAt(1).line, std::uint64_t{2});
+        }
+        std::vector<std::string> expected{"http://a.example/", big, "http://b.example/"};
+        if (!clean)
+            expected.push_back("http://BIG.example:80/" + path);
+        expected.push_back((clean ? "http://other.example/" : "http://Other.example/") + path);
+        QCOMPARE(collector.Take(), expected);
+    }
+
+    void bytesWithoutRoomForTheHeaderAreCopied()
+    {
+        UrlCollector collector(true);
+        UrlBytes bytes(8); // room for a record without a tally only
+        const std::string url = "http://copied.example/";
+        bytes.Assign(url.data(), url.data() + url.size());
+        QVERIFY(collector.Add(bytes, bytes.Size(), Tally{3, 0, 7}));
+        QVERIFY(std::string_view(bytes) == url); // still there for its owner
+        QVERIFY(collector.At(0) == url);
+        QCOMPARE(collector.TallyAt(0).count, std::uint64_t{3});
+
+        UrlCollector plain;
+        QVERIFY(plain.Add(bytes, bytes.Size() - 1, Tally{}));
+        QCOMPARE(bytes.Size(), std::size_t{0}); // taken
+        QVERIFY(plain.At(0) == url.substr(0, url.size() - 1));
+        QVERIFY(!plain.Add(url.substr(0, url.size() - 1)));
+    }
+
+    void appendMovesLongAddressesOver_data()
+    {
+        QTest::addColumn<bool>("tally");
+        QTest::addColumn<bool>("alreadyThere");
+        QTest::newRow("plain, new") << false << false;
+        QTest::newRow("tallied, new") << true << false;
+        QTest::newRow("tallied, already listed") << true << true;
+    }
+
+    void appendMovesLongAddressesOver()
+    {
+        QFETCH(bool, tally);
+        QFETCH(bool, alreadyThere);
+        const std::string big = "http://big.example/" + std::string(2 << 20, 'b');
+        UrlCollector first(tally);
+        first.AddSource("log");
+        first.Add("http://first.example/", 1);
+        if (alreadyThere)
+            first.Add(big, 2);
+        UrlCollector later(tally);
+        later.Add("http://later.example/", 1);
+        later.Add(big, 3);
+        later.Add("http://first.example/", 4);
+        const char* bytes = later.At(1).data();
+
+        first.Append(later, 10);
+        QVERIFY(later.Empty());
+        std::vector<std::string> expected{"http://first.example/"};
+        if (alreadyThere)
+            expected.push_back(big);
+        expected.push_back("http://later.example/");
+        if (!alreadyThere)
+            expected.push_back(big);
+        QCOMPARE(first.Size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            QVERIFY(first.At(i) == expected[i]);
+        const std::size_t at = alreadyThere ? 1 : 2;
+        if (!alreadyThere)
+            QCOMPARE(static_cast<const void*>(first.At(at).data()),
+                     static_cast<const void*>(bytes)); // the very bytes, not a copy
+        if (tally) {
+            QCOMPARE(first.TallyAt(at).count, std::uint64_t(alreadyThere ? 2 : 1));
+            QCOMPARE(first.TallyAt(at).line, std::uint64_t(alreadyThere ? 2 : 13));
+            QCOMPARE(first.TallyAt(0).count, std::uint64_t{2});
+        }
     }
 };
 
