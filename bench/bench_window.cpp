@@ -279,8 +279,8 @@ int main(int argc, char** argv)
     {
         QTemporaryDir out;
         const int n = std::min(100000, form.Lists().Found().Count());
-        std::vector<ListItem> items(form.Lists().Found().Items().begin(),
-                                    form.Lists().Found().Items().begin() + n);
+        ListItems items(form.Lists().Found().Items().begin(),
+                        form.Lists().Found().Items().begin() + n);
         form.Lists().Save().Append(std::move(items));
         Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
         Child<QLineEdit>(form, "Edit2")->setText(out.path());

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <malloc.h>
 #include <new>
-#include <sys/mman.h>
 
 namespace harvix {
 namespace {
@@ -70,34 +69,6 @@ std::uint64_t HashBytes(const char* p, std::size_t n)
 }
 
 } // namespace
-
-namespace detail {
-
-void* AllocateLarge(std::size_t bytes)
-{
-    constexpr std::size_t kHugePage = 2 << 20;
-    void* p = nullptr;
-    if (bytes >= kHugePage) {
-        bytes = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-        p = std::aligned_alloc(kHugePage, bytes);
-#if defined(MADV_HUGEPAGE)
-        if (p != nullptr)
-            ::madvise(p, bytes, MADV_HUGEPAGE); // only a hint: without it, small pages
-#endif
-    } else {
-        p = std::malloc(bytes > 0 ? bytes : 1);
-    }
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-
-void FreeLarge(void* p) noexcept
-{
-    std::free(p);
-}
-
-} // namespace detail
 
 // A tallying record: the address's size, then its count, line and source, then its bytes.
 constexpr std::size_t kCountAt = sizeof(std::size_t);
@@ -283,7 +254,7 @@ const char* UrlCollector::Store(std::string_view url, const Tally& tally)
         const std::size_t block =
             m_blockSize == 0 ? kFirstBlock : std::min(kLargestBlock, 2 * m_blockSize);
         const bool own = need > block / 4;
-        Block memory(static_cast<char*>(detail::AllocateLarge(own ? need : block)));
+        Block memory(static_cast<char*>(AllocateHuge(own ? need : block)));
         record = memory.get();
         m_blocks.push_back(std::move(memory));
         if (!own) {

@@ -16,6 +16,7 @@
 // first seen (source and line): 20 more bytes in its record, nothing more per address.
 
 #include "core/extract/UrlBytes.h"
+#include "core/platform/HugePages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,26 +29,10 @@ namespace harvix {
 
 namespace detail {
 
-// Memory for the collector's large arrays. Pieces of 2 MiB and more are aligned to 2 MiB and
-// marked for transparent huge pages: the first touch of fresh memory is what a million
-// addresses cost most, and a huge page takes one page fault where small pages take 512.
-void* AllocateLarge(std::size_t bytes);
-void FreeLarge(void* p) noexcept;
-
-template <typename T> struct LargeAllocator
-{
-    using value_type = T;
-    LargeAllocator() = default;
-    template <typename U> LargeAllocator(const LargeAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t) noexcept { FreeLarge(p); }
-    friend bool operator==(const LargeAllocator&, const LargeAllocator&) { return true; }
-};
-
 // Frees by std::free, so that a block may also come from malloc or realloc (UrlBytes).
 struct LargeDeleter
 {
-    void operator()(char* p) const noexcept { FreeLarge(p); }
+    void operator()(char* p) const noexcept { FreeHuge(p); }
 };
 
 } // namespace detail
@@ -148,7 +133,7 @@ private:
     void WriteHeader(char* record, std::size_t size, const Tally& tally) const;
     void Grow();
 
-    template <typename T> using LargeVector = std::vector<T, detail::LargeAllocator<T>>;
+    template <typename T> using LargeVector = std::vector<T, HugePageAllocator<T>>;
 
     std::vector<Block> m_blocks;
     char* m_free = nullptr; // unused end of the newest shared block

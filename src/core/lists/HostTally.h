@@ -6,7 +6,7 @@
 // table of numbers and one block of names, found through a hash of their bytes, and are put in
 // order through a vector of ids.
 
-#include "core/extract/UrlCollector.h"
+#include "core/platform/HugePages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -98,7 +98,7 @@ private:
         std::uint32_t hash;
         std::uint32_t id; // + 1; 0 when free
     };
-    template <typename T> using LargeVector = std::vector<T, detail::LargeAllocator<T>>;
+    template <typename T> using LargeVector = std::vector<T, HugePageAllocator<T>>;
 
     // Room in the table must have been made.
     Id Insert(std::string_view host, std::uint32_t hash, std::uint64_t addresses,

@@ -1,5 +1,7 @@
 #include "core/lists/SharedText.h"
 
+#include "core/platform/HugePages.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +20,8 @@ struct SharedText::Chunk
 
 namespace {
 
-constexpr std::uint32_t kChunkBytes = 1 << 20;
+// A shared block is one huge page, header included.
+constexpr auto kChunkBytes = static_cast<std::uint32_t>(kHugePage - sizeof(SharedText::Chunk));
 // Texts too long for a shared block (and their sizes) get a block of their own.
 constexpr std::size_t kLargestShared = kChunkBytes / 8;
 
@@ -58,12 +61,10 @@ void SharedText::Assign(std::string_view text)
     }
     const auto need = static_cast<std::uint32_t>(text.size() + 1);
     if (chunk == nullptr || chunk->capacity - chunk->used < need) {
-        auto* fresh = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + kChunkBytes));
-        if (fresh == nullptr)
-            throw std::bad_alloc();
+        auto* fresh = static_cast<Chunk*>(AllocateHuge(sizeof(Chunk) + kChunkBytes));
         *fresh = {1, 0, kChunkBytes};
         if (g_current != nullptr && --g_current->refs == 0)
-            std::free(g_current);
+            FreeHuge(g_current);
         g_current = chunk = fresh;
     }
     std::memcpy(chunk->Bytes() + chunk->used, text.data(), text.size());
@@ -76,7 +77,7 @@ void SharedText::Assign(std::string_view text)
 void SharedText::Release() noexcept
 {
     if (!IsInline() && --m_ref.chunk->refs == 0)
-        std::free(m_ref.chunk);
+        FreeHuge(m_ref.chunk);
 }
 
 SharedText::SharedText(const SharedText& other) noexcept

@@ -1,10 +1,10 @@
 #pragma once
 
 // The bytes of a list item's caption or address, compact and cheap to copy. Short texts (names
-// like "URL 123456") sit inside the object; longer ones are appended to shared blocks of 1 MiB
-// that hold many texts back to back and go when the last text in them goes. A copy (Add All
-// copying a million items to the Save list) takes a reference, never the bytes. For the window's
-// own thread: the references are not atomic.
+// like "URL 123456") sit inside the object; longer ones are appended to shared blocks of 2 MiB
+// (a huge page) that hold many texts back to back and go when the last text in them goes. A copy
+// (Add All copying a million items to the Save list) takes a reference, never the bytes. For the
+// window's own thread: the references are not atomic.
 
 #include <bit>
 #include <cstddef>

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace harvix {
@@ -91,6 +92,17 @@ bool Extraction::ShowFound(UrlLists& lists)
 
 bool Extraction::ShowSome(UrlLists& lists)
 {
+    if (!m_reserved) {
+        // Moving a list of a million items as it doubles stops the window for a moment, so
+        // room for what the file may hold is taken at once: one address per 64 bytes at most
+        // (plenty: a log line holds more), up to a bound.
+        constexpr std::uint64_t kBytesPerAddress = 64;
+        constexpr std::uint64_t kMostReserved = 16'000'000;
+        lists.ReserveFound(
+            static_cast<std::size_t>(m_listedBefore) +
+            static_cast<std::size_t>(std::min(m_size / kBytesPerAddress, kMostReserved)));
+        m_reserved = true;
+    }
     std::vector<std::string_view> queued;
     bool scanned = false;
     {

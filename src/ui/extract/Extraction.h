@@ -84,6 +84,7 @@ private:
     std::deque<std::string_view> m_found; // found while reading, not yet shown (in m_collected)
     bool m_scanned = false;               // read to the end: the rest is shown from the collector
     bool m_allShown = false;
+    bool m_reserved = false;
     std::size_t m_tailFrom = 0; // the collector's first address not shown yet, once scanned
 };
 

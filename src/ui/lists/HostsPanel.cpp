@@ -141,7 +141,7 @@ void HostsPanel::Rebuild()
 {
     const std::vector<std::string> selected = SelectedHosts();
     HostTally tally;
-    const std::vector<ListItem>& items = m_lists.Found().Items();
+    const ListItems& items = m_lists.Found().Items();
     tally.Reserve(items.size());
     std::array<HostTally::Sighted, 256> batch;
     for (std::size_t first = 0; first < items.size(); first += batch.size()) {

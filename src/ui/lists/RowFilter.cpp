@@ -3,6 +3,8 @@
 #include "ui/lists/UrlListModel.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 namespace harvix {
 
@@ -25,37 +27,67 @@ int RowFilter::Row(int item) const
     return at == m_rows.end() ? -1 : static_cast<int>(at - m_rows.begin());
 }
 
-void RowFilter::Rebuild(const std::vector<ListItem>& items, const std::vector<int>& order)
+template <typename ItemOf>
+void RowFilter::Keep(const ListItems& items, std::size_t count, ItemOf itemOf, bool inPlace)
+{
+    // Tests [from, to) and hands the items kept to `out`, in order.
+    const auto test = [&](std::size_t from, std::size_t to, auto&& out) {
+        for (std::size_t k = from; k < to; ++k) {
+            const int item = itemOf(k);
+            if (m_match(items[static_cast<std::size_t>(item)]))
+                out(item);
+        }
+    };
+    constexpr std::size_t kTwoThreadsFrom = 50000;
+    std::size_t split = count; // the second half, from here, is tested on a thread of its own
+    std::vector<int> later;
+    std::thread second;
+    if (count >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1) {
+        split = count / 2;
+        later.reserve(count - split);
+        try {
+            second = std::thread(
+                [&] { test(split, count, [&later](int item) { later.push_back(item); }); });
+        } catch (const std::system_error&) {
+            split = count; // no thread to be had: all on this one
+        }
+    }
+    std::size_t kept = 0;
+    if (inPlace) // reading stays ahead of writing, and below `split`
+        test(0, split, [&](int item) { m_rows[kept++] = item; });
+    else
+        test(0, split, [&](int item) {
+            m_rows.push_back(item);
+            ++kept;
+        });
+    if (second.joinable())
+        second.join();
+    m_rows.resize(kept);
+    m_rows.insert(m_rows.end(), later.begin(), later.end());
+}
+
+void RowFilter::Rebuild(const ListItems& items, const std::vector<int>& order)
 {
     m_rows.clear();
     if (!m_match)
         return;
-    // Reserved once for every item, so a keystroke allocates nothing and the rows never take
-    // more than an int per item.
+    // Room once for every item, so a keystroke allocates nothing and the rows never take more
+    // than an int per item.
     m_rows.reserve(items.size());
-    if (order.empty()) {
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (m_match(items[i]))
-                m_rows.push_back(static_cast<int>(i));
-        }
-    } else {
-        for (const int i : order) {
-            if (m_match(items[static_cast<std::size_t>(i)]))
-                m_rows.push_back(i);
-        }
-    }
+    if (order.empty())
+        Keep(
+            items, items.size(), [](std::size_t k) { return static_cast<int>(k); }, false);
+    else
+        Keep(
+            items, order.size(), [&order](std::size_t k) { return order[k]; }, false);
     m_ascending = order.empty();
 }
 
-void RowFilter::Narrow(const std::vector<ListItem>& items, ItemMatch match)
+void RowFilter::Narrow(const ListItems& items, ItemMatch match)
 {
     m_match = std::move(match);
-    std::size_t kept = 0;
-    for (const int i : m_rows) {
-        if (m_match(items[static_cast<std::size_t>(i)]))
-            m_rows[kept++] = i;
-    }
-    m_rows.resize(kept);
+    Keep(
+        items, m_rows.size(), [this](std::size_t k) { return m_rows[k]; }, true);
 }
 
 void RowFilter::Reorder(std::size_t itemCount, const std::vector<int>& order)
@@ -80,7 +112,7 @@ void RowFilter::Reorder(std::size_t itemCount, const std::vector<int>& order)
     m_ascending = order.empty();
 }
 
-std::vector<int> RowFilter::Matching(const std::vector<ListItem>& items, std::size_t first) const
+std::vector<int> RowFilter::Matching(const ListItems& items, std::size_t first) const
 {
     std::vector<int> matching;
     if (!m_match)

@@ -3,14 +3,18 @@
 // The rows a filtered list shows: the indexes of the items that match, in the view's order.
 // The items are never copied; a filter costs one int per item at most, and nothing without one.
 
+#include "core/platform/HugePages.h"
+
 #include <functional>
 #include <vector>
 
 namespace harvix {
 
 struct ListItem;
+// The items of a list (see UrlListModel.h), in huge pages: a million of them are 48 MB.
+using ListItems = std::vector<ListItem, HugePageAllocator<ListItem>>;
 
-// Whether an item is shown. Must not throw.
+// Whether an item is shown. Must not throw, and may be called from two threads at once.
 using ItemMatch = std::function<bool(const ListItem&)>;
 
 class RowFilter
@@ -29,14 +33,14 @@ public:
 
     // The matching items in the view's order: `order` lists the items by view row, or is
     // empty for first-seen order.
-    void Rebuild(const std::vector<ListItem>& items, const std::vector<int>& order);
+    void Rebuild(const ListItems& items, const std::vector<int>& order);
     // Of the rows shown, those that `match` takes as well, in the same order; `match` becomes
     // the filter. For a filter that can only take fewer items than the one in force.
-    void Narrow(const std::vector<ListItem>& items, ItemMatch match);
+    void Narrow(const ListItems& items, ItemMatch match);
     // The same rows in a new order of the items, without matching again.
     void Reorder(std::size_t itemCount, const std::vector<int>& order);
     // Of the items from `first` on (appended after the others), those that match.
-    std::vector<int> Matching(const std::vector<ListItem>& items, std::size_t first) const;
+    std::vector<int> Matching(const ListItems& items, std::size_t first) const;
     void Append(const std::vector<int>& items);
     // Item `item` is gone and the items after it moved up one; its row, or -1 when it was not
     // shown.
@@ -46,6 +50,12 @@ public:
     void Clear();
 
 private:
+    // Keeps in m_rows, in order, the items `itemOf(k)` for k below `count` that the filter
+    // takes: written over m_rows itself (`inPlace`: itemOf reads m_rows) or appended to it. A
+    // long list is tested on two threads, half each, so a keystroke takes about half the time.
+    template <typename ItemOf>
+    void Keep(const ListItems& items, std::size_t count, ItemOf itemOf, bool inPlace);
+
     ItemMatch m_match;
     std::vector<int> m_rows;
     bool m_ascending = true; // m_rows in first-seen order, so a search can halve

@@ -1,7 +1,7 @@
 #include "ui/lists/TextMatch.h"
 
 #include <algorithm>
-#include <limits>
+#include <cstring>
 
 namespace harvix {
 
@@ -57,16 +57,8 @@ std::optional<TextMatch> TextMatch::Make(const QString& text, bool regex)
     auto plain = std::make_shared<Plain>();
     for (const QChar c : text)
         plain->needle += static_cast<char>(Fold(static_cast<char>(c.unicode())));
-    // Horspool's skips over folded bytes: a mismatch moves on by up to the needle's length.
-    const std::size_t length = plain->needle.size();
-    const std::size_t most =
-        std::min<std::size_t>(length, std::numeric_limits<std::uint8_t>::max());
-    plain->skip.fill(static_cast<std::uint8_t>(most));
-    for (std::size_t i = 0; i + 1 < length; ++i)
-        plain->skip[Fold(plain->needle[i])] =
-            static_cast<std::uint8_t>(std::min(length - 1 - i, most));
-    for (int c = 'A'; c <= 'Z'; ++c)
-        plain->skip[static_cast<std::size_t>(c)] = plain->skip[Fold(static_cast<char>(c))];
+    const char first = plain->needle.empty() ? '\0' : plain->needle[0];
+    plain->upperFirst = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
     match.m_plain = std::move(plain);
     return match;
 }
@@ -95,16 +87,31 @@ bool TextMatch::PlainMatches(std::string_view bytes) const
         return true;
     if (bytes.size() < length)
         return false;
-    const char* text = bytes.data();
-    const std::size_t last = bytes.size() - length;
-    for (std::size_t at = 0; at <= last;) {
-        std::size_t j = length - 1;
-        while (Fold(text[at + j]) == static_cast<std::uint8_t>(needle[j])) {
-            if (j == 0)
-                return true;
-            --j;
-        }
-        at += m_plain->skip[static_cast<unsigned char>(text[at + length - 1])];
+    // Places where the needle's first byte is, in either case, are found by memchr, many bytes
+    // a step; each case is looked up again only once passed, so no byte is scanned twice.
+    const char* const last = bytes.data() + (bytes.size() - length); // the last possible start
+    const auto find = [last](const char* from, char c) -> const char* {
+        return from <= last ? static_cast<const char*>(
+                                  std::memchr(from, c, static_cast<std::size_t>(last - from) + 1))
+                            : nullptr;
+    };
+    const char lower = needle[0];
+    const char upper = m_plain->upperFirst;
+    const char* nextLower = find(bytes.data(), lower);
+    const char* nextUpper = upper != lower ? find(bytes.data(), upper) : nullptr;
+    while (nextLower != nullptr || nextUpper != nullptr) {
+        const bool lowerFirst =
+            nextUpper == nullptr || (nextLower != nullptr && nextLower < nextUpper);
+        const char* at = lowerFirst ? nextLower : nextUpper;
+        std::size_t i = 1;
+        while (i < length && Fold(at[i]) == static_cast<std::uint8_t>(needle[i]))
+            ++i;
+        if (i == length)
+            return true;
+        if (lowerFirst)
+            nextLower = find(at + 1, lower);
+        else
+            nextUpper = find(at + 1, upper);
     }
     return false;
 }

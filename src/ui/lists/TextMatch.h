@@ -28,8 +28,8 @@ public:
 private:
     struct Plain
     {
-        std::string needle; // ASCII, lower case
-        std::array<std::uint8_t, 256> skip{};
+        std::string needle;  // ASCII, lower case
+        char upperFirst = 0; // the needle's first byte in upper case (the same when no letter)
     };
 
     TextMatch() = default;

@@ -208,7 +208,7 @@ QVariant UrlListModel::headerData(int section, Qt::Orientation orientation, int 
     return m_headers.at(section);
 }
 
-void UrlListModel::Reset(QStringList headers, bool named, std::vector<ListItem> items)
+void UrlListModel::Reset(QStringList headers, bool named, ListItems items)
 {
     Unsort();
     beginResetModel();
@@ -220,7 +220,7 @@ void UrlListModel::Reset(QStringList headers, bool named, std::vector<ListItem> 
     endResetModel();
 }
 
-void UrlListModel::SetItems(std::vector<ListItem> items)
+void UrlListModel::SetItems(ListItems items)
 {
     Unsort();
     beginResetModel();
@@ -230,7 +230,7 @@ void UrlListModel::SetItems(std::vector<ListItem> items)
     endResetModel();
 }
 
-void UrlListModel::Append(std::vector<ListItem> items)
+void UrlListModel::Append(ListItems items)
 {
     Unsort();
     if (items.empty())
@@ -250,6 +250,32 @@ void UrlListModel::Append(std::vector<ListItem> items)
         m_items.insert(m_items.end(), std::make_move_iterator(items.begin()),
                        std::make_move_iterator(items.end()));
     }
+    endInsertRows();
+}
+
+void UrlListModel::AppendCopies(const ListItems& from, const std::vector<int>& indexes)
+{
+    Unsort();
+    const auto valid = [&](int i) { return i >= 0 && static_cast<std::size_t>(i) < from.size(); };
+    const auto count =
+        static_cast<std::size_t>(std::count_if(indexes.begin(), indexes.end(), valid));
+    if (count == 0)
+        return;
+    const std::size_t first = m_items.size();
+    const auto fill = [&] {
+        m_items.reserve(first + count);
+        for (const int i : indexes) {
+            if (valid(i))
+                m_items.push_back(from[static_cast<std::size_t>(i)]);
+        }
+    };
+    if (m_filter.Active()) {
+        fill();
+        ShowNew(first);
+        return;
+    }
+    beginInsertRows({}, static_cast<int>(first), static_cast<int>(first + count) - 1);
+    fill();
     endInsertRows();
 }
 

@@ -65,16 +65,19 @@ public:
 
     // Replaces columns and items in one reset: a layout change redraws once. `named`: the items
     // carry names, shown in column 0 before the URL.
-    void Reset(QStringList headers, bool named, std::vector<ListItem> items);
+    void Reset(QStringList headers, bool named, ListItems items);
     // Changes the columns and every item in place, in one reset: a layout change of a long
     // list costs no copy of it. `convert(item, row)` must not throw. `textsFrom[c]` names the
     // old column whose texts new column c shows unchanged (-1: new texts), so that what is
     // known about their widths carries over.
     template <typename Convert>
     void Relayout(QStringList headers, bool named, std::array<int, 2> textsFrom, Convert convert);
-    void SetItems(std::vector<ListItem> items);
-    void Append(std::vector<ListItem> items);
+    void SetItems(ListItems items);
+    void Append(ListItems items);
     void Append(ListItem item);
+    // Appends copies of the items of `from` at `indexes` (invalid ones skipped), in one change
+    // and without a list in between: Add on a million selected rows.
+    void AppendCopies(const ListItems& from, const std::vector<int>& indexes);
     void Remove(int row);
     // Removes the items listed (in any order, repeats allowed) in one change.
     void Remove(const std::vector<int>& items);
@@ -85,12 +88,13 @@ public:
     // stays).
     template <typename Change> void ChangeAll(Change change, bool textsChanged);
     void Clear();
+    void Reserve(std::size_t count) { m_items.reserve(count); }
     void SetItem(int row, ListItem item);
 
     int Count() const { return static_cast<int>(m_items.size()); }
     bool Empty() const { return m_items.empty(); }
     const ListItem& Item(int row) const { return m_items[static_cast<std::size_t>(row)]; }
-    const std::vector<ListItem>& Items() const { return m_items; }
+    const ListItems& Items() const { return m_items; }
     const QStringList& Headers() const { return m_headers; }
     // Whether the items carry names: the name column before the URL column. Said by the owner,
     // not taken from the number of headers, which further columns change.
@@ -172,7 +176,7 @@ private:
 
     QStringList m_headers;
     bool m_named = false;
-    std::vector<ListItem> m_items;
+    ListItems m_items;
     mutable std::array<WidthMemo, 2> m_memo;
     const std::vector<std::string>* m_sources = nullptr;
     std::vector<int> m_order; // view row -> item; empty: first-seen order

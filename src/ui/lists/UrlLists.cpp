@@ -51,7 +51,7 @@ void UrlLists::ReplaceFound(UrlCollector& collected)
     m_itemCounter = 1;
     m_found.Clear();
     collected.DropIndex();
-    std::vector<ListItem> items(collected.Size());
+    ListItems items(collected.Size());
     const bool tallies = collected.Tallies();
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (named) {
@@ -81,7 +81,7 @@ void UrlLists::AppendFound(const std::vector<std::string_view>& urls)
     if (urls.empty())
         return;
     const bool named = Named();
-    std::vector<ListItem> items(urls.size());
+    ListItems items(urls.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (named) {
             items[i].caption = "URL " + std::to_string(m_itemCounter);
@@ -109,7 +109,7 @@ void UrlLists::FinishFound(UrlCollector& collected, int readFrom)
     const bool named = Named();
     collected.DropIndex();
     const auto listed = static_cast<std::size_t>(m_found.Count());
-    std::vector<ListItem> rest(collected.Size() > listed ? collected.Size() - listed : 0);
+    ListItems rest(collected.Size() > listed ? collected.Size() - listed : 0);
     for (std::size_t i = 0; i < rest.size(); ++i) {
         const std::string_view url = collected.At(listed + i);
         if (named) {
@@ -167,16 +167,10 @@ void UrlLists::AddToSave(int foundRow)
 
 void UrlLists::AddToSave(const std::vector<int>& foundItems)
 {
-    std::vector<ListItem> items;
-    items.reserve(foundItems.size());
-    for (const int i : foundItems) {
-        if (i >= 0 && i < m_found.Count())
-            items.push_back(m_found.Item(i));
-    }
-    if (items.empty())
-        return;
-    m_save.Append(std::move(items));
-    emit Changed(Which::Save);
+    const int before = m_save.Count();
+    m_save.AppendCopies(m_found.Items(), foundItems);
+    if (m_save.Count() != before)
+        emit Changed(Which::Save);
 }
 
 void UrlLists::AddAllToSave()
@@ -184,7 +178,7 @@ void UrlLists::AddAllToSave()
     if (m_found.Empty())
         return;
     if (!m_found.Filtered()) {
-        m_save.Append(std::vector<ListItem>(m_found.Items()));
+        m_save.Append(ListItems(m_found.Items()));
         emit Changed(Which::Save);
         return;
     }

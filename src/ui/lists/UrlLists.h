@@ -66,6 +66,9 @@ public:
     // A read in progress shows its addresses as they come: appended to the Found list and
     // numbered on. FinishFound or DropFoundFrom ends it.
     void AppendFound(const std::vector<std::string_view>& urls);
+    // Room for `count` Found items, so that a long read does not move the list while it grows.
+    // Room not filled costs address space, not memory.
+    void ReserveFound(std::size_t count) { m_found.Reserve(count); }
     // The read was cancelled or failed: the Found list goes back to its first `count` items.
     void DropFoundFrom(int count);
     // The read is done: the Found list becomes the addresses of `collected` in order, of which

@@ -28,7 +28,7 @@ SaveReport SaveTask::NothingToSave()
 void SaveTask::Run(const SaveProgress& progress)
 {
     const bool named = m_list.Named();
-    const std::vector<ListItem>& items = m_list.Items();
+    const ListItems& items = m_list.Items();
     m_result = m_format.Save(
         m_target, m_count,
         [&](std::size_t i) {

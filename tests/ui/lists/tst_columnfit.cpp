@@ -27,9 +27,9 @@ int Reference(const UrlListModel& model, int column, const QFont& font)
     return widest;
 }
 
-std::vector<ListItem> Items(const std::vector<std::string>& urls)
+ListItems Items(const std::vector<std::string>& urls)
 {
-    std::vector<ListItem> items;
+    ListItems items;
     for (const std::string& url : urls)
         items.push_back({"URL " + std::to_string(items.size() + 1), url});
     return items;

@@ -68,6 +68,14 @@ private slots:
         QTest::newRow("longer than bytes")
             << "http://a/xy" << false << QByteArray("http://a/x") << false;
         QTest::newRow("empty") << "" << false << QByteArray("anything") << true;
+        QTest::newRow("first byte in both cases before the match")
+            << "wik" << false << QByteArray("http://Wx.wa/WIx/wiK") << true;
+        QTest::newRow("first byte in both cases, no match")
+            << "wik" << false << QByteArray("http://Wx.wa/WIx/wi") << false;
+        QTest::newRow("overlapping starts") << "aab" << false << QByteArray("xaAaab") << true;
+        QTest::newRow("one byte, upper case only")
+            << "q" << false << QByteArray("http://Q") << true;
+        QTest::newRow("not a letter") << "/" << false << QByteArray("http:") << false;
         QTest::newRow("regex characters as text") << "a.c" << false << QByteArray("abc") << false;
         QTest::newRow("non-ASCII") << QString::fromUtf8("ÜBER") << false
                                    << QByteArray("http://x/\xc3\xbc"
@@ -331,7 +339,7 @@ private slots:
     void filterMemory()
     {
         UrlListModel model;
-        std::vector<ListItem> items(10000, ListItem{"http://a/", ""});
+        ListItems items(10000, ListItem{"http://a/", ""});
         model.Reset({"Found URL"}, false, std::move(items));
         model.SetFilter([](const ListItem&) { return true; });
         QCOMPARE(model.rowCount(), 10000);

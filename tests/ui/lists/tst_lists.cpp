@@ -33,7 +33,7 @@ private slots:
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.Reset({"FileName", "Found URL"}, true, {{"URL 1", "http://a/"}});
-        model.Append(std::vector<ListItem>{{"URL 2", "http://b/"}, {"URL 3", "http://c/"}});
+        model.Append(ListItems{{"URL 2", "http://b/"}, {"URL 3", "http://c/"}});
         model.Append(ListItem{"URL 4", "http://d/"});
         model.SetItem(0, {"Home", "http://a/"});
         model.Remove(1);

@@ -267,7 +267,7 @@ private slots:
         if (PropertyMode(mode) == PropertyMode::UrlOnly)
             Choose(form, "opsText");
         Select(Child<UrlListView>(form, "ListView"), 0);
-        const std::vector<ListItem> before = form.Lists().Found().Items();
+        const ListItems before = form.Lists().Found().Items();
 
         QVERIFY(AnswerBox(
             [&] {

@@ -428,7 +428,7 @@ private slots:
     void widestTextIsExactForAProportionalFont()
     {
         UrlListModel model;
-        std::vector<ListItem> items;
+        ListItems items;
         for (const char* text :
              {"WWWW", "iiiiiiiiiiiii", "AVAVAV", "llll", "caf\xc3\xa9 \xe2\x82\xac"})
             items.push_back({text, {}});
