@@ -1,6 +1,7 @@
 #include "ui/lists/TextMatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace harvix {
@@ -41,7 +42,9 @@ std::optional<TextMatch> TextMatch::Make(const QString& text, bool regex)
 {
     TextMatch match;
     if (regex) {
+        static std::atomic<std::uint64_t> serial{0};
         match.m_isRegex = true;
+        match.m_regexSerial = ++serial;
         match.m_regex = QRegularExpression(text, QRegularExpression::CaseInsensitiveOption);
         if (!match.m_regex.isValid())
             return std::nullopt;
@@ -75,8 +78,26 @@ bool TextMatch::Matches(std::string_view bytes) const
     static thread_local QString buffer;
     const QStringView text = AsText(bytes, buffer);
     if (m_isRegex)
-        return m_regex.match(text).hasMatch();
+        return ThreadRegex().match(text).hasMatch();
     return text.contains(m_text, Qt::CaseInsensitive);
+}
+
+const QRegularExpression& TextMatch::ThreadRegex() const
+{
+    // Copies of an expression share its compiled form, and matching it takes a lock: a list
+    // tested on two threads would wait on it. Each thread compiles an expression of its own.
+    struct Local
+    {
+        std::uint64_t serial = 0;
+        QRegularExpression regex;
+    };
+    static thread_local Local local;
+    if (local.serial != m_regexSerial) {
+        local.regex = QRegularExpression(m_regex.pattern(), m_regex.patternOptions());
+        local.regex.optimize();
+        local.serial = m_regexSerial;
+    }
+    return local.regex;
 }
 
 bool TextMatch::PlainMatches(std::string_view bytes) const

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,7 +39,11 @@ private:
     // Shared: an item filter is copied, its test is not.
     std::shared_ptr<const Plain> m_plain;
     QString m_text; // non-ASCII text, compared after conversion
+    // This thread's own copy of m_regex.
+    const QRegularExpression& ThreadRegex() const;
+
     QRegularExpression m_regex;
+    std::uint64_t m_regexSerial = 0; // tells the thread's copy whose it is
     bool m_isRegex = false;
 };
 

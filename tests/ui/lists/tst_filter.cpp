@@ -160,6 +160,61 @@ private slots:
         QCOMPARE(Shown(lists.Found()), kUrls);
     }
 
+    // A long list is tested on two threads: the rows are the same as one by one, in order,
+    // for text, a regular expression and a narrowing keystroke, also sorted.
+    void longListOnTwoThreads_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("regex");
+        QTest::addColumn<bool>("sorted");
+        QTest::newRow("text") << "7.EX" << false << false;
+        QTest::newRow("regular expression") << "^http://h[0-9]*3\\.ex" << true << false;
+        QTest::newRow("text, sorted") << "7.EX" << false << true;
+        QTest::newRow("regular expression, sorted") << "h[0-9]*3\\.ex" << true << true;
+    }
+
+    void longListOnTwoThreads()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, regex);
+        QFETCH(bool, sorted);
+        constexpr int kItems = 120000;
+        QStringList urls;
+        for (int i = 0; i < kItems; ++i)
+            urls << QString("http://h%1.example/p").arg(i);
+        UrlLists lists;
+        Fill(lists, urls, false);
+        if (sorted)
+            lists.Found().SortBy(0); // by text: h0, h1, h10, ...
+        std::vector<int> order;
+        for (int row = 0; row < lists.Found().rowCount(); ++row)
+            order.push_back(lists.Found().ItemIndex(row));
+        const auto expected = [&](const QString& with) {
+            const std::optional<TextMatch> match = TextMatch::Make(with, regex);
+            std::vector<int> kept;
+            for (const int item : order) {
+                const QByteArray bytes = urls[item].toLatin1();
+                if (match->Matches(std::string_view(bytes.constData(), bytes.size())))
+                    kept.push_back(item);
+            }
+            return kept;
+        };
+        const auto shown = [&] {
+            std::vector<int> items;
+            for (int row = 0; row < lists.Found().rowCount(); ++row)
+                items.push_back(lists.Found().ItemIndex(row));
+            return items;
+        };
+        QVERIFY(lists.SetFilter(UrlLists::Which::Found, {text, regex, {}}));
+        const std::vector<int> first = expected(text);
+        QVERIFY(first.size() > 1000 && first.size() < std::size_t(kItems) / 2);
+        QCOMPARE(shown(), first);
+        // A longer text narrows what is shown (regular expressions are tested afresh).
+        const QString longer = text + "ample/";
+        QVERIFY(lists.SetFilter(UrlLists::Which::Found, {longer, regex, {}}));
+        QCOMPARE(shown(), expected(longer));
+    }
+
     // A filter typed key by key, changed and taken back shows at each step what the same filter
     // set at once shows (longer texts test only the rows shown).
     void stepByStepEqualsAtOnce()
