@@ -153,6 +153,11 @@ int ToPixels(Width64 width)
 
 } // namespace
 
+void PrepareTextWidths(const QFont& font)
+{
+    MetricsFor(font);
+}
+
 int WidestTextWidth(const UrlListModel& model, int column, const QFont& font)
 {
     // Remembered per column until the items change; rows appended since are measured alone.

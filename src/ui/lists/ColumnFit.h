@@ -12,6 +12,10 @@ namespace harvix {
 
 class UrlListModel;
 
+// Measures what the widths of texts in `font` are made of (some 10 to 30 ms, once per font), so
+// that the first rows of a read do not wait for it.
+void PrepareTextWidths(const QFont& font);
+
 // Width in pixels of the widest text of `column` in `font`, without cell margins.
 int WidestTextWidth(const UrlListModel& model, int column, const QFont& font);
 

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 
@@ -60,6 +61,14 @@ void UrlListView::changeEvent(QEvent* event)
     RowListView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         FitColumns();
+}
+
+void UrlListView::showEvent(QShowEvent* event)
+{
+    RowListView::showEvent(event);
+    // Once the window is up and idle, the font's text widths are measured ahead of the first
+    // read, which would otherwise wait for them.
+    QTimer::singleShot(0, this, [this] { PrepareTextWidths(font()); });
 }
 
 int UrlListView::TooltipWidth() const
