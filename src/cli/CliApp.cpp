@@ -3,6 +3,7 @@
 #include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
 #include "core/extract/FileScan.h"
+#include "core/extract/TextDecoder.h"
 #include "core/extract/UrlCollector.h"
 #include "core/output/OutputFormat.h"
 #include "core/platform/FileFollower.h"
@@ -332,8 +333,10 @@ int Follow(const CliOptions& options)
         sources.push_back(seen.AddSource(file));
     std::size_t printed = 0;
     std::string line;
-    // One scanner a file, made anew when its text starts over (lines count from 1 again).
+    // One scanner a file, made anew when its text starts over (lines count from 1 again), and
+    // the decoder in front of it: UTF-16 text is followed as its UTF-8, as in a plain read.
     std::vector<std::unique_ptr<UrlScanner>> scanners(files.size());
+    std::vector<std::unique_ptr<TextDecoder>> decoders(files.size());
     std::size_t current = 0;
     const auto sink = [&](std::string_view url, std::uint64_t lineNumber) {
         seen.Add(url, Tally{1, sources[current], lineNumber});
@@ -355,15 +358,27 @@ int Follow(const CliOptions& options)
             PrintLine(out, seen, printed, options, line);
     };
     FileFollower::Events events;
+    const auto toScanner = [&](std::size_t index) {
+        return [&scanner, index](const char* text, std::size_t size) {
+            scanner(index).Feed(text, size);
+            return true;
+        };
+    };
     events.text = [&](std::size_t index, std::string_view bytes) {
         current = index;
-        scanner(index).Feed(bytes.data(), bytes.size());
+        if (!decoders[index])
+            decoders[index] = std::make_unique<TextDecoder>(options.encoding);
+        decoders[index]->Feed(bytes.data(), bytes.size(), toScanner(index));
         printNew();
     };
     events.restarted = [&](std::size_t index) {
+        current = index;
+        if (decoders[index]) {
+            decoders[index]->Finish(toScanner(index));
+            decoders[index].reset();
+        }
         if (!scanners[index])
             return;
-        current = index;
         scanners[index]->Finish();
         scanners[index].reset();
         printNew();

@@ -76,6 +76,29 @@ void Put(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+void Append(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The next line a following harvix-cli prints (`shown` keeps what came after it); a minute at
+// most, so that a regression fails instead of hanging.
+QByteArray NextLine(QProcess& process, QByteArray& shown)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!shown.contains('\n') && timer.elapsed() < 60000) {
+        process.waitForReadyRead(1000);
+        shown += process.readAllStandardOutput();
+    }
+    const qsizetype end = shown.indexOf('\n');
+    const QByteArray line = shown.left(end + 1);
+    shown.remove(0, end + 1);
+    return line;
+}
+
 QByteArray Read(const QString& path)
 {
     QFile file(path);
@@ -613,6 +636,54 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.log"});
     }
 
+    // A UTF-16 log is followed as its text: with a mark in either order, or named by
+    // --encoding; a code unit cut between two writes waits for its second byte, and a log that
+    // starts over is decoded afresh.
+    void followsUtf16Text_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addColumn<bool>("mark");
+        QTest::newRow("LE, marked") << QStringList{} << false << true;
+        QTest::newRow("BE, marked") << QStringList{} << true << true;
+        QTest::newRow("LE, --encoding") << QStringList{"--encoding=utf-16le"} << false << false;
+    }
+
+    void followsUtf16Text()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, bigEndian);
+        QFETCH(bool, mark);
+        const auto utf16 = [&](const QString& text, bool withMark) {
+            QByteArray bytes;
+            for (const QChar c : (withMark ? QString(QChar(0xFEFF)) : QString()) + text) {
+                const char high = static_cast<char>(c.unicode() >> 8);
+                const char low = static_cast<char>(c.unicode() & 0xFF);
+                bytes += bigEndian ? QByteArray{&high, 1} + low : QByteArray{&low, 1} + high;
+            }
+            return bytes;
+        };
+        TempDir dir;
+        const QString live = dir.filePath("live.log");
+        Put(live, utf16("http://old/\n", mark));
+        QProcess process;
+        process.start(HARVIX_CLI_PATH, options + QStringList{"-F", live});
+        QVERIFY(process.waitForStarted());
+        QByteArray shown;
+        QCOMPARE(NextLine(process, shown), QByteArray("http://old/\n"));
+        const QByteArray more = utf16("GET http://appended/ x\n", false);
+        Append(live, more.left(9)); // half a code unit at the end
+        QTest::qWait(200);
+        Append(live, more.mid(9));
+        QCOMPARE(NextLine(process, shown), QByteArray("http://appended/\n"));
+        Put(live, utf16("http://again/\n", mark));
+        QCOMPARE(NextLine(process, shown), QByteArray("http://again/\n"));
+        QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(shown + process.readAllStandardOutput(), QByteArray());
+    }
+
     // -F as tail -F: the text so far, then appends (also an address cut between two writes),
     // a rotation by rename, a truncation and a file that appears later; each address once, as
     // soon as it is complete; SIGTERM ends with status 0.
@@ -626,24 +697,7 @@ private slots:
         process.start(HARVIX_CLI_PATH, {"-F", live, later});
         QVERIFY(process.waitForStarted());
         QByteArray shown;
-        // Waits for the next line; a minute only so that a regression fails instead of hanging.
-        const auto next = [&]() -> QByteArray {
-            QElapsedTimer timer;
-            timer.start();
-            while (!shown.contains('\n') && timer.elapsed() < 60000) {
-                process.waitForReadyRead(1000);
-                shown += process.readAllStandardOutput();
-            }
-            const qsizetype end = shown.indexOf('\n');
-            const QByteArray line = shown.left(end + 1);
-            shown.remove(0, end + 1);
-            return line;
-        };
-        const auto append = [](const QString& path, const QByteArray& bytes) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::Append));
-            QCOMPARE(file.write(bytes), bytes.size());
-        };
+        const auto next = [&] { return NextLine(process, shown); };
         QCOMPARE(next(), QByteArray("http://old/\n"));
         QByteArray errors;
         QVERIFY(QTest::qWaitFor(
@@ -653,9 +707,9 @@ private slots:
             },
             60000));
 
-        append(live, "GET http://appended/ x\nhttp://old/\nGET http://cut");
+        Append(live, "GET http://appended/ x\nhttp://old/\nGET http://cut");
         QCOMPARE(next(), QByteArray("http://appended/\n"));
-        append(live, "-here/ x\n");
+        Append(live, "-here/ x\n");
         QCOMPARE(next(), QByteArray("http://cut-here/\n"));
 
         QVERIFY(QFile::rename(live, live + ".1"));
@@ -670,7 +724,7 @@ private slots:
         QCOMPARE(next(), QByteArray("http://appeared/\n"));
 
         // What was written before the stop is read, and an address still open at the end counts.
-        append(later, "http://at-the-end/");
+        Append(later, "http://at-the-end/");
         QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
         QVERIFY(process.waitForFinished(60000));
         shown += process.readAllStandardOutput();
