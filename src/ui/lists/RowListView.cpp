@@ -80,10 +80,35 @@ void RowListView::SetHoverRow(int row)
         return;
     const int old = m_hoverRow;
     m_hoverRow = row;
-    for (const int r : {old, row}) {
-        if (r >= 0)
-            viewport()->update(QRect(0, rowViewportPosition(r), viewport()->width(), rowHeight(r)));
-    }
+    UpdateRow(old);
+    UpdateRow(row);
+}
+
+void RowListView::UpdateRow(int row)
+{
+    if (row >= 0 && model() != nullptr && row < model()->rowCount())
+        viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
+}
+
+void RowListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (previous.isValid())
+        UpdateRow(previous.row());
+    if (current.isValid())
+        UpdateRow(current.row());
+}
+
+void RowListView::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    UpdateRow(currentIndex().row());
+}
+
+void RowListView::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    UpdateRow(currentIndex().row());
 }
 
 bool RowListView::viewportEvent(QEvent* event)

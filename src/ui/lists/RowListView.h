@@ -25,11 +25,16 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // The focus frame spans the row: the rows it leaves and reaches are drawn again whole.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // Rows are as high as one line of the font with the style's margins.
     void FitRowHeight();
     void SetHoverRow(int row);
+    void UpdateRow(int row);
 
     int m_hoverRow = -1;
 };
