@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <exception>
 #include <numeric>
 
 namespace harvix {
@@ -251,6 +252,15 @@ void UrlListModel::Append(ListItems items)
                        std::make_move_iterator(items.end()));
     }
     endInsertRows();
+}
+
+void UrlListModel::Reserve(std::size_t count) noexcept
+{
+    try {
+        m_items.reserve(count);
+    } catch (const std::exception&) {
+        // Only a head start: without it the list grows by doubling.
+    }
 }
 
 void UrlListModel::AppendCopies(const ListItems& from, const std::vector<int>& indexes)

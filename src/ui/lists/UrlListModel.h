@@ -88,7 +88,8 @@ public:
     // stays).
     template <typename Change> void ChangeAll(Change change, bool textsChanged);
     void Clear();
-    void Reserve(std::size_t count) { m_items.reserve(count); }
+    // Room for `count` items, if there is memory for it: the items grow as they come anyway.
+    void Reserve(std::size_t count) noexcept;
     void SetItem(int row, ListItem item);
 
     int Count() const { return static_cast<int>(m_items.size()); }

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QtTest>
+#include <limits>
 
 using namespace harvix;
 
@@ -45,6 +46,18 @@ private slots:
         QCOMPARE(model.columnCount(), 1);
         model.Clear();
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // Room taken ahead of a read is only a head start: more than memory holds leaves the list
+    // as it was, and appending still works.
+    void reservingMoreThanMemoryIsHarmless()
+    {
+        UrlListModel model;
+        model.Reset({"Found URL"}, false, {{"http://a/", {}}});
+        model.Reserve(std::numeric_limits<std::size_t>::max() / 64);
+        model.Append(ListItem{"http://b/", {}});
+        QCOMPARE(model.Count(), 2);
+        QCOMPARE(model.data(model.index(1, 0)).toString(), QString("http://b/"));
     }
 
     // The lists alone: a format without names turns both lists into URLs; one with names
