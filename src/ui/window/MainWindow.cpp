@@ -207,8 +207,10 @@ void MainWindow::buildPages()
             readFiles({ToBytes(typed)});
     });
     connect(ui.targetEdit, &QLineEdit::textChanged, this, &MainWindow::targetChanged);
-    connect(ui.foundList, &QAbstractItemView::doubleClicked, this, &MainWindow::editSelectedAtPointer);
-    connect(ui.saveList, &QAbstractItemView::doubleClicked, this, &MainWindow::editSelectedAtPointer);
+    connect(ui.foundList, &QAbstractItemView::doubleClicked, this,
+            &MainWindow::editSelectedAtPointer);
+    connect(ui.saveList, &QAbstractItemView::doubleClicked, this,
+            &MainWindow::editSelectedAtPointer);
     ui.foundList->installEventFilter(this);
 
     // The Save list reports changes of its items' texts and states.
