@@ -2,8 +2,9 @@
 
 // A folder of the fuzz process's own, on a memory file system when there is one: the writers
 // sync every file they replace, which on a disk would cost far more than the code under test.
-// It is removed when the process ends normally.
+// It is removed when the process ends normally. And what the targets read back from it.
 
+#include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
 #include <string>
@@ -33,6 +34,21 @@ inline const std::string& ScratchFolder()
     }();
     (void)cleanup;
     return folder;
+}
+
+// A file's bytes, or "<missing>" when it cannot be read.
+inline std::string FileBytes(const std::string& path)
+{
+    std::string bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return "<missing>";
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0)
+        bytes.append(buf, n);
+    std::fclose(file);
+    return bytes;
 }
 
 } // namespace harvix::fuzz

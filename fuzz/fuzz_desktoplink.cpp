@@ -123,20 +123,6 @@ std::vector<std::string> Entries(const std::string& folder)
     return names;
 }
 
-std::string FileBytes(const std::string& path)
-{
-    std::string bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return "<missing>";
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0)
-        bytes.append(buf, n);
-    std::fclose(file);
-    return bytes;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -188,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (entries.size() != 1 || entries[0] != caption + ".desktop")
             Fail("the written file is not the caption's", caption,
                  entries.empty() ? "" : entries[0]);
-        if (FileBytes(inside + "/" + entries[0]) != bytes)
+        if (fuzz::FileBytes(inside + "/" + entries[0]) != bytes)
             Fail("the file is not the link's bytes", caption, bytes);
     } else if (!entries.empty()) {
         Fail("a refused link left a file", caption, entries[0]);

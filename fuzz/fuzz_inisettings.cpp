@@ -35,20 +35,6 @@ std::string MessageOf(const Expected<void>& done)
     return done ? std::string() : done.error().Message();
 }
 
-std::string FileBytes(const std::string& path)
-{
-    std::string bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "<missing>";
-    char buf[4096];
-    ssize_t n = 0;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0)
-        bytes.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
-    return bytes;
-}
-
 void PutFile(const std::string& path, const std::string& bytes)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -149,7 +135,7 @@ std::string Shown(std::string_view bytes)
 {
     std::fprintf(stderr, "%s: [%s] %s: got \"%s\", expected \"%s\"\nfile now: \"%s\"\n", what,
                  Shown(name.first).c_str(), Shown(name.second).c_str(), Shown(got).c_str(),
-                 Shown(want).c_str(), Shown(FileBytes(IniPath())).c_str());
+                 Shown(want).c_str(), Shown(fuzz::FileBytes(IniPath())).c_str());
     std::abort();
 }
 
@@ -236,15 +222,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         const std::string error = MessageOf(ini.WriteText(target.first, target.second, current));
         if (!error.empty()) {
-            if (FileBytes(path) != fileBytes)
+            if (fuzz::FileBytes(path) != fileBytes)
                 Fail("failed write-back changed the file", target, error, "");
             return 0;
         }
         CheckOthers("write-back", names, before, ReadAll(ini, names), {"", "\x01none"});
         // A value shorter than the reader's limit is the whole value: the file stays as it was.
-        if (current.size() < 1023 && FileBytes(path) != fileBytes)
-            Fail("write-back changed the file", target, FileBytes(path), fileBytes);
-        CheckOneLineChanged(fileBytes, FileBytes(path), target);
+        if (current.size() < 1023 && fuzz::FileBytes(path) != fileBytes)
+            Fail("write-back changed the file", target, fuzz::FileBytes(path), fileBytes);
+        CheckOneLineChanged(fileBytes, fuzz::FileBytes(path), target);
         return 0;
     }
 
@@ -252,14 +238,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!error.empty()) {
         if (error.find(path) == std::string::npos)
             Fail("message does not name the file", target, error, path);
-        if (FileBytes(path) != fileBytes)
-            Fail("failed write changed the file", target, FileBytes(path), fileBytes);
+        if (fuzz::FileBytes(path) != fileBytes)
+            Fail("failed write changed the file", target, fuzz::FileBytes(path), fileBytes);
         return 0;
     }
     const std::string got = ini.ReadText(target.first, target.second, kMissing);
     if (got != AsReadBack(value))
         Fail("written value", target, got, AsReadBack(value));
     CheckOthers("write", names, before, ReadAll(ini, names), target);
-    CheckOneLineChanged(fileBytes, FileBytes(path), target);
+    CheckOneLineChanged(fileBytes, fuzz::FileBytes(path), target);
     return 0;
 }

@@ -90,20 +90,6 @@ const std::string& Root()
     return root;
 }
 
-std::string FileBytes(const std::string& path)
-{
-    std::string bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return "<missing>";
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0)
-        bytes.append(buf, n);
-    std::fclose(file);
-    return bytes;
-}
-
 void RemoveAll(const std::string& folder)
 {
     for (const std::string& name : Entries(folder)) {
@@ -143,16 +129,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fail("an address with a line break was written", inside, caption, url);
         if (entries.size() != 1 || entries[0] != caption + ".url")
             Fail("the written file is not the caption's", inside, caption, path);
-        if (FileBytes(path) != "[InternetShortcut]\r\nURL=" + url + "\r\n")
-            Fail("the file does not hold exactly the address", inside, caption, FileBytes(path));
+        if (fuzz::FileBytes(path) != "[InternetShortcut]\r\nURL=" + url + "\r\n")
+            Fail("the file does not hold exactly the address", inside, caption,
+                 fuzz::FileBytes(path));
         // Other bytes under the same name go beside it; the same bytes count as saved.
         if (!WriteShortcutFile(path, url) || Entries(inside).size() != 1)
             Fail("the same shortcut again was not taken as saved", inside, caption, path);
         const std::string second = MessageOf(WriteShortcutFile(path, url + "x"));
         const std::string secondPath = inside + "/" + caption + " (2).url";
         if (second.empty() &&
-            (FileBytes(path) != "[InternetShortcut]\r\nURL=" + url + "\r\n" ||
-             FileBytes(secondPath) != "[InternetShortcut]\r\nURL=" + url + "x\r\n"))
+            (fuzz::FileBytes(path) != "[InternetShortcut]\r\nURL=" + url + "\r\n" ||
+             fuzz::FileBytes(secondPath) != "[InternetShortcut]\r\nURL=" + url + "x\r\n"))
             Fail("a second address replaced the first", inside, caption, secondPath);
         if (!second.empty() && Entries(inside).size() != 1)
             Fail("a failed second write left a file", inside, caption, second);
