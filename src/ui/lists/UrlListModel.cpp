@@ -231,27 +231,31 @@ void UrlListModel::SetItems(ListItems items)
     endResetModel();
 }
 
-void UrlListModel::Append(ListItems items)
+template <typename Fill> void UrlListModel::Appended(std::size_t count, Fill fill)
 {
     Unsort();
-    if (items.empty())
+    if (count == 0)
         return;
+    const std::size_t first = m_items.size();
     if (m_filter.Active()) {
-        const std::size_t first = m_items.size();
-        m_items.insert(m_items.end(), std::make_move_iterator(items.begin()),
-                       std::make_move_iterator(items.end()));
+        fill();
         ShowNew(first);
         return;
     }
-    const int first = Count();
-    beginInsertRows({}, first, first + static_cast<int>(items.size()) - 1);
-    if (m_items.empty()) {
-        m_items = std::move(items);
-    } else {
-        m_items.insert(m_items.end(), std::make_move_iterator(items.begin()),
-                       std::make_move_iterator(items.end()));
-    }
+    beginInsertRows({}, static_cast<int>(first), static_cast<int>(first + count) - 1);
+    fill();
     endInsertRows();
+}
+
+void UrlListModel::Append(ListItems items)
+{
+    Appended(items.size(), [&] {
+        if (m_items.empty())
+            m_items = std::move(items);
+        else
+            m_items.insert(m_items.end(), std::make_move_iterator(items.begin()),
+                           std::make_move_iterator(items.end()));
+    });
 }
 
 void UrlListModel::Reserve(std::size_t count) noexcept
@@ -265,28 +269,21 @@ void UrlListModel::Reserve(std::size_t count) noexcept
 
 void UrlListModel::AppendCopies(const ListItems& from, const std::vector<int>& indexes)
 {
-    Unsort();
     const auto valid = [&](int i) { return i >= 0 && static_cast<std::size_t>(i) < from.size(); };
     const auto count =
         static_cast<std::size_t>(std::count_if(indexes.begin(), indexes.end(), valid));
-    if (count == 0)
-        return;
-    const std::size_t first = m_items.size();
-    const auto fill = [&] {
-        m_items.reserve(first + count);
+    Appended(count, [&] {
+        m_items.reserve(m_items.size() + count);
         for (const int i : indexes) {
             if (valid(i))
                 m_items.push_back(from[static_cast<std::size_t>(i)]);
         }
-    };
-    if (m_filter.Active()) {
-        fill();
-        ShowNew(first);
-        return;
-    }
-    beginInsertRows({}, static_cast<int>(first), static_cast<int>(first + count) - 1);
-    fill();
-    endInsertRows();
+    });
+}
+
+void UrlListModel::AppendCopies(const ListItems& from)
+{
+    Appended(from.size(), [&] { m_items.insert(m_items.end(), from.begin(), from.end()); });
 }
 
 void UrlListModel::ShowNew(std::size_t first)
@@ -302,16 +299,7 @@ void UrlListModel::ShowNew(std::size_t first)
 
 void UrlListModel::Append(ListItem item)
 {
-    Unsort();
-    if (m_filter.Active()) {
-        m_items.push_back(std::move(item));
-        ShowNew(m_items.size() - 1);
-        return;
-    }
-    const int row = Count();
-    beginInsertRows({}, row, row);
-    m_items.push_back(std::move(item));
-    endInsertRows();
+    Appended(1, [&] { m_items.push_back(std::move(item)); });
 }
 
 void UrlListModel::Remove(int row)

@@ -78,6 +78,8 @@ public:
     // Appends copies of the items of `from` at `indexes` (invalid ones skipped), in one change
     // and without a list in between: Add on a million selected rows.
     void AppendCopies(const ListItems& from, const std::vector<int>& indexes);
+    // Appends copies of all of `from` (Add All), without a list in between.
+    void AppendCopies(const ListItems& from);
     void Remove(int row);
     // Removes the items listed (in any order, repeats allowed) in one change.
     void Remove(const std::vector<int>& items);
@@ -174,6 +176,9 @@ private:
     void Unsort();
     // Shows those of the items from `first` on that the filter takes.
     void ShowNew(std::size_t first);
+    // Appends `count` items by `fill` as one change: rows inserted, or under a filter those of
+    // them it takes.
+    template <typename Fill> void Appended(std::size_t count, Fill fill);
 
     QStringList m_headers;
     bool m_named = false;

@@ -178,7 +178,7 @@ void UrlLists::AddAllToSave()
     if (m_found.Empty())
         return;
     if (!m_found.Filtered()) {
-        m_save.Append(ListItems(m_found.Items()));
+        m_save.AppendCopies(m_found.Items());
         emit Changed(Which::Save);
         return;
     }
