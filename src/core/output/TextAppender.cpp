@@ -145,6 +145,7 @@ public:
 
     bool AlreadyWritten() const { return m_written; }
     off_t Size() const { return m_size; }
+    bool LastLineOpen() const { return m_size != 0 && m_last != '\n'; }
 
     // What must follow the old text so that its last line ends, before the empty line.
     std::string_view LineEndNeeded() const
@@ -632,10 +633,19 @@ public:
                                 const std::function<std::string_view(std::size_t)>& urlAt)
     {
         TextShape shape;
-        const off_t end = ReadFrom(0, [&](std::string_view bytes) {
+        const auto observe = [&](std::string_view bytes) {
             shape.Observe(bytes);
             return true;
-        });
+        };
+        off_t end = ReadFrom(0, observe);
+        Step("read");
+        // A line another program is writing can be seen half written: the kernel copies a write
+        // that crosses a page in steps, and the file's size grows with each. Its end follows in
+        // moments; without waiting for it, the new block would start with a line end too many.
+        for (int pause = 1; end > 0 && shape.LastLineOpen() && pause <= 16; pause *= 2) {
+            ::usleep(useconds_t(pause) * 1000);
+            end = ReadFrom(end, observe);
+        }
         if (end < 0)
             return *m_error;
         return shape.AlreadyWritten() ? AppendInPlace(shape, count, urlAt) : Rewrite(count, urlAt);

@@ -105,6 +105,7 @@ private slots:
     void appendKilledAtEveryStep_data();
     void appendKilledAtEveryStep();
     void appendBlockStaysWholeBesideLogger();
+    void appendWaitsForAHalfWrittenLine();
     void appendKilledWhenTheFileGrows();
 
     // Output targets the window can be pointed at but that cannot take a file. Checked on the
@@ -664,6 +665,28 @@ void TestTextAppender::appendBlockStaysWholeBesideLogger()
     const QList<QByteArray> lines = text.mid(7).split('\n');
     for (int i = 0; i + 1 < lines.size(); ++i)
         QCOMPARE(lines[i], "logger " + QByteArray::number(i) + "\r");
+}
+
+// Another program's line caught half written when the old text is read: its end follows at
+// once, and the new block must not start with a line end of its own too.
+void TestTextAppender::appendWaitsForAHalfWrittenLine()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    static QString path;
+    path = dir.filePath("app.log");
+    QVERIFY(WriteAll(path, "start\r\nhalf"));
+    SetTextAppendStepHook([](const char* step) {
+        if (std::strcmp(step, "read") == 0) {
+            QFile file(path);
+            if (file.open(QIODevice::Append))
+                file.write(" written\r\n");
+        }
+    });
+    const std::string error = AppendText(Std(path), {"http://u/"});
+    SetTextAppendStepHook(nullptr);
+    QCOMPARE(error, std::string());
+    QCOMPARE(ReadAll(path), QByteArray("start\r\nhalf written\r\n\r\nhttp://u/\r\n"));
 }
 
 // SIGKILL as soon as the file's size changes, with no help from inside the save: the next save
