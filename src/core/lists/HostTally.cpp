@@ -63,22 +63,41 @@ std::uint64_t OrderWord(std::string_view name, std::size_t at)
 
 std::string_view HostOf(std::string_view address)
 {
-    const std::size_t scheme = address.find("://");
-    if (scheme == std::string_view::npos)
-        return {};
+    // Nearly every address starts with its scheme: the "://" right after it is found without
+    // a search. One pass over the rest finds the host's end, the last '@' and the port's ':'.
+    const auto inScheme = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '-' || c == '.';
+    };
+    std::size_t scheme = 0;
+    while (scheme < address.size() && inScheme(address[scheme]))
+        ++scheme;
+    if (address.substr(scheme, 3) != "://") {
+        scheme = address.find("://");
+        if (scheme == std::string_view::npos)
+            return {};
+    }
     const char* begin = address.data() + scheme + 3;
     const char* end = address.data() + address.size();
+    const char* colon = nullptr;
     const char* stop = begin;
-    while (stop != end && *stop != '/' && *stop != '?' && *stop != '#')
-        ++stop;
-    std::string_view rest(begin, static_cast<std::size_t>(stop - begin));
-    if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos)
-        rest.remove_prefix(at + 1);
+    for (; stop != end; ++stop) {
+        const char c = *stop;
+        if (c == '/' || c == '?' || c == '#')
+            break;
+        if (c == '@') {
+            begin = stop + 1;
+            colon = nullptr;
+        } else if (c == ':' && colon == nullptr) {
+            colon = stop;
+        }
+    }
+    const std::string_view rest(begin, static_cast<std::size_t>(stop - begin));
     if (rest.starts_with('[')) {
         const std::size_t close = rest.find(']');
         return close == std::string_view::npos ? rest : rest.substr(0, close + 1);
     }
-    return rest.substr(0, rest.find(':'));
+    return {begin, static_cast<std::size_t>((colon != nullptr ? colon : stop) - begin)};
 }
 
 std::string HostKey(std::string_view host)
@@ -147,20 +166,40 @@ HostTally::Id HostTally::Insert(std::string_view host, std::uint32_t hash, std::
 {
     Slot& slot = m_slots[SlotOf(host, hash)];
     if (slot.id == 0) {
-        m_hosts.push_back({0, 0, m_names.size(), static_cast<std::uint32_t>(host.size())});
-        std::transform(host.begin(), host.end(), std::back_inserter(m_names), LowerAscii);
+        m_hosts.push_back(Stored(host));
         slot = {hash, static_cast<std::uint32_t>(m_hosts.size())};
     }
     Host& counted = m_hosts[slot.id - 1];
-    counted.addresses += addresses;
+    constexpr std::uint32_t kMost = std::numeric_limits<std::uint32_t>::max();
+    counted.addresses = addresses >= kMost - counted.addresses
+                            ? kMost
+                            : counted.addresses + static_cast<std::uint32_t>(addresses);
     counted.sightings += sightings;
     return slot.id - 1;
+}
+
+HostTally::Host HostTally::Stored(std::string_view host)
+{
+    if (m_names.empty() || m_names.back().capacity() - m_names.back().size() < host.size()) {
+        // Small for a few hosts, 2 MiB pieces for many.
+        NameBlock block;
+        block.reserve(std::max(host.size(), std::clamp<std::size_t>(m_nameBytes, 4096, kHugePage)));
+        m_names.push_back(std::move(block));
+    }
+    NameBlock& block = m_names.back();
+    const std::size_t at = block.size();
+    block.resize(at + host.size());
+    std::transform(host.begin(), host.end(), block.begin() + static_cast<std::ptrdiff_t>(at),
+                   LowerAscii);
+    m_nameBytes += host.size();
+    return {0, 0, static_cast<std::uint32_t>(host.size()),
+            static_cast<std::uint32_t>(m_names.size() - 1), static_cast<std::uint32_t>(at)};
 }
 
 std::string_view HostTally::Name(Id id) const
 {
     const Host& host = m_hosts[id];
-    return {m_names.data() + host.offset, host.size};
+    return {m_names[host.block].data() + host.at, host.size};
 }
 
 HostTally::Id HostTally::Find(std::string_view host) const
@@ -184,7 +223,7 @@ bool HostTally::SameName(const Host& host, std::string_view name) const
 {
     if (host.size != name.size())
         return false;
-    const char* known = m_names.data() + host.offset;
+    const char* known = m_names[host.block].data() + host.at;
     for (std::size_t i = 0; i < name.size(); ++i) {
         if (known[i] != LowerAscii(name[i]))
             return false;
@@ -207,32 +246,33 @@ void HostTally::Rehash(std::size_t slots)
     }
 }
 
-std::vector<HostTally::Id> HostTally::Sorted(Order order, bool descending) const
+HostTally::Ids HostTally::Sorted(Order order, bool descending) const
 {
     if (order != Order::Name)
         return ByCounts(order, descending);
-    std::vector<Id> ids = ByName();
+    Ids ids = ByName();
     if (descending)
         std::reverse(ids.begin(), ids.end());
     return ids;
 }
 
-std::vector<HostTally::Id> HostTally::ByCounts(Order order, bool descending) const
+HostTally::Ids HostTally::ByCounts(Order order, bool descending) const
 {
     // Equal counts keep first-seen order: a stable sort of the ids as they are. Comparing a
-    // million keys would take most of the time allowed; both counts usually fit a number of 64
-    // bits, which a radix sort orders in a pass or two.
+    // million keys would take most of the time allowed; both counts usually fit a number of 32
+    // bits together, which a radix sort orders in a pass or two.
+    using Counts = std::pair<std::uint64_t, std::uint64_t>;
     const auto key = [&](const Host& h) {
-        return order == Order::Sightings ? std::pair(h.sightings, h.addresses)
-                                         : std::pair(h.addresses, h.sightings);
+        return order == Order::Sightings ? Counts(h.sightings, h.addresses)
+                                         : Counts(h.addresses, h.sightings);
     };
     std::uint64_t most[2] = {0, 0};
     for (const Host& host : m_hosts) {
         most[0] = std::max(most[0], key(host).first);
         most[1] = std::max(most[1], key(host).second);
     }
+    Ids ids(m_hosts.size());
     constexpr std::uint64_t kHalf = std::numeric_limits<std::uint32_t>::max();
-    std::vector<Id> ids(m_hosts.size());
     if (most[0] > kHalf || most[1] > kHalf) {
         std::iota(ids.begin(), ids.end(), Id(0));
         std::stable_sort(ids.begin(), ids.end(), [&](Id a, Id b) {
@@ -241,47 +281,73 @@ std::vector<HostTally::Id> HostTally::ByCounts(Order order, bool descending) con
         });
         return ids;
     }
-    struct Keyed
-    {
-        std::uint64_t key;
-        Id id;
-    };
-    LargeVector<Keyed> keyed(m_hosts.size());
-    LargeVector<Keyed> spare(m_hosts.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i) {
-        const auto [first, second] = key(m_hosts[i]);
-        const std::uint64_t packed = first << 32 | second;
-        keyed[i] = {descending ? ~packed : packed, static_cast<Id>(i)};
-    }
-    const std::uint64_t used = descending ? ~std::uint64_t(0) : most[0] << 32 | most[1];
-    // 16 bits a pass, from the lowest; digits that are the same in every key are skipped.
-    constexpr int kBits = 16;
-    std::vector<std::size_t> start(std::size_t(1) << kBits);
-    for (int shift = 0; shift < 64; shift += kBits) {
-        std::uint64_t any = 0;
-        std::uint64_t all = ~std::uint64_t(0);
-        for (const Keyed& k : keyed) {
-            any |= k.key;
-            all &= k.key;
+    // The second count in the low bits, the first above it; descending turns every bit over.
+    const auto sorted = [&]<typename Number>(Number) {
+        const int low = std::bit_width(most[1]);
+        const int bits = std::bit_width(most[0]) + low;
+        const std::uint64_t all = bits == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << bits) - 1;
+        struct Keyed
+        {
+            Number key;
+            Id id;
+        };
+        LargeVector<Keyed> keyed(m_hosts.size());
+        Number any = 0;
+        Number every = static_cast<Number>(all);
+        for (std::size_t i = 0; i < keyed.size(); ++i) {
+            const auto [first, second] = key(m_hosts[i]);
+            const std::uint64_t packed = first << low | second;
+            const auto k = static_cast<Number>(descending ? ~packed & all : packed);
+            keyed[i] = {k, static_cast<Id>(i)};
+            any |= k;
+            every &= k;
         }
-        if ((((any ^ all) & used) >> shift & 0xFFFF) == 0)
-            continue;
-        std::fill(start.begin(), start.end(), 0);
-        for (const Keyed& k : keyed)
-            ++start[k.key >> shift & 0xFFFF];
-        std::size_t at = 0;
-        for (std::size_t& s : start)
-            at += std::exchange(s, at);
-        for (const Keyed& k : keyed)
-            spare[start[k.key >> shift & 0xFFFF]++] = k;
-        keyed.swap(spare);
-    }
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        ids[i] = keyed[i].id;
+        RadixSort(keyed, std::uint64_t(any ^ every), ids);
+    };
+    if (std::bit_width(most[0]) + std::bit_width(most[1]) <= 32)
+        sorted(std::uint32_t(0));
+    else
+        sorted(std::uint64_t(0));
     return ids;
 }
 
-std::vector<HostTally::Id> HostTally::ByName() const
+template <typename Keyed>
+void HostTally::RadixSort(LargeVector<Keyed>& keyed, std::uint64_t varies, Ids& into)
+{
+    // 16 bits a pass, from the lowest; digits that are the same in every key are skipped. The
+    // last pass puts the ids in their places directly.
+    constexpr int kBits = 16;
+    constexpr std::uint64_t kDigit = (std::uint64_t(1) << kBits) - 1;
+    std::vector<int> shifts;
+    for (int shift = 0; shift < int(sizeof(Keyed::key) * 8); shift += kBits) {
+        if ((varies >> shift & kDigit) != 0)
+            shifts.push_back(shift);
+    }
+    LargeVector<Keyed> spare;
+    std::vector<std::size_t> start(std::size_t(1) << kBits);
+    for (std::size_t pass = 0; pass < shifts.size(); ++pass) {
+        const int shift = shifts[pass];
+        std::fill(start.begin(), start.end(), 0);
+        for (const Keyed& k : keyed)
+            ++start[k.key >> shift & kDigit];
+        std::size_t at = 0;
+        for (std::size_t& s : start)
+            at += std::exchange(s, at);
+        if (pass + 1 == shifts.size()) {
+            for (const Keyed& k : keyed)
+                into[start[k.key >> shift & kDigit]++] = k.id;
+            return;
+        }
+        spare.resize(keyed.size());
+        for (const Keyed& k : keyed)
+            spare[start[k.key >> shift & kDigit]++] = k;
+        keyed.swap(spare);
+    }
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        into[i] = keyed[i].id;
+}
+
+HostTally::Ids HostTally::ByName() const
 {
     // Each key carries the first 16 bytes of its name as numbers; only names that agree that
     // far are compared in full.
@@ -302,7 +368,7 @@ std::vector<HostTally::Id> HostTally::ByName() const
             return a.name[1] < b.name[1];
         return Name(a.id) < Name(b.id);
     });
-    std::vector<Id> ids(keys.size());
+    Ids ids(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
         ids[i] = keys[i].id;
     return ids;
@@ -322,6 +388,7 @@ void HostTally::Clear()
 {
     m_hosts = {};
     m_names = {};
+    m_nameBytes = 0;
     m_slots = {};
 }
 

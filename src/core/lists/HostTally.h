@@ -56,7 +56,8 @@ public:
     // The same for many addresses at once, faster: the table is looked up for several of them
     // at a time, so that their cache misses overlap.
     void Add(std::span<const Sighted> addresses);
-    // `addresses` and `sightings` counted for `host`; its id.
+    // `addresses` and `sightings` counted for `host`; its id. A host's addresses stop at
+    // 4,294,967,295, more than a list can hold.
     Id Count(std::string_view host, std::uint64_t addresses, std::uint64_t sightings);
 
     // Room for the hosts of `addresses` addresses at most, so that counting them never has to
@@ -77,7 +78,8 @@ public:
 
     // Every id in `order`. Hosts with equal counts stay in first-seen order, whichever way the
     // counts go; by name descending is the reverse of ascending.
-    std::vector<Id> Sorted(Order order, bool descending) const;
+    using Ids = std::vector<Id, HugePageAllocator<Id>>;
+    Ids Sorted(Order order, bool descending) const;
 
     // The hosts, most addresses first, then most sightings, then first seen first; the tally is
     // empty afterwards.
@@ -85,12 +87,15 @@ public:
     void Clear();
 
 private:
+    // 24 bytes: a million hosts are mostly fresh memory, and its first touch is what counting
+    // them costs most.
     struct Host
     {
-        std::uint64_t addresses;
         std::uint64_t sightings;
-        std::size_t offset; // of the name in m_names
+        std::uint32_t addresses; // stops at its largest value
         std::uint32_t size;
+        std::uint32_t block; // of the name in m_names
+        std::uint32_t at;
     };
 
     struct Slot
@@ -99,20 +104,28 @@ private:
         std::uint32_t id; // + 1; 0 when free
     };
     template <typename T> using LargeVector = std::vector<T, HugePageAllocator<T>>;
+    using NameBlock = LargeVector<char>;
 
     // Room in the table must have been made.
     Id Insert(std::string_view host, std::uint32_t hash, std::uint64_t addresses,
               std::uint64_t sightings);
+    // A new host with its name stored.
+    Host Stored(std::string_view host);
     std::size_t SlotOf(std::string_view host, std::uint32_t hash) const;
     void Rehash(std::size_t slots);
     bool SameName(const Host& host, std::string_view name) const;
-    std::vector<Id> ByName() const;
-    std::vector<Id> ByCounts(Order order, bool descending) const;
+    Ids ByName() const;
+    Ids ByCounts(Order order, bool descending) const;
+    template <typename Key>
+    static void RadixSort(LargeVector<Key>& keys, std::uint64_t varies, Ids& into);
 
     // A million hosts are looked up at random: each look-up should cost one cache miss, and
     // fresh memory comes in huge pages.
     LargeVector<Host> m_hosts;
-    LargeVector<char> m_names; // every host's name in lower case, back to back
+    // Every host's name in lower case, back to back in blocks that never move: growing one
+    // block would copy every name and touch twice the memory.
+    std::vector<NameBlock> m_names;
+    std::size_t m_nameBytes = 0;
     LargeVector<Slot> m_slots; // open addressing, a power of two, at most half full
 };
 

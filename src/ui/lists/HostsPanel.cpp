@@ -71,7 +71,7 @@ QVariant HostListModel::headerData(int section, Qt::Orientation orientation, int
     }
 }
 
-std::vector<HostTally::Id> HostListModel::Sorted(int column, Qt::SortOrder order) const
+HostTally::Ids HostListModel::Sorted(int column, Qt::SortOrder order) const
 {
     const HostTally::Order by = column == kHost        ? HostTally::Order::Name
                                 : column == kSightings ? HostTally::Order::Sightings

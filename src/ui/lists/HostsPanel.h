@@ -37,10 +37,10 @@ public:
     std::vector<int> Rows() const;
 
 private:
-    std::vector<HostTally::Id> Sorted(int column, Qt::SortOrder order) const;
+    HostTally::Ids Sorted(int column, Qt::SortOrder order) const;
 
     HostTally m_hosts;
-    std::vector<HostTally::Id> m_rows; // the host shown in each row
+    HostTally::Ids m_rows; // the host shown in each row
 };
 
 class HostsPanel : public RowListView

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <numeric>
 #include <random>
 #include <span>
 #include <string>
@@ -35,6 +36,11 @@ private slots:
         QTest::newRow("https") << QByteArray("https://s.example/") << QByteArray("s.example");
         QTest::newRow("empty host") << QByteArray("http:///path") << QByteArray("");
         QTest::newRow("no scheme") << QByteArray("example.org/a") << QByteArray("");
+        QTest::newRow("two @") << QByteArray("http://a@b:c@Host:1/") << QByteArray("Host");
+        QTest::newRow("colon in the user only") << QByteArray("http://u:p@h/") << QByteArray("h");
+        QTest::newRow("text before the scheme")
+            << QByteArray("see: http://h:1/x") << QByteArray("h");
+        QTest::newRow("scheme ends the text") << QByteArray("http:/") << QByteArray("");
     }
 
     void hostOfAnAddress()
@@ -165,6 +171,48 @@ private slots:
                         got.emplace_back(tally->Name(id));
                     QCOMPARE(got, expected(order, descending));
                 }
+            }
+        }
+    }
+
+    // Counts of every size order alike: both in 32 bits together, in 64 together, and beyond
+    // 32 bits each. Many ties: equal counts stay in first-seen order both ways.
+    void countsOfEverySizeKeepTheirOrder_data()
+    {
+        QTest::addColumn<quint64>("addressScale");
+        QTest::addColumn<quint64>("sightingScale");
+        QTest::newRow("32 bits together") << quint64(1) << quint64(1);
+        QTest::newRow("64 bits together") << quint64(1) << (quint64(1) << 28);
+        QTest::newRow("sightings beyond 32 bits") << quint64(1) << (quint64(1) << 36);
+        QTest::newRow("all counts zero") << quint64(0) << quint64(0);
+    }
+    void countsOfEverySizeKeepTheirOrder()
+    {
+        QFETCH(quint64, addressScale);
+        QFETCH(quint64, sightingScale);
+        std::mt19937 random(7);
+        HostTally tally;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> counts;
+        for (int i = 0; i < 5000; ++i) {
+            counts.emplace_back(addressScale * (random() % 6), sightingScale * (random() % 9));
+            tally.Count("h" + std::to_string(i), counts.back().first, counts.back().second);
+        }
+        for (const auto order : {HostTally::Order::Addresses, HostTally::Order::Sightings}) {
+            for (const bool descending : {false, true}) {
+                std::vector<std::size_t> expected(counts.size());
+                std::iota(expected.begin(), expected.end(), std::size_t(0));
+                const auto key = [&](std::size_t i) {
+                    return order == HostTally::Order::Addresses
+                               ? counts[i]
+                               : std::pair(counts[i].second, counts[i].first);
+                };
+                std::stable_sort(expected.begin(), expected.end(), [&](auto a, auto b) {
+                    return descending ? key(a) > key(b) : key(a) < key(b);
+                });
+                const HostTally::Ids got = tally.Sorted(order, descending);
+                QCOMPARE(got.size(), expected.size());
+                for (std::size_t i = 0; i < got.size(); ++i)
+                    QCOMPARE(std::size_t(got[i]), expected[i]);
             }
         }
     }
