@@ -40,7 +40,7 @@ void RowFilter::Keep(const ListItems& items, std::size_t count, ItemOf itemOf, b
     };
     constexpr std::size_t kTwoThreadsFrom = 50000;
     std::size_t split = count; // the second half, from here, is tested on a thread of its own
-    std::vector<int> later;
+    Rows later;
     std::thread second;
     if (count >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1) {
         split = count / 2;

@@ -29,7 +29,10 @@ public:
     int Item(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
     // The row that shows `item`, or -1.
     int Row(int item) const;
-    const std::vector<int>& Items() const { return m_rows; }
+    // In huge pages: a keystroke can fill a million rows anew, and small pages would cost it a
+    // page fault every thousand.
+    using Rows = std::vector<int, HugePageAllocator<int>>;
+    const Rows& Items() const { return m_rows; }
 
     // The matching items in the view's order: `order` lists the items by view row, or is
     // empty for first-seen order.
@@ -57,7 +60,7 @@ private:
     void Keep(const ListItems& items, std::size_t count, ItemOf itemOf, bool inPlace);
 
     ItemMatch m_match;
-    std::vector<int> m_rows;
+    Rows m_rows;
     bool m_ascending = true; // m_rows in first-seen order, so a search can halve
 };
 

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace harvix {
 
@@ -60,8 +64,6 @@ std::optional<TextMatch> TextMatch::Make(const QString& text, bool regex)
     auto plain = std::make_shared<Plain>();
     for (const QChar c : text)
         plain->needle += static_cast<char>(Fold(static_cast<char>(c.unicode())));
-    const char first = plain->needle.empty() ? '\0' : plain->needle[0];
-    plain->upperFirst = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
     match.m_plain = std::move(plain);
     return match;
 }
@@ -108,31 +110,63 @@ bool TextMatch::PlainMatches(std::string_view bytes) const
         return true;
     if (bytes.size() < length)
         return false;
-    // Places where the needle's first byte is, in either case, are found by memchr, many bytes
-    // a step; each case is looked up again only once passed, so no byte is scanned twice.
-    const char* const last = bytes.data() + (bytes.size() - length); // the last possible start
-    const auto find = [last](const char* from, char c) -> const char* {
-        return from <= last ? static_cast<const char*>(
-                                  std::memchr(from, c, static_cast<std::size_t>(last - from) + 1))
-                            : nullptr;
+    const char* const data = bytes.data();
+    const std::size_t starts = bytes.size() - length + 1; // places the needle can start at
+    const auto follows = [&](const char* at) {
+        for (std::size_t i = 1; i < length; ++i) {
+            if (Fold(at[i]) != static_cast<std::uint8_t>(needle[i]))
+                return false;
+        }
+        return true;
     };
-    const char lower = needle[0];
-    const char upper = m_plain->upperFirst;
-    const char* nextLower = find(bytes.data(), lower);
-    const char* nextUpper = upper != lower ? find(bytes.data(), upper) : nullptr;
-    while (nextLower != nullptr || nextUpper != nullptr) {
-        const bool lowerFirst =
-            nextUpper == nullptr || (nextLower != nullptr && nextLower < nextUpper);
-        const char* at = lowerFirst ? nextLower : nextUpper;
-        std::size_t i = 1;
-        while (i < length && Fold(at[i]) == static_cast<std::uint8_t>(needle[i]))
-            ++i;
-        if (i == length)
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    // Sixteen places a step: the needle's first two bytes are compared at each, in either case
+    // at once (a letter's case bit set on both sides), so a one-letter word costs one pass
+    // and few places are looked at further.
+    const std::size_t second = length > 1 ? 1 : 0;
+    const auto caseBit = [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? 0x20 : 0); };
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i firstCase = _mm_set1_epi8(caseBit(needle[0]));
+    const __m128i next = _mm_set1_epi8(needle[second]);
+    const __m128i nextCase = _mm_set1_epi8(caseBit(needle[second]));
+    // The places from `from` on whose first two bytes are the needle's.
+    const auto places = [&](std::size_t from) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + second));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstCase), first),
+                                            _mm_cmpeq_epi8(_mm_or_si128(b, nextCase), next))));
+    };
+    const auto anyFollows = [&](std::size_t from, unsigned found) {
+        for (; found != 0; found &= found - 1) {
+            if (follows(data + from + static_cast<std::size_t>(std::countr_zero(found))))
+                return true;
+        }
+        return false;
+    };
+    if (bytes.size() >= second + 16) {
+        // Loads reach `second` bytes past the sixteen places; the last step goes back to end at
+        // the last byte, over places already looked at, instead of a byte at a time.
+        const std::size_t lastLoad = bytes.size() - second - 16;
+        for (; at < lastLoad && at < starts; at += 16) {
+            unsigned found = places(at);
+            if (starts - at < 16)
+                found &= (1u << (starts - at)) - 1;
+            if (anyFollows(at, found))
+                return true;
+        }
+        if (at >= starts)
+            return false;
+        unsigned found = places(lastLoad) >> (at - lastLoad) << (at - lastLoad);
+        if (starts - lastLoad < 16)
+            found &= (1u << (starts - lastLoad)) - 1;
+        return anyFollows(lastLoad, found);
+    }
+#endif
+    for (; at < starts; ++at) {
+        if (Fold(data[at]) == static_cast<std::uint8_t>(needle[0]) && follows(data + at))
             return true;
-        if (lowerFirst)
-            nextLower = find(at + 1, lower);
-        else
-            nextUpper = find(at + 1, upper);
     }
     return false;
 }

@@ -29,8 +29,7 @@ public:
 private:
     struct Plain
     {
-        std::string needle;  // ASCII, lower case
-        char upperFirst = 0; // the needle's first byte in upper case (the same when no letter)
+        std::string needle; // ASCII, lower case
     };
 
     TextMatch() = default;

@@ -402,7 +402,7 @@ void UrlListModel::NarrowFilter(ItemMatch match)
 std::vector<int> UrlListModel::ShownItems() const
 {
     if (m_filter.Active())
-        return m_filter.Items();
+        return {m_filter.Items().begin(), m_filter.Items().end()};
     if (!m_order.empty())
         return m_order;
     std::vector<int> all(m_items.size());

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QtTest>
+#include <random>
 
 using namespace harvix;
 
@@ -100,6 +101,43 @@ private slots:
         const std::optional<TextMatch> match = TextMatch::Make(text, regex);
         QVERIFY(match);
         QCOMPARE(match->Matches(std::string_view(bytes.constData(), bytes.size())), matches);
+    }
+
+    // Words of one to four bytes (sometimes up to 40) in random texts of every length up to 70
+    // (sometimes 200), in random case,
+    // against the obvious rule: both sides in lower case, then a search. Matches fall at every
+    // place of a step of sixteen, at both ends and across steps.
+    void plainMatchesTheObviousRule()
+    {
+        std::mt19937 random(5);
+        const std::string alphabet = "abwWAB/:.-\x01\x7f\xc3`@[{";
+        const auto lower = [](std::string text) {
+            for (char& c : text)
+                c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            return text;
+        };
+        for (int round = 0; round < 20000; ++round) {
+            std::string bytes(random() % (round % 10 == 0 ? 200 : 71), ' ');
+            for (char& c : bytes)
+                c = alphabet[random() % alphabet.size()];
+            std::string needle(1 + random() % (round % 7 == 0 ? 40 : 4), ' ');
+            for (char& c : needle)
+                c = alphabet[random() % 8];
+            if (round % 3 == 0 && needle.size() <= bytes.size()) { // a copy in another case
+                std::size_t at = random() % (bytes.size() - needle.size() + 1);
+                for (const char c : needle)
+                    bytes[at++] = random() % 2 ? c : static_cast<char>(std::toupper(c));
+            }
+            const bool expected = lower(bytes).find(lower(needle)) != std::string::npos;
+            const std::optional<TextMatch> match = TextMatch::Make(
+                QString::fromLatin1(needle.data(), qsizetype(needle.size())), false);
+            QVERIFY(match);
+            if (match->Matches(bytes) != expected)
+                QFAIL(qPrintable(
+                    QString("\"%1\" in \"%2\"")
+                        .arg(QString::fromLatin1(needle.data()),
+                             QString::fromLatin1(bytes.data(), qsizetype(bytes.size())))));
+        }
     }
 
     // Long needles skip by at most what a byte can hold, and still find what is there.
