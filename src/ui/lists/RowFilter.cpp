@@ -3,6 +3,8 @@
 #include "ui/lists/UrlListModel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -30,40 +32,50 @@ int RowFilter::Row(int item) const
 template <typename ItemOf>
 void RowFilter::Keep(const ListItems& items, std::size_t count, ItemOf itemOf, bool inPlace)
 {
-    // Tests [from, to) and hands the items kept to `out`, in order.
-    const auto test = [&](std::size_t from, std::size_t to, auto&& out) {
-        for (std::size_t k = from; k < to; ++k) {
-            const int item = itemOf(k);
-            if (m_match(items[static_cast<std::size_t>(item)]))
-                out(item);
+    // The rows are tested in pieces that both threads take in turn, so that one thread does
+    // all of it if the other starts late. A piece's kept items are written over the start of
+    // its own stretch of m_rows (never more than it read), and the stretches are closed up at
+    // the end.
+    constexpr std::size_t kPiece = 16384;
+    constexpr std::size_t kTwoThreadsFrom = 50000;
+    const std::size_t base = inPlace ? 0 : m_rows.size();
+    if (!inPlace)
+        m_rows.resize(base + count);
+    const std::size_t pieces = (count + kPiece - 1) / kPiece;
+    std::vector<std::size_t> kept(pieces);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t piece = next++; piece < pieces; piece = next++) {
+            const std::size_t from = piece * kPiece;
+            const std::size_t to = std::min(count, from + kPiece);
+            int* const start = m_rows.data() + base + from;
+            int* out = start;
+            for (std::size_t k = from; k < to; ++k) {
+                const int item = itemOf(k);
+                if (m_match(items[static_cast<std::size_t>(item)]))
+                    *out++ = item;
+            }
+            kept[piece] = static_cast<std::size_t>(out - start);
         }
     };
-    constexpr std::size_t kTwoThreadsFrom = 50000;
-    std::size_t split = count; // the second half, from here, is tested on a thread of its own
-    Rows later;
     std::thread second;
     if (count >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1) {
-        split = count / 2;
-        later.reserve(count - split);
         try {
-            second = std::thread(
-                [&] { test(split, count, [&later](int item) { later.push_back(item); }); });
+            second = std::thread(work);
         } catch (const std::system_error&) {
-            split = count; // no thread to be had: all on this one
+            // no thread to be had: all on this one
         }
     }
-    std::size_t kept = 0;
-    if (inPlace) // reading stays ahead of writing, and below `split`
-        test(0, split, [&](int item) { m_rows[kept++] = item; });
-    else
-        test(0, split, [&](int item) {
-            m_rows.push_back(item);
-            ++kept;
-        });
+    work();
     if (second.joinable())
         second.join();
-    m_rows.resize(kept);
-    m_rows.insert(m_rows.end(), later.begin(), later.end());
+    std::size_t end = base;
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+        std::memmove(m_rows.data() + end, m_rows.data() + base + piece * kPiece,
+                     kept[piece] * sizeof(int));
+        end += kept[piece];
+    }
+    m_rows.resize(end);
 }
 
 void RowFilter::Rebuild(const ListItems& items, const std::vector<int>& order)

@@ -55,7 +55,8 @@ public:
 private:
     // Keeps in m_rows, in order, the items `itemOf(k)` for k below `count` that the filter
     // takes: written over m_rows itself (`inPlace`: itemOf reads m_rows) or appended to it. A
-    // long list is tested on two threads, half each, so a keystroke takes about half the time.
+    // long list is tested on two threads, which take its pieces in turn, so a keystroke takes
+    // about half the time.
     template <typename ItemOf>
     void Keep(const ListItems& items, std::size_t count, ItemOf itemOf, bool inPlace);
 

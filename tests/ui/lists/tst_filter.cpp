@@ -205,17 +205,23 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("regex");
         QTest::addColumn<bool>("sorted");
-        QTest::newRow("text") << "7.EX" << false << false;
-        QTest::newRow("regular expression") << "^http://h[0-9]*3\\.ex" << true << false;
-        QTest::newRow("text, sorted") << "7.EX" << false << true;
-        QTest::newRow("regular expression, sorted") << "h[0-9]*3\\.ex" << true << true;
+        QTest::addColumn<QString>("longer");
+        QTest::newRow("text") << "7.EX" << false << false << "7.EXample/";
+        QTest::newRow("regular expression")
+            << "^http://h[0-9]*3\\.ex" << true << false << "^http://h[0-9]*3\\.example/";
+        QTest::newRow("text, sorted") << "7.EX" << false << true << "7.EXample/";
+        QTest::newRow("regular expression, sorted")
+            << "h[0-9]*3\\.ex" << true << true << "h[0-9]*3\\.example/";
+        // Every item kept, then narrowed on two threads over the rows shown.
+        QTest::newRow("all, then narrowed") << "H" << false << false << "h1";
+        QTest::newRow("all, then narrowed, sorted") << "H" << false << true << "h1";
     }
-
     void longListOnTwoThreads()
     {
         QFETCH(QString, text);
         QFETCH(bool, regex);
         QFETCH(bool, sorted);
+        QFETCH(QString, longer);
         constexpr int kItems = 120000;
         QStringList urls;
         for (int i = 0; i < kItems; ++i)
@@ -245,10 +251,10 @@ private slots:
         };
         QVERIFY(lists.SetFilter(UrlLists::Which::Found, {text, regex, {}}));
         const std::vector<int> first = expected(text);
-        QVERIFY(first.size() > 1000 && first.size() < std::size_t(kItems) / 2);
+        QVERIFY(first.size() > 1000);
         QCOMPARE(shown(), first);
         // A longer text narrows what is shown (regular expressions are tested afresh).
-        const QString longer = text + "ample/";
+        QVERIFY(expected(longer).size() <= first.size());
         QVERIFY(lists.SetFilter(UrlLists::Which::Found, {longer, regex, {}}));
         QCOMPARE(shown(), expected(longer));
     }
