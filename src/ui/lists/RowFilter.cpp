@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
+#include <bit>
+#include <cstdint>
+#include <numeric>
 #include <system_error>
 #include <thread>
 
@@ -32,30 +34,26 @@ int RowFilter::Row(int item) const
 template <typename ItemOf>
 void RowFilter::Keep(const ListItems& items, std::size_t count, ItemOf itemOf, bool inPlace)
 {
-    // The rows are tested in pieces that both threads take in turn, so that one thread does
-    // all of it if the other starts late. A piece's kept items are written over the start of
-    // its own stretch of m_rows (never more than it read), and the stretches are closed up at
-    // the end.
-    constexpr std::size_t kPiece = 16384;
+    // Which rows the filter takes is found first, a bit a row, in pieces that both threads take
+    // in turn, so that one thread does all of it if the other starts late. The rows taken are
+    // then written in order: the rows never take more than an int for each row shown.
+    constexpr std::size_t kPiece = 16384; // whole words of bits
     constexpr std::size_t kTwoThreadsFrom = 50000;
-    const std::size_t base = inPlace ? 0 : m_rows.size();
-    if (!inPlace)
-        m_rows.resize(base + count);
     const std::size_t pieces = (count + kPiece - 1) / kPiece;
+    std::vector<std::uint64_t> taken((count + 63) / 64);
     std::vector<std::size_t> kept(pieces);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t piece = next++; piece < pieces; piece = next++) {
-            const std::size_t from = piece * kPiece;
-            const std::size_t to = std::min(count, from + kPiece);
-            int* const start = m_rows.data() + base + from;
-            int* out = start;
-            for (std::size_t k = from; k < to; ++k) {
-                const int item = itemOf(k);
-                if (m_match(items[static_cast<std::size_t>(item)]))
-                    *out++ = item;
+            const std::size_t to = std::min(count, (piece + 1) * kPiece);
+            std::size_t n = 0;
+            for (std::size_t k = piece * kPiece; k < to; ++k) {
+                if (m_match(items[static_cast<std::size_t>(itemOf(k))])) {
+                    taken[k / 64] |= std::uint64_t(1) << (k % 64);
+                    ++n;
+                }
             }
-            kept[piece] = static_cast<std::size_t>(out - start);
+            kept[piece] = n;
         }
     };
     std::thread second;
@@ -69,13 +67,15 @@ void RowFilter::Keep(const ListItems& items, std::size_t count, ItemOf itemOf, b
     work();
     if (second.joinable())
         second.join();
-    std::size_t end = base;
-    for (std::size_t piece = 0; piece < pieces; ++piece) {
-        std::memmove(m_rows.data() + end, m_rows.data() + base + piece * kPiece,
-                     kept[piece] * sizeof(int));
-        end += kept[piece];
+    // In place, a row is written at or before the place it is read from.
+    std::size_t out = inPlace ? 0 : m_rows.size();
+    if (!inPlace)
+        m_rows.resize(out + std::accumulate(kept.begin(), kept.end(), std::size_t(0)));
+    for (std::size_t word = 0; word < taken.size(); ++word) {
+        for (std::uint64_t bits = taken[word]; bits != 0; bits &= bits - 1)
+            m_rows[out++] = itemOf(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
     }
-    m_rows.resize(end);
+    m_rows.resize(out);
 }
 
 void RowFilter::Rebuild(const ListItems& items, const std::vector<int>& order)
