@@ -5,11 +5,14 @@
 #include <QWidget>
 #include <algorithm>
 #include <climits>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace harvix {
 namespace {
 
 constexpr int kPollMs = 40;
+constexpr int kWorkNice = 5;
 constexpr int kSteps = 1000; // the box's range for a job whose maximum is too large for an int
 
 } // namespace
@@ -38,7 +41,12 @@ bool JobRunner::Start(Job job)
     m_job = std::move(job);
     m_control = std::make_shared<Control>();
     // The work and its control are the thread's own: nothing it uses goes before it returns.
-    m_thread = QThread::create([control = m_control, work = m_job.work] { work(*control); });
+    m_thread = QThread::create([control = m_control, work = m_job.work] {
+        // The work (and the threads it starts) gives way to the window's thread when both
+        // want a core: with two cores busy reading, the window waited tens of ms for a turn.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkNice);
+        work(*control);
+    });
     connect(m_thread, &QThread::finished, this, &JobRunner::WorkReturned, Qt::QueuedConnection);
     m_clock.start();
     m_thread->start();

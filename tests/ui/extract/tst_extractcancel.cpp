@@ -5,6 +5,7 @@
 
 #include "support/MainFixture.h"
 #include "support/PipeHelpers.h"
+#include "ui/jobs/JobRunner.h"
 #include "ui/lists/ColumnFit.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -149,6 +151,32 @@ private slots:
         const qint64 saveStall = LongestStall([&] { return Jobs(form).Running(); });
         QCOMPARE(QDir(f.Path("out")).entryList(QDir::Files).size(), 3000);
         QVERIFY2(saveStall < 200, qPrintable(QString("stalled %1 ms").arg(saveStall)));
+    }
+
+    // The work, and any thread it starts, gives way to the window's thread when both want a
+    // core: a lower priority (a higher nice value) than the window's.
+    void workGivesWayToTheWindow()
+    {
+        QWidget window;
+        JobRunner jobs(&window);
+        const int windowNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+        std::atomic<int> workNice{-100};
+        std::atomic<int> startedNice{-100};
+        bool finished = false;
+        JobRunner::Job job;
+        job.work = [&](JobRunner::Control&) {
+            workNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+            std::thread([&] {
+                startedNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+            }).join();
+        };
+        job.done = [&](bool) { finished = true; };
+        QVERIFY(jobs.Start(std::move(job)));
+        QTRY_VERIFY(finished);
+        QVERIFY2(workNice > windowNice || workNice == 19,
+                 qPrintable(QString("work %1, window %2").arg(workNice).arg(windowNice)));
+        QCOMPARE(startedNice.load(), workNice.load());
+        QCOMPARE(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), windowNice);
     }
 
     // A read shows its rows as they come, numbered on after those listed; when it ends the
