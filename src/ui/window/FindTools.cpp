@@ -138,6 +138,10 @@ void FindTools::ShowHosts(bool show)
         m_split->addWidget(m_hosts);
         m_split->setStretchFactor(0, 3);
         m_split->setStretchFactor(1, 1);
+        // At first two fifths of the place, room for the counts and most host names: from the
+        // views' own size hints the panel would start a few characters wide. The values only
+        // give the proportion.
+        m_split->setSizes({30000, 20000});
         m_split->show();
         connect(m_hosts, &HostsPanel::SelectedHostsChanged, this, [this] { ApplyFilter(0); });
     }

@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QtTest>
+#include <cstdlib>
 
 using namespace harvix;
 
@@ -425,6 +426,10 @@ private slots:
         Child<QAction>(form, "OptHosts")->trigger();
         auto* panel = Child<HostsPanel>(form, "HostsPanel");
         QVERIFY(panel->isVisible());
+        // At the design's size it starts with two fifths of the list's place, not a sliver.
+        const int place = Child<UrlListView>(form, "ListView")->width() + panel->width();
+        QVERIFY2(std::abs(panel->width() * 5 - place * 2) <= 25,
+                 qPrintable(QString("%1 of %2 px").arg(panel->width()).arg(place)));
         const QAbstractItemModel& hosts = *panel->model();
         QStringList rows;
         for (int row = 0; row < hosts.rowCount(); ++row)
