@@ -6,7 +6,6 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
-#include <numeric>
 #include <system_error>
 #include <thread>
 
@@ -41,19 +40,14 @@ void RowFilter::Keep(const ListItems& items, std::size_t count, ItemOf itemOf, b
     constexpr std::size_t kTwoThreadsFrom = 50000;
     const std::size_t pieces = (count + kPiece - 1) / kPiece;
     std::vector<std::uint64_t> taken((count + 63) / 64);
-    std::vector<std::size_t> kept(pieces);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t piece = next++; piece < pieces; piece = next++) {
             const std::size_t to = std::min(count, (piece + 1) * kPiece);
-            std::size_t n = 0;
             for (std::size_t k = piece * kPiece; k < to; ++k) {
-                if (m_match(items[static_cast<std::size_t>(itemOf(k))])) {
+                if (m_match(items[static_cast<std::size_t>(itemOf(k))]))
                     taken[k / 64] |= std::uint64_t(1) << (k % 64);
-                    ++n;
-                }
             }
-            kept[piece] = n;
         }
     };
     std::thread second;
@@ -69,8 +63,12 @@ void RowFilter::Keep(const ListItems& items, std::size_t count, ItemOf itemOf, b
         second.join();
     // In place, a row is written at or before the place it is read from.
     std::size_t out = inPlace ? 0 : m_rows.size();
-    if (!inPlace)
-        m_rows.resize(out + std::accumulate(kept.begin(), kept.end(), std::size_t(0)));
+    if (!inPlace) {
+        std::size_t kept = 0;
+        for (const std::uint64_t bits : taken)
+            kept += static_cast<std::size_t>(std::popcount(bits));
+        m_rows.resize(out + kept);
+    }
     for (std::size_t word = 0; word < taken.size(); ++word) {
         for (std::uint64_t bits = taken[word]; bits != 0; bits &= bits - 1)
             m_rows[out++] = itemOf(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));

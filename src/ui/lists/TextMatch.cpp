@@ -130,13 +130,17 @@ bool TextMatch::PlainMatches(std::string_view bytes) const
     const __m128i firstCase = _mm_set1_epi8(caseBit(needle[0]));
     const __m128i next = _mm_set1_epi8(needle[second]);
     const __m128i nextCase = _mm_set1_epi8(caseBit(needle[second]));
-    // The places from `from` on whose first two bytes are the needle's.
+    // The places of the sixteen from `from` whose first two bytes are the needle's, up to the
+    // last place the needle can start at.
     const auto places = [&](std::size_t from) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + second));
-        return static_cast<unsigned>(
+        auto found = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstCase), first),
                                             _mm_cmpeq_epi8(_mm_or_si128(b, nextCase), next))));
+        if (starts - from < 16)
+            found &= (1u << (starts - from)) - 1;
+        return found;
     };
     const auto anyFollows = [&](std::size_t from, unsigned found) {
         for (; found != 0; found &= found - 1) {
@@ -150,18 +154,12 @@ bool TextMatch::PlainMatches(std::string_view bytes) const
         // the last byte, over places already looked at, instead of a byte at a time.
         const std::size_t lastLoad = bytes.size() - second - 16;
         for (; at < lastLoad && at < starts; at += 16) {
-            unsigned found = places(at);
-            if (starts - at < 16)
-                found &= (1u << (starts - at)) - 1;
-            if (anyFollows(at, found))
+            if (anyFollows(at, places(at)))
                 return true;
         }
         if (at >= starts)
             return false;
-        unsigned found = places(lastLoad) >> (at - lastLoad) << (at - lastLoad);
-        if (starts - lastLoad < 16)
-            found &= (1u << (starts - lastLoad)) - 1;
-        return anyFollows(lastLoad, found);
+        return anyFollows(lastLoad, places(lastLoad) >> (at - lastLoad) << (at - lastLoad));
     }
 #endif
     for (; at < starts; ++at) {
