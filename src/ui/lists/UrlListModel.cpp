@@ -273,7 +273,8 @@ void UrlListModel::AppendCopies(const ListItems& from, const std::vector<int>& i
     const auto count =
         static_cast<std::size_t>(std::count_if(indexes.begin(), indexes.end(), valid));
     Appended(count, [&] {
-        m_items.reserve(m_items.size() + count);
+        // Not reserved to the exact size: one row added at a time would move the whole list
+        // each time; growing by push_back keeps it amortised.
         for (const int i : indexes) {
             if (valid(i))
                 m_items.push_back(from[static_cast<std::size_t>(i)]);
