@@ -273,8 +273,10 @@ void UrlListModel::AppendCopies(const ListItems& from, const std::vector<int>& i
     const auto count =
         static_cast<std::size_t>(std::count_if(indexes.begin(), indexes.end(), valid));
     Appended(count, [&] {
-        // Not reserved to the exact size: one row added at a time would move the whole list
-        // each time; growing by push_back keeps it amortised.
+        // Room at once for many rows, but at least doubled: reserving the exact size would move
+        // the whole list for every single row added.
+        if (m_items.capacity() < m_items.size() + count)
+            m_items.reserve(std::max(m_items.size() + count, 2 * m_items.capacity()));
         for (const int i : indexes) {
             if (valid(i))
                 m_items.push_back(from[static_cast<std::size_t>(i)]);
