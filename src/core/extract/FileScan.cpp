@@ -822,6 +822,8 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
         for (std::size_t k = 1; k < regions.size(); ++k) {
             workers.Start([&, k] {
                 ScanRegion(fd, name, regions[k], *parts[k - 1], options, bytesRead, stop, false);
+                // Its look-ups are done: the table goes while the other parts are still read.
+                parts[k - 1]->DropIndex();
                 const std::lock_guard lock(mutex);
                 --running;
                 finished.notify_all();

@@ -54,8 +54,9 @@ public:
     std::size_t Room() const { return m_room; }
     // Makes the buffer keep `room` bytes in front from now on; what it held is dropped.
     void SetRoom(std::size_t room);
-    // Hands the buffer over and leaves this empty: the bytes begin Room() bytes into it, and
-    // it goes back by std::free. Null when nothing was ever allocated.
+    // Hands the buffer over and leaves this empty: the bytes begin Room() bytes into it, one
+    // byte more follows them when Capacity() was above Size(), and it goes back by std::free.
+    // Null when nothing was ever allocated.
     char* Release();
 
 private:

@@ -68,31 +68,36 @@ std::uint64_t HashBytes(const char* p, std::size_t n)
     return Mix(k2 ^ n, Mix(a ^ k1, b ^ seed));
 }
 
+// Makes the next push_back unable to fail, growing as push_back would.
+template <typename Vector> void RoomForOneMore(Vector& v)
+{
+    if (v.size() == v.capacity())
+        v.reserve(std::max<std::size_t>(16, 2 * v.capacity()));
+}
+
 } // namespace
 
-// A tallying record: the address's size, then its count, line and source, then its bytes.
-constexpr std::size_t kCountAt = sizeof(std::size_t);
-constexpr std::size_t kLineAt = kCountAt + sizeof(std::uint64_t);
-constexpr std::size_t kSourceAt = kLineAt + sizeof(std::uint64_t);
-constexpr std::size_t kTallyHeader = kSourceAt + sizeof(std::uint32_t);
-
-UrlCollector::UrlCollector(bool tally) : m_header(tally ? kTallyHeader : sizeof(std::size_t)) {}
+UrlCollector::UrlCollector(bool tally) : m_tally(tally) {}
 
 std::string_view UrlCollector::View(const char* record) const
 {
     std::size_t size;
     std::memcpy(&size, record, sizeof size);
-    return {record + m_header, size};
+    return {record + kSizeBytes, size};
+}
+
+SharedText UrlCollector::SharedAt(std::size_t i) const
+{
+    const char* record = m_order[i];
+    char* block = m_blocks[BlockOf(record)].get();
+    return SharedText::InBlock(block, static_cast<std::size_t>(record - block) + kSizeBytes,
+                               View(record).size());
 }
 
 Tally UrlCollector::TallyAt(std::size_t i) const
 {
-    Tally tally;
-    const char* record = m_order[i];
-    std::memcpy(&tally.count, record + kCountAt, sizeof tally.count);
-    std::memcpy(&tally.line, record + kLineAt, sizeof tally.line);
-    std::memcpy(&tally.source, record + kSourceAt, sizeof tally.source);
-    return tally;
+    const Counted& counted = m_counted[i];
+    return {counted.count, counted.source, counted.line};
 }
 
 std::uint32_t UrlCollector::AddSource(std::string name)
@@ -116,18 +121,29 @@ bool UrlCollector::Add(std::string_view url, const Tally& tally)
 
 bool UrlCollector::Add(UrlBytes& bytes, std::size_t size, const Tally& tally)
 {
-    if (bytes.Room() != m_header)
+    // Only a block of its own may begin with a record (see Store), and a record ends in a NUL.
+    if (bytes.Room() != RecordHeader() || RecordHeader() + size + 1 <= kLargestBlock / 4)
         return Add(std::string_view(bytes.Data(), size), tally);
+    if (bytes.Capacity() <= size)
+        bytes.Reserve(size + 1);
     Flush();
     const std::uint64_t hash = HashBytes(bytes.Data(), size);
     // An address already listed frees the block on the way out.
     Block whole(bytes.Release());
-    return Insert({whole.get() + m_header, size}, hash, tally, &whole);
+    SharedText::StartBlock(whole.get(), size);
+    whole[RecordHeader() + size] = '\0';
+    return Insert({whole.get() + RecordHeader(), size}, hash, tally, &whole);
 }
 
 void UrlCollector::Append(UrlCollector& later, std::uint64_t lineOffset)
 {
-    later.Flush();
+    // The later part's look-ups are done: its table goes before this one grows, and each of
+    // its blocks as soon as its addresses are across, so that the two never take all their
+    // memory at once.
+    later.DropIndex();
+    std::uint32_t sharedBlock = UINT32_MAX; // the later part's block being read
+    const char* sharedEnd = nullptr;
+    std::size_t freed = 0;
     for (std::size_t i = 0; i < later.Size(); ++i) {
         Tally tally{1, m_source, 0};
         if (later.Tallies() && Tallies()) {
@@ -135,24 +151,34 @@ void UrlCollector::Append(UrlCollector& later, std::uint64_t lineOffset)
             tally.source = m_source;
             tally.line += lineOffset;
         }
-        const std::string_view url = later.At(i);
-        Block whole;
-        // So long a record may have a block of its own that begins with it (see Store and
-        // Keep); a shared block never begins with one.
-        if (later.m_header == m_header && m_header + url.size() > kLargestBlock / 4) {
-            const char* record = later.m_order[i];
-            const auto own = std::find_if(later.m_blocks.rbegin(), later.m_blocks.rend(),
-                                          [record](const Block& b) { return b.get() == record; });
-            if (own != later.m_blocks.rend())
-                whole = std::move(*own);
-        }
-        if (whole) {
+        const char* record = later.m_order[i];
+        const std::string_view url = later.View(record);
+        // So long a record has a block of its own (see Store and Keep), which moves over.
+        if (RecordHeader() + url.size() + 1 > kLargestBlock / 4) {
+            Block whole = std::move(later.m_blocks[later.BlockOf(record)]);
             Flush();
             Insert(url, HashBytes(url.data(), url.size()), tally, &whole);
-        } else {
-            Add(url, tally);
+            continue;
         }
+        // Shared blocks fill one after another: one left behind holds nothing more to read.
+        if (sharedBlock == UINT32_MAX || std::less<>()(record, later.m_blocks[sharedBlock].get()) ||
+            !std::less<>()(record, sharedEnd)) {
+            const std::uint32_t block = later.BlockOf(record);
+            if (sharedBlock != UINT32_MAX) {
+                later.m_blocks[sharedBlock].reset();
+                // Its memory came from another thread's pool, where this one would not take
+                // it again: handed back to the system now and then.
+                if (++freed % 8 == 0)
+                    ::malloc_trim(0);
+            }
+            sharedBlock = block;
+            const auto span = std::find_if(later.m_spans.begin(), later.m_spans.end(),
+                                           [&](const Span& s) { return s.block == block; });
+            sharedEnd = span->start + span->size;
+        }
+        Queue(url, tally); // the bytes are copied before their block goes
     }
+    Flush();
     later.Clear();
 }
 
@@ -191,9 +217,12 @@ void UrlCollector::Flush()
         __builtin_prefetch(&m_slots[p.hash & mask]);
     }
     for (const Pending& p : m_queue) {
-        if (const char* record = m_slots[p.hash & mask].record) {
-            __builtin_prefetch(record);
-            __builtin_prefetch(record + 64); // an address often runs into a second line
+        const Slot& slot = m_slots[p.hash & mask];
+        if (slot.record != nullptr) {
+            __builtin_prefetch(slot.record);
+            __builtin_prefetch(slot.record + 64); // an address often runs into a second line
+            if (m_tally)
+                __builtin_prefetch(&m_counted[slot.index], 1);
         }
     }
     for (const Pending& p : m_queue)
@@ -208,41 +237,51 @@ bool UrlCollector::Insert(std::string_view url, std::uint64_t hash, const Tally&
     if (m_slots.empty())
         m_slots.resize(kFirstSlots);
     const std::size_t mask = m_slots.size() - 1;
+    const auto low = static_cast<std::uint32_t>(hash);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = m_slots[i];
         if (slot.record == nullptr) {
+            if (m_order.size() >= UINT32_MAX)
+                throw std::bad_alloc(); // more than a slot can number
             // Stored and listed before the slot points to it: running out of memory on the
             // way leaves the list as it was.
-            const char* record =
-                whole != nullptr ? Keep(*whole, url.size(), tally) : Store(url, tally);
-            m_order.push_back(record);
-            slot = {record, hash};
+            const char* record = whole != nullptr ? Keep(*whole, url.size()) : Store(url);
+            Listed(record, tally);
+            slot = {record, low, static_cast<std::uint32_t>(m_order.size() - 1)};
             if (m_order.size() * 2 > m_slots.size())
                 Grow();
             return true;
         }
-        if (slot.hash == hash && View(slot.record) == url) {
-            if (Tallies()) {
-                char* record = const_cast<char*>(slot.record);
-                std::uint64_t count;
-                std::memcpy(&count, record + kCountAt, sizeof count);
+        if (slot.hash == low && View(slot.record) == url) {
+            if (m_tally) {
+                Counted& counted = m_counted[slot.index];
                 // An address listed without a count (edited by hand) takes its place from
                 // the first time it is seen again.
-                if (count == 0) {
-                    std::memcpy(record + kLineAt, &tally.line, sizeof tally.line);
-                    std::memcpy(record + kSourceAt, &tally.source, sizeof tally.source);
+                if (counted.count == 0) {
+                    counted.line = tally.line;
+                    counted.source = tally.source;
                 }
-                count += tally.count;
-                std::memcpy(record + kCountAt, &count, sizeof count);
+                counted.count += tally.count;
             }
             return false;
         }
     }
 }
 
-const char* UrlCollector::Store(std::string_view url, const Tally& tally)
+void UrlCollector::Listed(const char* record, const Tally& tally)
 {
-    const std::size_t need = m_header + url.size();
+    // Room first, so that a failure leaves the lists of equal length.
+    RoomForOneMore(m_order);
+    if (m_tally)
+        RoomForOneMore(m_counted);
+    m_order.push_back(record);
+    if (m_tally)
+        m_counted.push_back({tally.count, tally.line, tally.source});
+}
+
+const char* UrlCollector::Store(std::string_view url)
+{
+    const std::size_t need = kSizeBytes + url.size() + 1;
     char* record;
     if (need <= m_freeSize) {
         record = m_free;
@@ -251,40 +290,59 @@ const char* UrlCollector::Store(std::string_view url, const Tally& tally)
     } else {
         // Blocks double up to a limit: small lists stay small, large ones allocate rarely.
         // A long address gets a block of its own, and the current block stays in use.
-        const std::size_t block =
+        const std::size_t smaller =
             m_blockSize == 0 ? kFirstBlock : std::min(kLargestBlock, 2 * m_blockSize);
-        const bool own = need > block / 4;
-        Block memory(static_cast<char*>(AllocateHuge(own ? need : block)));
-        record = memory.get();
-        m_blocks.push_back(std::move(memory));
+        const bool own = SharedText::kBlockHeader + need > kLargestBlock / 4;
+        const std::size_t block = need > smaller / 4 ? kLargestBlock : smaller;
+        // A shared block's header is part of its size: a huge page more would be touched for it.
+        const std::size_t bytes = own ? SharedText::kBlockHeader + need : block;
+        Block memory(static_cast<char*>(AllocateHuge(bytes)));
+        SharedText::StartBlock(memory.get(), own ? url.size() : 0);
+        record = memory.get() + SharedText::kBlockHeader;
+        AddBlock(std::move(memory), bytes);
         if (!own) {
             m_blockSize = block;
             m_free = record + need;
-            m_freeSize = block - need;
+            m_freeSize = block - SharedText::kBlockHeader - need;
         }
     }
-    WriteHeader(record, url.size(), tally);
-    if (!url.empty())
-        std::memcpy(record + m_header, url.data(), url.size());
-    return record;
-}
-
-const char* UrlCollector::Keep(Block& whole, std::size_t size, const Tally& tally)
-{
-    char* record = whole.get();
-    m_blocks.push_back(std::move(whole)); // on failure, the block stays with the caller
-    WriteHeader(record, size, tally);
-    return record;
-}
-
-void UrlCollector::WriteHeader(char* record, std::size_t size, const Tally& tally) const
-{
+    const std::size_t size = url.size();
     std::memcpy(record, &size, sizeof size);
-    if (m_header == kTallyHeader) {
-        std::memcpy(record + kCountAt, &tally.count, sizeof tally.count);
-        std::memcpy(record + kLineAt, &tally.line, sizeof tally.line);
-        std::memcpy(record + kSourceAt, &tally.source, sizeof tally.source);
-    }
+    if (!url.empty())
+        std::memcpy(record + kSizeBytes, url.data(), url.size());
+    record[kSizeBytes + size] = '\0';
+    return record;
+}
+
+const char* UrlCollector::Keep(Block& whole, std::size_t size)
+{
+    char* record = whole.get() + SharedText::kBlockHeader;
+    AddBlock(std::move(whole), RecordHeader() + size + 1);
+    std::memcpy(record, &size, sizeof size);
+    return record;
+}
+
+std::uint32_t UrlCollector::AddBlock(Block memory, std::size_t size)
+{
+    RoomForOneMore(m_blocks);
+    RoomForOneMore(m_spans);
+    const auto block = static_cast<std::uint32_t>(m_blocks.size());
+    const Span span{memory.get(), size, block};
+    m_spans.insert(std::upper_bound(m_spans.begin(), m_spans.end(), span,
+                                    [](const Span& a, const Span& b) {
+                                        return std::less<>()(a.start, b.start);
+                                    }),
+                   span);
+    m_blocks.push_back(std::move(memory));
+    return block;
+}
+
+std::uint32_t UrlCollector::BlockOf(const char* record) const
+{
+    const auto after =
+        std::upper_bound(m_spans.begin(), m_spans.end(), record,
+                         [](const char* r, const Span& s) { return std::less<>()(r, s.start); });
+    return std::prev(after)->block;
 }
 
 void UrlCollector::Grow()
@@ -330,6 +388,9 @@ void UrlCollector::Clear()
     m_blockSize = 0;
     m_order.clear();
     m_order.shrink_to_fit();
+    m_spans.clear();
+    m_counted.clear();
+    m_counted.shrink_to_fit();
     m_slots.clear();
     m_slots.shrink_to_fit();
     m_queue.clear();

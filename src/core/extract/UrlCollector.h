@@ -3,19 +3,23 @@
 // The collected list: addresses in first-seen order, each kept once. Look-ups go through a
 // hash table, so a million addresses cost a million hash probes, never a comparison of pairs.
 //
-// The bytes live back to back in large blocks, each address behind its length, and the table
-// holds a pointer and the full hash per slot (open addressing, linear probing). A probe thus
-// touches one slot and, when the hashes agree, one record: no node and no allocation per
-// address, and growing the table never reads an address again.
+// The bytes live back to back in large blocks, each address behind its length and before a NUL,
+// and the table holds a pointer, the hash and the address's place in the list per slot (open
+// addressing, linear probing). A probe thus touches one slot and, when the hashes agree, one
+// record: no node and no allocation per address, and growing the table never reads an address
+// again. The blocks are those SharedText can refer to (SharedAt), so a list made from the
+// addresses takes them without a copy.
 //
 // Once the table outgrows the caches, each look-up waits on memory twice (slot, then record).
 // Queue() gathers addresses and looks them up in groups, fetching the slots and records of a
 // whole group before comparing, so the waits overlap instead of adding up.
 //
 // A tallying collector also keeps, per address, how many times it was added and where it was
-// first seen (source and line): 20 more bytes in its record, nothing more per address.
+// first seen (source and line), beside the records rather than in them: the records may outlive
+// the collector in a list, which has no use for them.
 
 #include "core/extract/UrlBytes.h"
+#include "core/lists/SharedText.h"
 #include "core/platform/HugePages.h"
 
 #include <cstddef>
@@ -29,10 +33,11 @@ namespace harvix {
 
 namespace detail {
 
-// Frees by std::free, so that a block may also come from malloc or realloc (UrlBytes).
-struct LargeDeleter
+// Gives the collector's reference to a block back; texts of it in a list keep it. It goes by
+// std::free, so that a block may also come from malloc or realloc (UrlBytes).
+struct BlockRelease
 {
-    void operator()(char* p) const noexcept { FreeHuge(p); }
+    void operator()(char* p) const noexcept { SharedText::DropBlock(p); }
 };
 
 } // namespace detail
@@ -62,12 +67,12 @@ public:
     bool Add(std::string_view url, std::uint64_t line = 0);
     // Adds `url` as if seen `tally.count` times, first at `tally`'s place when it is new.
     bool Add(std::string_view url, const Tally& tally);
-    // Adds the first `size` bytes of `bytes` as the above does. When they are new and `bytes`
-    // keeps RecordHeader() bytes of room in front, the list takes its buffer instead of a copy,
-    // and `bytes` is left empty: a huge address then costs its length once.
+    // Adds the first `size` bytes of `bytes` as the above does. When they are new, long, and
+    // `bytes` keeps RecordHeader() bytes of room in front, the list takes its buffer instead of a
+    // copy, and `bytes` is left empty: a huge address then costs its length once.
     bool Add(UrlBytes& bytes, std::size_t size, const Tally& tally);
-    // What a record keeps in front of its address.
-    std::size_t RecordHeader() const { return m_header; }
+    // What a block of a single record keeps in front of its address.
+    static constexpr std::size_t RecordHeader() { return SharedText::kBlockHeader + kSizeBytes; }
 
     // Adds `url` later, in order, at the latest on Flush. The bytes are copied, so `url` may
     // point into a buffer that is reused right after the call.
@@ -82,8 +87,12 @@ public:
     bool Empty() const { return m_order.empty(); }
     // The i-th address in first-seen order; valid until Take or Clear.
     std::string_view At(std::size_t i) const { return View(m_order[i]); }
+    // The same as a text that refers to the collector's block: it stays when the collector goes.
+    // It may be taken on one thread while texts of the same blocks are copied or dropped on
+    // another, but not while this collector is changed.
+    SharedText SharedAt(std::size_t i) const;
 
-    bool Tallies() const { return m_header > sizeof(std::size_t); }
+    bool Tallies() const { return m_tally; }
     // Tallies only: the count and first place of the i-th address.
     Tally TallyAt(std::size_t i) const;
     // Tallies only: names a source (a file) and makes it the one later addresses come from.
@@ -107,10 +116,26 @@ public:
     void DropIndex();
 
 private:
+    static constexpr std::size_t kSizeBytes = sizeof(std::size_t); // a record's header
+
     struct Slot
     {
         const char* record = nullptr; // null: empty slot
-        std::uint64_t hash = 0;
+        std::uint32_t hash = 0;       // its low bits
+        std::uint32_t index = 0;      // its place in m_order
+    };
+    // Where a block lies, so that the block of a record can be found from the record.
+    struct Span
+    {
+        const char* start;
+        std::size_t size;
+        std::uint32_t block; // its place in m_blocks
+    };
+    struct [[gnu::packed]] Counted // 20 bytes: a million of them are kept during a read
+    {
+        std::uint64_t count;
+        std::uint64_t line;
+        std::uint32_t source;
     };
     struct Pending
     {
@@ -120,17 +145,20 @@ private:
         Tally tally;
     };
 
-    using Block = std::unique_ptr<char[], detail::LargeDeleter>;
+    using Block = std::unique_ptr<char[], detail::BlockRelease>;
 
     std::string_view View(const char* record) const;
     // With `whole`: a block that begins with room for the header and then holds `url`, kept
     // as the record when `url` is new.
     bool Insert(std::string_view url, std::uint64_t hash, const Tally& tally,
                 Block* whole = nullptr);
-    const char* Store(std::string_view url, const Tally& tally);
+    const char* Store(std::string_view url);
     // Rare: kept out of the look-up's own code.
-    [[gnu::noinline]] const char* Keep(Block& whole, std::size_t size, const Tally& tally);
-    void WriteHeader(char* record, std::size_t size, const Tally& tally) const;
+    [[gnu::noinline]] const char* Keep(Block& whole, std::size_t size);
+    void Listed(const char* record, const Tally& tally);
+    // Takes `memory` of `size` bytes as a block of its own; its place in m_blocks.
+    std::uint32_t AddBlock(Block memory, std::size_t size);
+    std::uint32_t BlockOf(const char* record) const;
     void Grow();
 
     template <typename T> using LargeVector = std::vector<T, HugePageAllocator<T>>;
@@ -139,11 +167,13 @@ private:
     char* m_free = nullptr; // unused end of the newest shared block
     std::size_t m_freeSize = 0;
     std::size_t m_blockSize = 0;
+    std::vector<Span> m_spans;        // of m_blocks, by where they lie
     LargeVector<const char*> m_order; // records in first-seen order
+    LargeVector<Counted> m_counted;   // tallying only: by place in m_order
     LargeVector<Slot> m_slots;        // power-of-two size, at most half full
     std::string m_queueBytes;
     std::vector<Pending> m_queue;
-    std::size_t m_header = sizeof(std::size_t); // bytes of a record before the address
+    bool m_tally = false;
     std::vector<std::string> m_sources;
     std::uint32_t m_source = 0;
 };

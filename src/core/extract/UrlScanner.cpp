@@ -502,9 +502,11 @@ void UrlBytes::SetRoom(std::size_t room)
 char* UrlBytes::Release()
 {
     char* block = m_block;
-    // The buffer grew ahead of its bytes; shrinking gives the rest back in place.
+    // The buffer grew ahead of its bytes; shrinking gives the rest back in place, but for a
+    // byte after them where there was one (a list ends its texts with a NUL).
     if (block != nullptr && m_room + m_size > 0) {
-        if (void* fitted = std::realloc(block, m_room + m_size))
+        const std::size_t after = m_capacity > m_size ? 1 : 0;
+        if (void* fitted = std::realloc(block, m_room + m_size + after))
             block = static_cast<char*>(fitted);
     }
     m_block = nullptr;

@@ -3,8 +3,13 @@
 // The bytes of a list item's caption or address, compact and cheap to copy. Short texts (names
 // like "URL 123456") sit inside the object; longer ones are appended to shared blocks of 2 MiB
 // (a huge page) that hold many texts back to back and go when the last text in them goes. A copy
-// (Add All copying a million items to the Save list) takes a reference, never the bytes. For the
-// window's own thread: the references are not atomic.
+// (Add All copying a million items to the Save list) takes a reference, never the bytes. The
+// references are atomic, so texts of one block may be made on a reading thread while the window's
+// thread copies and drops others of it.
+//
+// A block may also be made by someone else who keeps texts in it (the collector of a read): it
+// begins with kBlockHeader bytes for the count, and a text in it is followed by a NUL. InBlock
+// then refers to such a text instead of copying it.
 
 #include <bit>
 #include <cstddef>
@@ -62,6 +67,17 @@ public:
     friend bool operator==(const SharedText& a, const char* b) { return a.View() == b; }
 
     struct Chunk;
+
+    // What a block shared with others keeps in front of its texts.
+    static constexpr std::size_t kBlockHeader = 16;
+    // Makes `block` one that texts may refer to, with one reference held by its maker. A block
+    // that holds a single text of `ownText` bytes or more (kOwnSize) must say its size here.
+    static void StartBlock(char* block, std::size_t ownText = 0) noexcept;
+    // Gives the maker's reference back; the block goes (by std::free) with its last text.
+    static void DropBlock(char* block) noexcept;
+    // The `size` bytes at `offset` from the start of `block` (made by StartBlock), followed there
+    // by a NUL, without a copy: a reference to the block.
+    static SharedText InBlock(char* block, std::size_t offset, std::size_t size) noexcept;
 
 private:
     static constexpr std::size_t kInlineMax = 14;       // and a NUL, and the size byte

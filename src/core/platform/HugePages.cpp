@@ -1,24 +1,61 @@
 #include "core/platform/HugePages.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
+#include <unordered_map>
 
 namespace harvix {
+namespace {
+
+// Large pieces are mapped by themselves rather than taken from malloc's pools: given back, they
+// leave at once. From a pool they often stayed, since memory freed in one thread's pool is not
+// taken again by another, so a read on two threads kept both threads' memory.
+std::mutex g_mappedMutex;
+
+std::unordered_map<void*, std::size_t>& Mapped()
+{
+    static auto* mapped = new std::unordered_map<void*, std::size_t>; // freed into at exit too
+    return *mapped;
+}
+
+void* MapHuge(std::size_t bytes)
+{
+    // Mapped with a huge page to spare, then cut to a 2 MiB boundary at both ends.
+    const std::size_t span = bytes + kHugePage;
+    void* mapped =
+        ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto base = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t start = (base + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
+    if (start > base)
+        ::munmap(mapped, start - base);
+    if (base + span > start + bytes)
+        ::munmap(reinterpret_cast<void*>(start + bytes), base + span - (start + bytes));
+    void* p = reinterpret_cast<void*>(start);
+#if defined(MADV_HUGEPAGE)
+    ::madvise(p, bytes, MADV_HUGEPAGE); // only a hint: without it, small pages
+#endif
+    try {
+        const std::lock_guard lock(g_mappedMutex);
+        Mapped().emplace(p, bytes);
+    } catch (...) {
+        ::munmap(p, bytes);
+        throw std::bad_alloc();
+    }
+    return p;
+}
+
+} // namespace
 
 void* AllocateHuge(std::size_t bytes)
 {
-    void* p = nullptr;
-    if (bytes >= kHugePage) {
-        bytes = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-        p = std::aligned_alloc(kHugePage, bytes);
-#if defined(MADV_HUGEPAGE)
-        if (p != nullptr)
-            ::madvise(p, bytes, MADV_HUGEPAGE); // only a hint: without it, small pages
-#endif
-    } else {
-        p = std::malloc(bytes > 0 ? bytes : 1);
-    }
+    if (bytes >= kHugePage)
+        return MapHuge((bytes + kHugePage - 1) & ~(kHugePage - 1));
+    void* p = std::malloc(bytes > 0 ? bytes : 1);
     if (p == nullptr)
         throw std::bad_alloc();
     return p;
@@ -26,7 +63,21 @@ void* AllocateHuge(std::size_t bytes)
 
 void FreeHuge(void* p) noexcept
 {
-    std::free(p);
+    if (p == nullptr)
+        return;
+    std::size_t bytes = 0;
+    {
+        const std::lock_guard lock(g_mappedMutex);
+        const auto it = Mapped().find(p);
+        if (it != Mapped().end()) {
+            bytes = it->second;
+            Mapped().erase(it);
+        }
+    }
+    if (bytes > 0)
+        ::munmap(p, bytes);
+    else
+        std::free(p);
 }
 
 } // namespace harvix

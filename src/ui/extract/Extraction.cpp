@@ -50,9 +50,9 @@ void Extraction::Run(const std::function<bool(std::uint64_t)>& progress)
         m_collected.Flush();
         if (m_collected.Size() > m_published) {
             const std::lock_guard lock(m_mutex);
-            // Views, not copies: a record stays where it is while the collector lives.
+            // References to the collector's blocks, not copies: the list keeps them.
             for (std::size_t i = m_published; i < m_collected.Size(); ++i)
-                m_found.push_back(m_collected.At(i));
+                m_found.push_back(m_collected.SharedAt(i));
             m_published = m_collected.Size();
         }
         return progress(bytesRead);
@@ -103,27 +103,28 @@ bool Extraction::ShowSome(UrlLists& lists)
             static_cast<std::size_t>(std::min(m_size / kBytesPerAddress, kMostReserved)));
         m_reserved = true;
     }
-    std::vector<std::string_view> queued;
+    std::vector<SharedText> queued;
     bool scanned = false;
     {
         const std::lock_guard lock(m_mutex);
         const std::size_t take = std::min(m_found.size(), kShownPerStep);
-        queued.assign(m_found.begin(), m_found.begin() + static_cast<std::ptrdiff_t>(take));
+        queued.assign(std::make_move_iterator(m_found.begin()),
+                      std::make_move_iterator(m_found.begin() + static_cast<std::ptrdiff_t>(take)));
         m_found.erase(m_found.begin(), m_found.begin() + static_cast<std::ptrdiff_t>(take));
         scanned = m_scanned && m_found.empty();
     }
     if (!queued.empty()) {
-        lists.AppendFound(queued);
+        lists.AppendFound(std::move(queued));
         return true;
     }
     if (!scanned)
         return false;
     const std::size_t end = std::min(m_collected.Size(), m_tailFrom + kShownPerStep);
-    std::vector<std::string_view> tail;
+    std::vector<SharedText> tail;
     tail.reserve(end - m_tailFrom);
     for (std::size_t i = m_tailFrom; i < end; ++i)
-        tail.push_back(m_collected.At(i));
-    lists.AppendFound(tail);
+        tail.push_back(m_collected.SharedAt(i));
+    lists.AppendFound(std::move(tail));
     m_tailFrom = end;
     if (m_tailFrom < m_collected.Size())
         return true;

@@ -81,8 +81,8 @@ private:
     static constexpr qint64 kTurnMs = 15;
     std::mutex m_mutex;
     std::condition_variable m_shown;
-    std::deque<std::string_view> m_found; // found while reading, not yet shown (in m_collected)
-    bool m_scanned = false;               // read to the end: the rest is shown from the collector
+    std::deque<SharedText> m_found; // found while reading, not yet shown (in m_collected's blocks)
+    bool m_scanned = false;         // read to the end: the rest is shown from the collector
     bool m_allShown = false;
     bool m_reserved = false;
     std::size_t m_tailFrom = 0; // the collector's first address not shown yet, once scanned

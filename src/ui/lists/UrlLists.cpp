@@ -6,10 +6,22 @@
 #include "ui/lists/TextMatch.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <memory>
 
 namespace harvix {
+namespace {
+
+// "URL n" without a string in between: a million names are made at the end of a read.
+SharedText UrlName(int n)
+{
+    char name[24] = "URL ";
+    const std::to_chars_result end = std::to_chars(name + 4, name + sizeof name, n);
+    return SharedText(std::string_view(name, static_cast<std::size_t>(end.ptr - name)));
+}
+
+} // namespace
 
 UrlLists::UrlLists(QObject* parent)
     : QObject(parent), m_found(this), m_save(this), m_format(OutputFormats().front())
@@ -55,10 +67,10 @@ void UrlLists::ReplaceFound(UrlCollector& collected)
     const bool tallies = collected.Tallies();
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (named) {
-            items[i].caption = "URL " + std::to_string(m_itemCounter);
-            items[i].subItem = collected.At(i);
+            items[i].caption = UrlName(m_itemCounter);
+            items[i].subItem = collected.SharedAt(i);
         } else {
-            items[i].caption = collected.At(i);
+            items[i].caption = collected.SharedAt(i);
         }
         if (tallies) {
             const Tally tally = collected.TallyAt(i);
@@ -76,7 +88,7 @@ void UrlLists::ReplaceFound(UrlCollector& collected)
     emit Changed(Which::Found);
 }
 
-void UrlLists::AppendFound(const std::vector<std::string_view>& urls)
+void UrlLists::AppendFound(std::vector<SharedText> urls)
 {
     if (urls.empty())
         return;
@@ -84,10 +96,10 @@ void UrlLists::AppendFound(const std::vector<std::string_view>& urls)
     ListItems items(urls.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (named) {
-            items[i].caption = "URL " + std::to_string(m_itemCounter);
-            items[i].subItem = urls[i];
+            items[i].caption = UrlName(m_itemCounter);
+            items[i].subItem = std::move(urls[i]);
         } else {
-            items[i].caption = urls[i];
+            items[i].caption = std::move(urls[i]);
         }
         ++m_itemCounter;
     }
@@ -111,12 +123,12 @@ void UrlLists::FinishFound(UrlCollector& collected, int readFrom)
     const auto listed = static_cast<std::size_t>(m_found.Count());
     ListItems rest(collected.Size() > listed ? collected.Size() - listed : 0);
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        const std::string_view url = collected.At(listed + i);
+        SharedText url = collected.SharedAt(listed + i);
         if (named) {
-            rest[i].caption = "URL " + std::to_string(m_itemCounter);
-            rest[i].subItem = url;
+            rest[i].caption = UrlName(m_itemCounter);
+            rest[i].subItem = std::move(url);
         } else {
-            rest[i].caption = url;
+            rest[i].caption = std::move(url);
         }
         ++m_itemCounter;
     }

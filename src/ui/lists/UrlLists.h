@@ -65,7 +65,7 @@ public:
 
     // A read in progress shows its addresses as they come: appended to the Found list and
     // numbered on. FinishFound or DropFoundFrom ends it.
-    void AppendFound(const std::vector<std::string_view>& urls);
+    void AppendFound(std::vector<SharedText> urls);
     // Room for `count` Found items, so that a long read does not move the list while it grows.
     // Room not filled costs address space, not memory.
     void ReserveFound(std::size_t count) { m_found.Reserve(count); }

@@ -200,22 +200,81 @@ private slots:
         QCOMPARE(collector.Take(), expected);
     }
 
-    void bytesWithoutRoomForTheHeaderAreCopied()
+    // Only a long address with room for a block's header is taken; a short one goes into a
+    // shared block, and bytes without the room stay with their owner.
+    void scannersBufferTakenOnlyWhenItCanBeABlock_data()
     {
+        QTest::addColumn<bool>("room");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("no room, long") << false << (2 << 20) << false;
+        QTest::newRow("room, short") << true << 22 << false;
+        QTest::newRow("room, long") << true << (2 << 20) << true;
+    }
+
+    void scannersBufferTakenOnlyWhenItCanBeABlock()
+    {
+        QFETCH(bool, room);
+        QFETCH(int, size);
+        QFETCH(bool, taken);
+        const std::string url = "http://copied.example/" + std::string(std::size_t(size) - 22, 'u');
         UrlCollector collector(true);
-        UrlBytes bytes(8); // room for a record without a tally only
-        const std::string url = "http://copied.example/";
+        UrlBytes bytes(room ? UrlCollector::RecordHeader() : 8);
         bytes.Assign(url.data(), url.data() + url.size());
         QVERIFY(collector.Add(bytes, bytes.Size(), Tally{3, 0, 7}));
-        QVERIFY(std::string_view(bytes) == url); // still there for its owner
+        QCOMPARE(bytes.Size(), taken ? std::size_t{0} : url.size());
         QVERIFY(collector.At(0) == url);
         QCOMPARE(collector.TallyAt(0).count, std::uint64_t{3});
+        QVERIFY(!collector.Add(url));
+        QCOMPARE(collector.TallyAt(0).count, std::uint64_t{4});
+        // In a shared block or its own, the list's text refers to it, ended by a NUL.
+        const SharedText text = collector.SharedAt(0);
+        collector.Clear();
+        QVERIFY(text.View() == url);
+        QCOMPARE(text.c_str()[text.size()], '\0');
+    }
 
-        UrlCollector plain;
-        QVERIFY(plain.Add(bytes, bytes.Size() - 1, Tally{}));
-        QCOMPARE(bytes.Size(), std::size_t{0}); // taken
-        QVERIFY(plain.At(0) == url.substr(0, url.size() - 1));
-        QVERIFY(!plain.Add(url.substr(0, url.size() - 1)));
+    // Texts taken from the collector keep its blocks when it goes, for addresses of every
+    // size, before and after a later part is appended (whose short addresses are copied and
+    // whose blocks go as it is read).
+    void sharedTextsOutliveTheCollector()
+    {
+        const std::vector<std::size_t> sizes{3, 14, 15, 60, 5000, 300000, 2 << 20, 17 << 20};
+        std::vector<std::string> urls;
+        for (std::size_t size : sizes)
+            urls.push_back("http://x.example/" + std::to_string(size) + std::string(size, 'p'));
+        for (int i = 0; i < 50000; ++i) // several shared blocks
+            urls.push_back("http://many.example/" + std::to_string(i));
+        UrlCollector first(true);
+        UrlCollector later(true);
+        for (std::size_t i = 0; i < urls.size(); ++i)
+            (i % 3 == 0 ? first : later).Add(urls[i], i + 1);
+        later.Add(urls[0], 999); // already in the first part
+        std::vector<SharedText> early;
+        for (std::size_t i = 0; i < first.Size(); ++i)
+            early.push_back(first.SharedAt(i));
+        first.Append(later, 0);
+        QCOMPARE(first.Size(), urls.size());
+        std::vector<SharedText> texts;
+        for (std::size_t i = 0; i < first.Size(); ++i)
+            texts.push_back(first.SharedAt(i));
+        const Tally tally = first.TallyAt(0);
+        QCOMPARE(tally.count, std::uint64_t{2});
+        QCOMPARE(tally.line, std::uint64_t{1});
+        first.Clear();
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < urls.size(); i += 3)
+            expected.push_back(urls[i]);
+        for (std::size_t i = 0; i < urls.size(); ++i)
+            if (i % 3 != 0)
+                expected.push_back(urls[i]);
+        QCOMPARE(texts.size(), expected.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            QVERIFY2(texts[i].View() == expected[i], qPrintable(QString::number(i)));
+            QCOMPARE(texts[i].c_str()[texts[i].size()], '\0');
+        }
+        for (std::size_t i = 0; i < early.size(); ++i)
+            QVERIFY(early[i].View() == expected[i]);
     }
 
     void appendMovesLongAddressesOver_data()

@@ -4,7 +4,10 @@
 #include "core/lists/SharedText.h"
 
 #include <QtTest>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace harvix;
@@ -68,6 +71,65 @@ private slots:
         texts.clear();
         for (std::size_t i = 0; i < copies.size(); ++i)
             QCOMPARE(copies[i].View(), std::string_view(expected[i]));
+    }
+
+    // Texts of one block copied and dropped on two threads at once, as a read's thread and the
+    // window's do: a lost count frees the block under a text (which AddressSanitizer reports)
+    // or never frees it.
+    void copiesOnTwoThreads()
+    {
+        std::vector<SharedText> texts;
+        for (int i = 0; i < 200; ++i)
+            texts.emplace_back("http://shared.example/" + std::to_string(i));
+        auto churn = [&texts] {
+            for (int round = 0; round < 2000; ++round) {
+                std::vector<SharedText> copies(texts.begin(), texts.end());
+                copies.clear();
+            }
+        };
+        std::thread other(churn);
+        churn();
+        other.join();
+        for (int i = 0; i < 200; ++i)
+            QCOMPARE(texts[std::size_t(i)].View(),
+                     std::string_view("http://shared.example/" + std::to_string(i)));
+    }
+
+    // A block made by someone else: its texts are referred to, not copied, and it goes with the
+    // last of them, its maker's reference first or last.
+    void textsInABlockMadeElsewhere_data()
+    {
+        QTest::addColumn<bool>("makerFirst");
+        QTest::newRow("maker drops first") << true;
+        QTest::newRow("texts drop first") << false;
+    }
+
+    void textsInABlockMadeElsewhere()
+    {
+        QFETCH(bool, makerFirst);
+        const std::string a = "http://in.a.block.example/first";
+        const std::string b = "short";
+        auto* block = static_cast<char*>(std::malloc(SharedText::kBlockHeader + 64));
+        SharedText::StartBlock(block);
+        char* bytes = block + SharedText::kBlockHeader;
+        std::memcpy(bytes, a.c_str(), a.size() + 1);
+        std::memcpy(bytes + a.size() + 1, b.c_str(), b.size() + 1);
+        SharedText first = SharedText::InBlock(block, SharedText::kBlockHeader, a.size());
+        SharedText second =
+            SharedText::InBlock(block, SharedText::kBlockHeader + a.size() + 1, b.size());
+        QCOMPARE(static_cast<const void*>(first.data()), static_cast<const void*>(bytes));
+        QCOMPARE(first.View(), std::string_view(a));
+        QCOMPARE(second.View(), std::string_view(b)); // short: inside the text
+        if (makerFirst)
+            SharedText::DropBlock(block);
+        SharedText copy = first;
+        first.clear();
+        QCOMPARE(copy.View(), std::string_view(a));
+        QCOMPARE(copy.c_str()[copy.size()], '\0');
+        if (!makerFirst) {
+            copy.clear();
+            SharedText::DropBlock(block);
+        }
     }
 };
 
