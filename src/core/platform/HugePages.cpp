@@ -80,4 +80,19 @@ void FreeHuge(void* p) noexcept
         std::free(p);
 }
 
+void Prefault(void* begin, std::size_t bytes) noexcept
+{
+#if defined(MADV_POPULATE_WRITE)
+    // madvise takes whole pages: those wholly inside the range.
+    constexpr std::uintptr_t kPage = 4096;
+    const auto from = (reinterpret_cast<std::uintptr_t>(begin) + kPage - 1) & ~(kPage - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~(kPage - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
+
 } // namespace harvix

@@ -1,11 +1,14 @@
 #include "ui/extract/Extraction.h"
 
+#include "core/platform/HugePages.h"
 #include "ui/common/DisplayText.h"
 #include "ui/lists/UrlLists.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <sys/stat.h>
 
 namespace harvix {
@@ -26,6 +29,18 @@ QString Extraction::ProgressText() const
 }
 
 void Extraction::Run(const std::function<bool(std::uint64_t)>& progress)
+{
+    // Running out of memory fails the read like any other reason; the list goes back as it was.
+    try {
+        Read(progress);
+    } catch (const std::bad_alloc&) {
+        m_result = ScanResult();
+        m_result.status = ScanResult::Status::Failed;
+        m_result.error = Error{FileAction::Read, m_path, ENOMEM, {}};
+    }
+}
+
+void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
 {
     // The addresses already listed come first, so a second file merges behind them. They are
     // queued rather than added one by one: looked up in groups, they wait less on memory.
@@ -55,7 +70,8 @@ void Extraction::Run(const std::function<bool(std::uint64_t)>& progress)
                 m_found.push_back(m_collected.SharedAt(i));
             m_published = m_collected.Size();
         }
-        return progress(bytesRead);
+        PrepareRows(m_published - m_seeded + kRowsAhead);
+        return !m_listingFailed && progress(bytesRead);
     };
     m_result = CollectFile(m_path, m_collected, options);
     if (!m_result.Ok())
@@ -68,6 +84,7 @@ void Extraction::Run(const std::function<bool(std::uint64_t)>& progress)
         m_tailFrom = m_published;
         m_scanned = true;
     }
+    PrepareRows(m_collected.Size() - m_seeded);
     std::unique_lock lock(m_mutex);
     while (!m_allShown) {
         if (m_shown.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_allShown; }))
@@ -79,15 +96,46 @@ void Extraction::Run(const std::function<bool(std::uint64_t)>& progress)
     }
 }
 
+void Extraction::PrepareRows(std::size_t rows)
+{
+    char* room = nullptr;
+    std::size_t roomBytes = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        room = m_room;
+        roomBytes = m_roomBytes;
+    }
+    const std::size_t want = std::min(roomBytes, rows * sizeof(ListItem));
+    // A huge page at a time from the front, where the window's thread goes next.
+    while (room != nullptr && m_prepared < want) {
+        const std::size_t step = std::min(kHugePage, want - m_prepared);
+        Prefault(room + m_prepared, step);
+        m_prepared += step;
+    }
+}
+
 bool Extraction::ShowFound(UrlLists& lists)
 {
+    if (m_listingFailed)
+        return false;
     // As many small steps as fit in a short turn, however fast this machine is just now.
     QElapsedTimer clock;
     clock.start();
-    bool more = ShowSome(lists);
-    while (more && clock.elapsed() < kTurnMs)
-        more = ShowSome(lists);
-    return more;
+    try {
+        bool more = ShowSome(lists);
+        while (more && clock.elapsed() < kTurnMs)
+            more = ShowSome(lists);
+        return more;
+    } catch (const std::bad_alloc&) {
+        // No memory for the rows: the read stops, and Commit says why.
+        m_listingFailed = true;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_allShown = true;
+        }
+        m_shown.notify_one();
+        return false;
+    }
 }
 
 bool Extraction::ShowSome(UrlLists& lists)
@@ -102,6 +150,10 @@ bool Extraction::ShowSome(UrlLists& lists)
             static_cast<std::size_t>(m_listedBefore) +
             static_cast<std::size_t>(std::min(m_size / kBytesPerAddress, kMostReserved)));
         m_reserved = true;
+        const auto [room, bytes] = lists.Found().SpareRoom();
+        const std::lock_guard lock(m_mutex);
+        m_room = room;
+        m_roomBytes = bytes;
     }
     std::vector<SharedText> queued;
     bool scanned = false;
@@ -138,29 +190,43 @@ bool Extraction::ShowSome(UrlLists& lists)
 
 ExtractOutcome Extraction::Commit(UrlLists& lists, bool cancelled)
 {
-    if (cancelled || m_result.status != ScanResult::Status::Ok) {
-        lists.DropFoundFrom(m_listedBefore);
-        ExtractOutcome stopped;
-        stopped.status = m_result.status == ScanResult::Status::Failed && !cancelled
-                             ? ExtractOutcome::Status::Failed
-                             : ExtractOutcome::Status::Cancelled;
-        if (stopped.status == ExtractOutcome::Status::Failed)
-            stopped.errors.push_back(m_result.error);
-        return stopped;
+    if (m_listingFailed && !cancelled) {
+        m_result.status = ScanResult::Status::Failed;
+        m_result.error = Error{FileAction::Read, m_path, ENOMEM, {}};
     }
+    if (cancelled || m_result.status != ScanResult::Status::Ok)
+        return Stopped(lists, cancelled);
     ExtractOutcome read;
     read.truncated = m_result.truncated;
     if (m_collected.Empty())
         return read;
-    if (m_seeded != static_cast<std::size_t>(m_listedBefore)) {
-        // Items listed before shared an address (an edit made them so): the collector holds
-        // each once, so the list is refilled from it.
-        lists.DropFoundFrom(m_listedBefore);
-        lists.ReplaceFound(m_collected);
-        return read;
+    try {
+        if (m_seeded != static_cast<std::size_t>(m_listedBefore)) {
+            // Items listed before shared an address (an edit made them so): the collector holds
+            // each once, so the list is refilled from it.
+            lists.DropFoundFrom(m_listedBefore);
+            lists.ReplaceFound(m_collected);
+            return read;
+        }
+        lists.FinishFound(m_collected, m_listedBefore);
+    } catch (const std::bad_alloc&) {
+        m_result.status = ScanResult::Status::Failed;
+        m_result.error = Error{FileAction::Read, m_path, ENOMEM, {}};
+        return Stopped(lists, false);
     }
-    lists.FinishFound(m_collected, m_listedBefore);
     return read;
+}
+
+ExtractOutcome Extraction::Stopped(UrlLists& lists, bool cancelled)
+{
+    lists.DropFoundFrom(m_listedBefore);
+    ExtractOutcome stopped;
+    stopped.status = m_result.status == ScanResult::Status::Failed && !cancelled
+                         ? ExtractOutcome::Status::Failed
+                         : ExtractOutcome::Status::Cancelled;
+    if (stopped.status == ExtractOutcome::Status::Failed)
+        stopped.errors.push_back(m_result.error);
+    return stopped;
 }
 
 } // namespace harvix

@@ -10,6 +10,7 @@
 #include "core/platform/Error.h"
 
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -74,10 +75,17 @@ private:
     ScanResult m_result;
     std::size_t m_seeded = 0;    // the addresses listed before, as the collector has them
     std::size_t m_published = 0; // the collector's addresses handed to ShowFound
+    void Read(const std::function<bool(std::uint64_t bytesRead)>& progress);
     // Up to kShownPerStep rows at a time; true when more are waiting.
     bool ShowSome(UrlLists& lists);
+    // The list as it was before the read, and why.
+    ExtractOutcome Stopped(UrlLists& lists, bool cancelled);
+    // On the reading thread: the room the Found list keeps for `rows` new items is given its
+    // memory now, so that the window's thread does not wait for fresh memory as it lists them.
+    void PrepareRows(std::size_t rows);
 
     static constexpr std::size_t kShownPerStep = 2000;
+    static constexpr std::size_t kRowsAhead = 65536; // prepared ahead of those found
     static constexpr qint64 kTurnMs = 15;
     std::mutex m_mutex;
     std::condition_variable m_shown;
@@ -85,6 +93,10 @@ private:
     bool m_scanned = false;         // read to the end: the rest is shown from the collector
     bool m_allShown = false;
     bool m_reserved = false;
+    std::atomic<bool> m_listingFailed{false}; // no memory for the rows on the lists' thread
+    char* m_room = nullptr; // where the Found list's new items will go, once reserved
+    std::size_t m_roomBytes = 0;
+    std::size_t m_prepared = 0; // bytes of the room prepared (the reading thread's)
     std::size_t m_tailFrom = 0; // the collector's first address not shown yet, once scanned
 };
 

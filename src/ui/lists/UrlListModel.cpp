@@ -250,7 +250,8 @@ template <typename Fill> void UrlListModel::Appended(std::size_t count, Fill fil
 void UrlListModel::Append(ListItems items)
 {
     Appended(items.size(), [&] {
-        if (m_items.empty())
+        // Taking the vector whole would give up room reserved for a read.
+        if (m_items.empty() && m_items.capacity() < items.size())
             m_items = std::move(items);
         else
             m_items.insert(m_items.end(), std::make_move_iterator(items.begin()),

@@ -147,6 +147,10 @@ void UrlLists::FinishFound(UrlCollector& collected, int readFrom)
                 item.line = tally.line;
                 item.source = tally.source;
             }
+            // The items listed before take the same bytes from the read's blocks, which hold
+            // them anyway: their old blocks can go.
+            if (row < static_cast<std::size_t>(readFrom))
+                (named ? item.subItem : item.caption) = collected.SharedAt(row);
             if (named && row < static_cast<std::size_t>(readFrom)) {
                 const std::string name = "URL " + std::to_string(row + 1);
                 if (item.caption != name) {

@@ -18,6 +18,8 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -32,6 +34,17 @@ namespace {
 QString Reason(int errorNumber)
 {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+// The address space this process takes now, in bytes.
+rlim_t AddressSpaceNow()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return static_cast<rlim_t>(std::atoll(line.c_str() + 7)) << 10;
+    return 0;
 }
 
 } // namespace
@@ -126,6 +139,32 @@ private slots:
                     QString("Cannot read file \"%1\". Compressed data ends too early").arg(broken));
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                  (QStringList{"http://a/", "http://b/"}));
+    }
+
+    // A log with an address too long for the memory left: the read fails with the file's name
+    // and the reason, as any failed read does, and the list stays as it was.
+    void runningOutOfMemoryFailsTheRead()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves more address space than any limit allows");
+#endif
+        MainFixture f;
+        MainWindow& form = f.Open({f.Write("small.log", "http://kept.example/\n")});
+        const QString huge =
+            f.Write("huge.log", "http://a.example/\nhttp://big.example/" +
+                                    QByteArray(160 << 20, 'a') + "\nhttp://b.example/\n");
+        rlimit before{};
+        QVERIFY(::getrlimit(RLIMIT_AS, &before) == 0);
+        // Room for the window to go on (threads and all), not for the address.
+        const rlim_t room = AddressSpaceNow() + (96 << 20);
+        const rlimit tight{room, before.rlim_max};
+        QVERIFY(::setrlimit(RLIMIT_AS, &tight) == 0);
+        f.log.openAnswers << huge;
+        Choose(form, "FileOpen");
+        ::setrlimit(RLIMIT_AS, &before);
+        QCOMPARE(f.log.errors,
+                 QStringList{QString("Cannot read file \"%1\". %2").arg(huge, Reason(ENOMEM))});
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://kept.example/"});
     }
 
     // The Found list holds one earlier extraction; a failed or empty one must leave it.
