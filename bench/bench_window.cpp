@@ -93,6 +93,13 @@ double CpuMs()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // Runs one step and the event processing (repaint) it causes, and prints its wall-clock time,
 // the processor time it used (which a busy machine inflates less) and the peak memory so far.
 template <typename Step> void Timed(const char* name, Step step)
@@ -158,6 +165,7 @@ void TimedJob(const char* name, MainWindow& form, const std::function<void()>& s
         view->installEventFilter(&watch);
     }
     const double cpu = CpuMs();
+    const double windowCpu = ThreadCpuMs();
     clock.start();
     ticker.start();
     start();
@@ -172,6 +180,8 @@ void TimedJob(const char* name, MainWindow& form, const std::function<void()>& s
         view->removeEventFilter(&watch);
     std::printf("%-26s %8.1f ms  (cpu %8.1f ms)  peak %7.1f MiB  now %7.1f MiB\n", name, ms,
                 CpuMs() - cpu, PeakMiB(), NowMiB());
+    // What the window's own thread spent, whichever threads did the rest.
+    std::printf("  window thread cpu %20.1f ms\n", ThreadCpuMs() - windowCpu);
     if (rows != nullptr)
         std::printf("  first rows %27.1f ms\n", static_cast<double>(firstRows) / 1e3);
     std::printf("  longest stall %24.1f ms\n", static_cast<double>(longest) / 1e3);

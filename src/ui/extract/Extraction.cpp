@@ -7,14 +7,18 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <new>
 #include <sys/stat.h>
 
 namespace harvix {
 
-Extraction::Extraction(const UrlLists& lists, std::string path, const UrlRules& rules)
-    : m_lists(lists), m_path(std::move(path)), m_rules(rules), m_listedBefore(lists.Found().Count())
+Extraction::Extraction(const UrlLists& lists, std::string path, const UrlRules& rules,
+                       const QFont& font)
+    : m_lists(lists), m_path(std::move(path)), m_rules(rules),
+      m_listedBefore(lists.Found().Count()), m_named(lists.Named()),
+      m_firstNumber(lists.ItemCounter()), m_widths(font)
 {
     struct stat st
     {
@@ -63,13 +67,7 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
     options.progress = [&](std::uint64_t bytesRead) {
         bytesSoFar = bytesRead;
         m_collected.Flush();
-        if (m_collected.Size() > m_published) {
-            const std::lock_guard lock(m_mutex);
-            // References to the collector's blocks, not copies: the list keeps them.
-            for (std::size_t i = m_published; i < m_collected.Size(); ++i)
-                m_found.push_back(m_collected.SharedAt(i));
-            m_published = m_collected.Size();
-        }
+        Publish(m_collected.Size());
         PrepareRows(m_published - m_seeded + kRowsAhead);
         return !m_listingFailed && progress(bytesRead);
     };
@@ -77,14 +75,18 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
     if (!m_result.Ok())
         return;
     m_collected.Flush();
-    // What was not shown yet (the end, and with two threads the part the second one read) is
-    // shown from the collector itself, which this thread leaves alone until it is all listed.
+    // What was not shown yet (the end, and with two threads the part the second one read) goes
+    // in pieces, so that the window lists the first while this thread measures the next.
+    while (m_published < m_collected.Size() && !m_listingFailed) {
+        Publish(std::min(m_collected.Size(), m_published + kPublishedPerPiece));
+        PrepareRows(m_published - m_seeded + kRowsAhead);
+        if (!progress(bytesSoFar))
+            return; // cancelled: the list goes back as it was
+    }
     {
         const std::lock_guard lock(m_mutex);
-        m_tailFrom = m_published;
         m_scanned = true;
     }
-    PrepareRows(m_collected.Size() - m_seeded);
     std::unique_lock lock(m_mutex);
     while (!m_allShown) {
         if (m_shown.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_allShown; }))
@@ -94,6 +96,28 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
             return; // cancelled: the list goes back as it was
         lock.lock();
     }
+}
+
+void Extraction::Publish(std::size_t end)
+{
+    if (end <= m_published)
+        return;
+    // Measured here, where the bytes were just written, so the window's thread need not.
+    std::vector<Row> rows;
+    rows.reserve(end - m_published);
+    std::array<char, 24> name;
+    for (std::size_t i = m_published; i < end; ++i) {
+        Row& row = rows.emplace_back();
+        row.url = m_collected.SharedAt(i);
+        row.urlWidth = m_widths.Measure(row.url);
+        if (m_named)
+            row.nameWidth = m_widths.Measure(
+                UrlLists::ItemName(m_firstNumber + static_cast<int>(i - m_seeded), name));
+    }
+    const std::lock_guard lock(m_mutex);
+    m_found.insert(m_found.end(), std::make_move_iterator(rows.begin()),
+                   std::make_move_iterator(rows.end()));
+    m_published = end;
 }
 
 void Extraction::PrepareRows(std::size_t rows)
@@ -155,31 +179,32 @@ bool Extraction::ShowSome(UrlLists& lists)
         m_room = room;
         m_roomBytes = bytes;
     }
-    std::vector<SharedText> queued;
+    std::vector<SharedText> urls;
+    std::vector<std::int64_t> urlWidths;
+    std::vector<std::int64_t> nameWidths;
     bool scanned = false;
     {
         const std::lock_guard lock(m_mutex);
         const std::size_t take = std::min(m_found.size(), kShownPerStep);
-        queued.assign(std::make_move_iterator(m_found.begin()),
-                      std::make_move_iterator(m_found.begin() + static_cast<std::ptrdiff_t>(take)));
+        urls.reserve(take);
+        urlWidths.reserve(take);
+        nameWidths.reserve(take);
+        for (std::size_t i = 0; i < take; ++i) {
+            Row& row = m_found[i];
+            urls.push_back(std::move(row.url));
+            urlWidths.push_back(row.urlWidth);
+            nameWidths.push_back(row.nameWidth);
+        }
         m_found.erase(m_found.begin(), m_found.begin() + static_cast<std::ptrdiff_t>(take));
         scanned = m_scanned && m_found.empty();
     }
-    if (!queued.empty()) {
-        lists.AppendFound(std::move(queued));
+    if (!urls.empty()) {
+        lists.AppendFound(std::move(urls), &m_widths, urlWidths,
+                          m_named ? nameWidths : std::vector<std::int64_t>());
         return true;
     }
     if (!scanned)
         return false;
-    const std::size_t end = std::min(m_collected.Size(), m_tailFrom + kShownPerStep);
-    std::vector<SharedText> tail;
-    tail.reserve(end - m_tailFrom);
-    for (std::size_t i = m_tailFrom; i < end; ++i)
-        tail.push_back(m_collected.SharedAt(i));
-    lists.AppendFound(std::move(tail));
-    m_tailFrom = end;
-    if (m_tailFrom < m_collected.Size())
-        return true;
     {
         const std::lock_guard lock(m_mutex);
         m_allShown = true;

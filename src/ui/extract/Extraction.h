@@ -8,7 +8,9 @@
 #include "core/extract/UrlCollector.h"
 #include "core/extract/UrlScanner.h"
 #include "core/platform/Error.h"
+#include "ui/lists/ColumnFit.h"
 
+#include <QFont>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -42,8 +44,9 @@ struct ExtractOutcome
 class Extraction
 {
 public:
-    // Addresses are taken by `rules` (https, full addresses, cleaned).
-    Extraction(const UrlLists& lists, std::string path, const UrlRules& rules);
+    // Addresses are taken by `rules` (https, full addresses, cleaned); the Found list shows
+    // them in `font`.
+    Extraction(const UrlLists& lists, std::string path, const UrlRules& rules, const QFont& font);
 
     const std::string& Path() const { return m_path; }
     // The file's size when it is a regular file, else 0 (a pipe: no measure of the work).
@@ -71,11 +74,16 @@ private:
     UrlRules m_rules;
     std::uint64_t m_size = 0;
     int m_listedBefore; // the Found list's items when the read began
+    bool m_named;       // the items have names, numbered on from m_firstNumber
+    int m_firstNumber;
+    TextWidths m_widths;
     UrlCollector m_collected{true};
     ScanResult m_result;
     std::size_t m_seeded = 0;    // the addresses listed before, as the collector has them
     std::size_t m_published = 0; // the collector's addresses handed to ShowFound
     void Read(const std::function<bool(std::uint64_t bytesRead)>& progress);
+    // On the reading thread: the collector's addresses up to `end` go to ShowFound.
+    void Publish(std::size_t end);
     // Up to kShownPerStep rows at a time; true when more are waiting.
     bool ShowSome(UrlLists& lists);
     // The list as it was before the read, and why.
@@ -85,19 +93,26 @@ private:
     void PrepareRows(std::size_t rows);
 
     static constexpr std::size_t kShownPerStep = 2000;
+    static constexpr std::size_t kPublishedPerPiece = 16384;
     static constexpr std::size_t kRowsAhead = 65536; // prepared ahead of those found
     static constexpr qint64 kTurnMs = 15;
     std::mutex m_mutex;
     std::condition_variable m_shown;
-    std::deque<SharedText> m_found; // found while reading, not yet shown (in m_collected's blocks)
-    bool m_scanned = false;         // read to the end: the rest is shown from the collector
+    // A row found, not yet shown, and what its texts measure (TextWidths::Measure).
+    struct Row
+    {
+        SharedText url; // in m_collected's blocks
+        std::int64_t urlWidth = 0;
+        std::int64_t nameWidth = 0;
+    };
+    std::deque<Row> m_found;
+    bool m_scanned = false; // read to the end and all handed over
     bool m_allShown = false;
     bool m_reserved = false;
     std::atomic<bool> m_listingFailed{false}; // no memory for the rows on the lists' thread
     char* m_room = nullptr; // where the Found list's new items will go, once reserved
     std::size_t m_roomBytes = 0;
     std::size_t m_prepared = 0; // bytes of the room prepared (the reading thread's)
-    std::size_t m_tailFrom = 0; // the collector's first address not shown yet, once scanned
 };
 
 } // namespace harvix

@@ -86,63 +86,74 @@ int CellMargin(const QTableView& view)
     return 2 * frame;
 }
 
+// What the tables say of a text, in 1/64 pixel: its width when exact, -1 when it must be laid
+// out (controls, bytes of 0x80 and above, a text longer than the view shows), and for printable
+// ASCII with adjusted pairs an upper bound b as -(b + 2), laid out only if it could be widest.
+// Without an early exit the first loop is vectorised.
+Width64 TableWidth(const AsciiMetrics& m, std::string_view text)
+{
+    if (text.size() > UrlListModel::kShownBytes)
+        return -1;
+    bool plain = true;
+    for (const char ch : text)
+        plain &= static_cast<unsigned char>(ch - 0x20) < 0x5F;
+    if (!plain)
+        return -1;
+    if (m.fixedAdvance != 0)
+        return m.fixedAdvance * static_cast<Width64>(text.size());
+    Width64 sum = 0;
+    int pairs = 0;
+    std::size_t prev = 0;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        sum += m.advance[c];
+        if (prev != 0) {
+            const std::int32_t adjust = m.pair[prev][c];
+            sum += adjust;
+            pairs += adjust != 0;
+        }
+        prev = c;
+    }
+    return pairs == 0 ? sum : -(sum + pairs * kSlackPerAdjustedPair + 2);
+}
+
+// The widest of `count` texts, in 1/64 pixel (-1 for none), from what TableWidth said of each:
+// exact widths are taken, marked texts laid out (`shown(i)`), bounded ones only while their
+// bound could beat the widest so far. A million URLs thus cost a million table sums and a
+// handful of layouts.
+template <typename Measured, typename Shown>
+Width64 WidestOf(const QFont& font, std::size_t count, Measured measured, Shown shown)
+{
+    const QFontMetricsF metrics(font);
+    Width64 widest = -1;
+    std::vector<std::pair<Width64, std::size_t>> bounded; // (bound, text)
+    for (std::size_t i = 0; i < count; ++i) {
+        const Width64 width = measured(i);
+        if (width >= 0)
+            widest = std::max(widest, width);
+        else if (width == -1)
+            widest = std::max(widest, Exact64(metrics, shown(i)));
+        else
+            bounded.emplace_back(-width - 2, i);
+    }
+    const auto reach = std::partition(bounded.begin(), bounded.end(),
+                                      [&](const auto& a) { return a.first > widest; });
+    std::sort(bounded.begin(), reach, std::greater<>());
+    for (auto it = bounded.begin(); it != reach && it->first > widest; ++it)
+        widest = std::max(widest, Exact64(metrics, shown(it->second)));
+    return widest;
+}
+
 // The widest text among rows [first, last) of a column, in 1/64 pixel (-1 for no rows).
-// Printable ASCII without adjusted pairs is summed from the tables, exactly. Texts with
-// adjusted pairs get an upper bound from the tables, and only those whose bound could beat the
-// widest so far are laid out; other texts (controls, bytes of 0x80 and above) are always laid
-// out. A million URLs thus cost a million table sums and a handful of layouts.
 Width64 Widest64(const UrlListModel& model, int column, const QFont& font, int first, int last)
 {
     const AsciiMetrics& m = MetricsFor(font);
-    const QFontMetricsF metrics(font);
-    Width64 widest = -1;
-    std::vector<std::pair<Width64, int>> adjusted; // (bound, row)
-    for (int row = first; row < last; ++row) {
-        const SharedText& text = model.CellText(row, column);
-        if (text.size() > UrlListModel::kShownBytes) {
-            widest = std::max(widest, Exact64(metrics, model.ShownText(row, column)));
-            continue;
-        }
-        // Without an early exit this loop is vectorised.
-        bool plain = true;
-        for (const char ch : text)
-            plain &= static_cast<unsigned char>(ch - 0x20) < 0x5F;
-        Width64 sum = 0;
-        int pairs = 0;
-        if (plain && m.fixedAdvance != 0) {
-            sum = m.fixedAdvance * static_cast<Width64>(text.size());
-        } else if (plain) {
-            std::size_t prev = 0;
-            for (const char ch : text) {
-                const auto c = static_cast<unsigned char>(ch);
-                sum += m.advance[c];
-                if (prev != 0) {
-                    const std::int32_t adjust = m.pair[prev][c];
-                    sum += adjust;
-                    pairs += adjust != 0;
-                }
-                prev = c;
-            }
-        }
-        if (!plain)
-            widest = std::max(
-                widest, Exact64(metrics, QString::fromLocal8Bit(
-                                             text.data(), static_cast<qsizetype>(text.size()))));
-        else if (pairs == 0)
-            widest = std::max(widest, sum);
-        else
-            adjusted.emplace_back(sum + pairs * kSlackPerAdjustedPair, row);
-    }
-    const auto reach = std::partition(adjusted.begin(), adjusted.end(),
-                                      [&](const auto& a) { return a.first > widest; });
-    std::sort(adjusted.begin(), reach, std::greater<>());
-    for (auto it = adjusted.begin(); it != reach && it->first > widest; ++it) {
-        const SharedText& text = model.CellText(it->second, column);
-        widest = std::max(
-            widest, Exact64(metrics,
-                            QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()))));
-    }
-    return widest;
+    return WidestOf(
+        font, static_cast<std::size_t>(last - first),
+        [&](std::size_t i) {
+            return TableWidth(m, model.CellText(first + static_cast<int>(i), column));
+        },
+        [&](std::size_t i) { return model.ShownText(first + static_cast<int>(i), column); });
 }
 
 // Pixels as QFontMetrics gives them: the layout's width rounded half up.
@@ -152,6 +163,29 @@ int ToPixels(Width64 width)
 }
 
 } // namespace
+
+struct TextWidths::Tables : AsciiMetrics
+{
+};
+
+TextWidths::TextWidths(const QFont& font) : m_font(font)
+{
+    auto tables = std::make_shared<Tables>();
+    static_cast<AsciiMetrics&>(*tables) = MetricsFor(font);
+    m_tables = std::move(tables);
+}
+
+std::int64_t TextWidths::Measure(std::string_view text) const
+{
+    return TableWidth(*m_tables, text);
+}
+
+int TextWidths::Widest(const std::vector<std::int64_t>& measured,
+                       const std::function<QString(std::size_t)>& shown) const
+{
+    return ToPixels(WidestOf(
+        m_font, measured.size(), [&](std::size_t i) { return measured[i]; }, shown));
+}
 
 void PrepareTextWidths(const QFont& font)
 {

@@ -5,12 +5,43 @@
 // sample, and a million cells are measured in well under a second.
 
 #include <QFont>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 class QTableView;
 
 namespace harvix {
 
 class UrlListModel;
+
+// Widths of texts measured away from the window's thread, for rows a read is about to list: the
+// font's tables are taken once on the window's thread, then any thread measures with them. What
+// the tables cannot give exactly is marked, and only such texts as could be the widest are laid
+// out afterwards, on the window's thread.
+class TextWidths
+{
+public:
+    // On the window's thread.
+    explicit TextWidths(const QFont& font);
+    const QFont& Font() const { return m_font; }
+
+    // On any thread: what `text` measures, to be handed to Widest.
+    std::int64_t Measure(std::string_view text) const;
+    // On the window's thread: the widest of texts in pixels, from what Measure said of each;
+    // `shown(i)` is what the view shows for text i, laid out where the tables could not tell.
+    int Widest(const std::vector<std::int64_t>& measured,
+               const std::function<QString(std::size_t)>& shown) const;
+
+    struct Tables;
+
+private:
+    QFont m_font;
+    std::shared_ptr<const Tables> m_tables;
+};
 
 // Measures what the widths of texts in `font` are made of (some 10 to 30 ms, once per font), so
 // that the first rows of a read do not wait for it.

@@ -121,7 +121,11 @@ QVariant UrlListModel::data(const QModelIndex& index, int role) const
 
 QString UrlListModel::ShownText(int row, int column) const
 {
-    const SharedText& text = CellText(row, column);
+    return Shown(CellText(row, column));
+}
+
+QString UrlListModel::Shown(std::string_view text)
+{
     if (text.size() <= kShownBytes)
         return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
     // Cut before a character, not inside one.
@@ -257,6 +261,17 @@ void UrlListModel::Append(ListItems items)
             m_items.insert(m_items.end(), std::make_move_iterator(items.begin()),
                            std::make_move_iterator(items.end()));
     });
+}
+
+void UrlListModel::NoteAppendedWidth(int column, const QFont& font, int count, int width)
+{
+    WidthMemo& memo = Memo(column);
+    if (memo.valid && memo.font == font && memo.rows == Count()) {
+        memo.rows += count;
+        memo.width = std::max(memo.width, width);
+    } else if (Empty()) {
+        memo = {true, font, count, width};
+    }
 }
 
 void UrlListModel::Reserve(std::size_t count) noexcept

@@ -119,6 +119,8 @@ public:
     // "…" (a list that lays out megabytes per row stops answering). Saving and the property
     // box take the whole bytes.
     QString ShownText(int row, int column) const;
+    // The same for any text.
+    static QString Shown(std::string_view text);
     static constexpr std::size_t kShownBytes = 2048;
 
     // The names of the files that tallied items come from, by source; set by the owner of the
@@ -176,6 +178,9 @@ public:
         int width = 0;
     };
     WidthMemo& Memo(int column) const { return m_memo[column == 0 ? 0 : 1]; }
+    // Says that the next `count` rows appended to a column are at most `width` pixels wide in
+    // `font` (measured before they came), so that they need no measuring once they are here.
+    void NoteAppendedWidth(int column, const QFont& font, int count, int width);
 
 private:
     void Forget();

@@ -3,11 +3,13 @@
 #include "core/extract/UrlCollector.h"
 #include "core/lists/HostTally.h"
 #include "core/output/OutputFormat.h"
+#include "ui/lists/ColumnFit.h"
 #include "ui/lists/TextMatch.h"
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <memory>
 
 namespace harvix {
@@ -16,9 +18,8 @@ namespace {
 // "URL n" without a string in between: a million names are made at the end of a read.
 SharedText UrlName(int n)
 {
-    char name[24] = "URL ";
-    const std::to_chars_result end = std::to_chars(name + 4, name + sizeof name, n);
-    return SharedText(std::string_view(name, static_cast<std::size_t>(end.ptr - name)));
+    std::array<char, 24> name;
+    return SharedText(UrlLists::ItemName(n, name));
 }
 
 } // namespace
@@ -88,11 +89,35 @@ void UrlLists::ReplaceFound(UrlCollector& collected)
     emit Changed(Which::Found);
 }
 
-void UrlLists::AppendFound(std::vector<SharedText> urls)
+std::string_view UrlLists::ItemName(int n, std::array<char, 24>& buffer)
+{
+    std::memcpy(buffer.data(), "URL ", 4);
+    const std::to_chars_result end =
+        std::to_chars(buffer.data() + 4, buffer.data() + buffer.size(), n);
+    return {buffer.data(), static_cast<std::size_t>(end.ptr - buffer.data())};
+}
+
+void UrlLists::AppendFound(std::vector<SharedText> urls, const TextWidths* widths,
+                           const std::vector<std::int64_t>& urlWidths,
+                           const std::vector<std::int64_t>& nameWidths)
 {
     if (urls.empty())
         return;
     const bool named = Named();
+    const auto count = static_cast<int>(urls.size());
+    if (widths != nullptr && urlWidths.size() == urls.size()) {
+        m_found.NoteAppendedWidth(
+            m_found.UrlColumn(), widths->Font(), count,
+            widths->Widest(urlWidths, [&](std::size_t i) { return UrlListModel::Shown(urls[i]); }));
+    }
+    if (widths != nullptr && named && nameWidths.size() == urls.size()) {
+        const int first = m_itemCounter;
+        m_found.NoteAppendedWidth(
+            0, widths->Font(), count, widths->Widest(nameWidths, [&](std::size_t i) {
+                std::array<char, 24> name;
+                return UrlListModel::Shown(ItemName(first + static_cast<int>(i), name));
+            }));
+    }
     ListItems items(urls.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (named) {

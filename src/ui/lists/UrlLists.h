@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 namespace harvix {
 
 class OutputFormat;
+class TextWidths;
 class UrlCollector;
 
 // What a list shows while filtered: items whose address or name holds `text` (ignoring case),
@@ -64,8 +66,14 @@ public:
     void ReplaceFound(UrlCollector& collected);
 
     // A read in progress shows its addresses as they come: appended to the Found list and
-    // numbered on. FinishFound or DropFoundFrom ends it.
-    void AppendFound(std::vector<SharedText> urls);
+    // numbered on. FinishFound or DropFoundFrom ends it. With `widths`, what `urlWidths` and
+    // `nameWidths` say of them (TextWidths::Measure of each address and "URL n" name) spares
+    // the view measuring them.
+    void AppendFound(std::vector<SharedText> urls, const TextWidths* widths = nullptr,
+                     const std::vector<std::int64_t>& urlWidths = {},
+                     const std::vector<std::int64_t>& nameWidths = {});
+    // The name of the item numbered `n`, written into `buffer`.
+    static std::string_view ItemName(int n, std::array<char, 24>& buffer);
     // Room for `count` Found items, so that a long read does not move the list while it grows.
     // Room not filled costs address space, not memory.
     void ReserveFound(std::size_t count) { m_found.Reserve(count); }

@@ -526,7 +526,7 @@ void MainWindow::readFile(const std::string& path)
 {
     const UrlRules rules{m_ui.httpsAction->isChecked(), m_ui.fullUrlsAction->isChecked(),
                          m_ui.cleanUrlsAction->isChecked()};
-    auto read = std::make_shared<Extraction>(*m_lists, path, rules);
+    auto read = std::make_shared<Extraction>(*m_lists, path, rules, m_ui.foundList->font());
     JobRunner::Job job;
     job.progressText = read->ProgressText();
     job.cancelText = QCoreApplication::translate("ExtractTask", "Cancel");

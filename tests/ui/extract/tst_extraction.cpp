@@ -300,7 +300,7 @@ private slots:
                    "\n";
         const QString path = f.Write("rotated.log", log);
         MainWindow& form = f.Open();
-        Extraction read(form.Lists(), path.toStdString(), UrlRules{});
+        Extraction read(form.Lists(), path.toStdString(), UrlRules{}, form.font());
         bool cutDone = false;
         std::atomic<bool> finished{false};
         std::thread worker([&] {

@@ -4,12 +4,15 @@
 
 #include "ui/lists/ColumnFit.h"
 #include "ui/lists/UrlListModel.h"
+#include "ui/lists/UrlLists.h"
 
 #include <QAbstractItemModelTester>
 #include <QFontMetrics>
 #include <QSignalSpy>
 #include <QtTest>
+#include <array>
 #include <random>
+#include <thread>
 
 using namespace harvix;
 
@@ -87,6 +90,42 @@ private slots:
         const QFont font(family, size);
         UrlListModel model;
         model.Reset({"FileName", "URL"}, true, Items(HardTexts()));
+        QCOMPARE(WidestTextWidth(model, 1, font), Reference(model, 1, font));
+        QCOMPARE(WidestTextWidth(model, 0, font), Reference(model, 0, font));
+    }
+
+    // The same texts measured ahead on another thread, batch by batch, as a read hands its rows
+    // over: the widths the view is then given are as exact, and it measures nothing itself.
+    void measuredAheadIsExact_data() { widestTextIsExact_data(); }
+
+    void measuredAheadIsExact()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, size);
+        const QFont font(family, size);
+        const TextWidths widths(font);
+        const std::vector<std::string> texts = HardTexts();
+        UrlLists lists;
+        constexpr std::size_t kBatch = 500;
+        for (std::size_t first = 0; first < texts.size(); first += kBatch) {
+            std::vector<SharedText> urls;
+            std::vector<std::int64_t> urlWidths;
+            std::vector<std::int64_t> nameWidths;
+            const int number = lists.ItemCounter();
+            std::thread([&] {
+                for (std::size_t i = first; i < std::min(texts.size(), first + kBatch); ++i) {
+                    urls.emplace_back(texts[i]);
+                    urlWidths.push_back(widths.Measure(texts[i]));
+                    std::array<char, 24> name;
+                    nameWidths.push_back(widths.Measure(
+                        UrlLists::ItemName(number + static_cast<int>(i - first), name)));
+                }
+            }).join();
+            lists.AppendFound(std::move(urls), &widths, urlWidths, nameWidths);
+        }
+        const UrlListModel& model = lists.Found();
+        QCOMPARE(model.Count(), static_cast<int>(texts.size()));
+        QCOMPARE(model.Memo(1).rows, model.Count()); // taken as given, not measured again
         QCOMPARE(WidestTextWidth(model, 1, font), Reference(model, 1, font));
         QCOMPARE(WidestTextWidth(model, 0, font), Reference(model, 0, font));
     }
