@@ -100,23 +100,32 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
 
 void Extraction::Publish(std::size_t end)
 {
-    if (end <= m_published)
-        return;
-    // Measured here, where the bytes were just written, so the window's thread need not.
-    std::vector<Row> rows;
-    rows.reserve(end - m_published);
+    // Made and measured here, where the bytes were just written, so that the window's thread
+    // only takes them in.
+    std::vector<Rows> pieces;
     std::array<char, 24> name;
     for (std::size_t i = m_published; i < end; ++i) {
-        Row& row = rows.emplace_back();
-        row.url = m_collected.SharedAt(i);
-        row.urlWidth = m_widths.Measure(row.url);
+        if (pieces.empty() || pieces.back().items.size() == kShownPerStep) {
+            Rows& rows = pieces.emplace_back();
+            const std::size_t size = std::min(kShownPerStep, end - i);
+            rows.items.reserve(size);
+            rows.urlWidths.reserve(size);
+            if (m_named)
+                rows.nameWidths.reserve(size);
+        }
+        Rows& rows = pieces.back();
+        const int number = m_firstNumber + static_cast<int>(i - m_seeded);
+        ListItem& item =
+            rows.items.emplace_back(UrlLists::FoundItem(m_collected.SharedAt(i), m_named, number));
+        rows.urlWidths.push_back(m_widths.Measure(item.Url(m_named)));
         if (m_named)
-            row.nameWidth = m_widths.Measure(
-                UrlLists::ItemName(m_firstNumber + static_cast<int>(i - m_seeded), name));
+            rows.nameWidths.push_back(m_widths.Measure(UrlLists::ItemName(number, name)));
     }
+    if (pieces.empty())
+        return;
     const std::lock_guard lock(m_mutex);
-    m_found.insert(m_found.end(), std::make_move_iterator(rows.begin()),
-                   std::make_move_iterator(rows.end()));
+    m_found.insert(m_found.end(), std::make_move_iterator(pieces.begin()),
+                   std::make_move_iterator(pieces.end()));
     m_published = end;
 }
 
@@ -179,28 +188,18 @@ bool Extraction::ShowSome(UrlLists& lists)
         m_room = room;
         m_roomBytes = bytes;
     }
-    std::vector<SharedText> urls;
-    std::vector<std::int64_t> urlWidths;
-    std::vector<std::int64_t> nameWidths;
+    Rows rows;
     bool scanned = false;
     {
         const std::lock_guard lock(m_mutex);
-        const std::size_t take = std::min(m_found.size(), kShownPerStep);
-        urls.reserve(take);
-        urlWidths.reserve(take);
-        nameWidths.reserve(take);
-        for (std::size_t i = 0; i < take; ++i) {
-            Row& row = m_found[i];
-            urls.push_back(std::move(row.url));
-            urlWidths.push_back(row.urlWidth);
-            nameWidths.push_back(row.nameWidth);
+        if (!m_found.empty()) {
+            rows = std::move(m_found.front());
+            m_found.pop_front();
         }
-        m_found.erase(m_found.begin(), m_found.begin() + static_cast<std::ptrdiff_t>(take));
         scanned = m_scanned && m_found.empty();
     }
-    if (!urls.empty()) {
-        lists.AppendFound(std::move(urls), &m_widths, urlWidths,
-                          m_named ? nameWidths : std::vector<std::int64_t>());
+    if (!rows.items.empty()) {
+        lists.AppendFound(std::move(rows.items), &m_widths, rows.urlWidths, rows.nameWidths);
         return true;
     }
     if (!scanned)

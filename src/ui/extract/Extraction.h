@@ -9,6 +9,7 @@
 #include "core/extract/UrlScanner.h"
 #include "core/platform/Error.h"
 #include "ui/lists/ColumnFit.h"
+#include "ui/lists/UrlListModel.h"
 
 #include <QFont>
 #include <QString>
@@ -98,14 +99,15 @@ private:
     static constexpr qint64 kTurnMs = 15;
     std::mutex m_mutex;
     std::condition_variable m_shown;
-    // A row found, not yet shown, and what its texts measure (TextWidths::Measure).
-    struct Row
+    // Rows found, not yet shown, and what their texts measure (TextWidths::Measure), in
+    // pieces of at most kShownPerStep.
+    struct Rows
     {
-        SharedText url; // in m_collected's blocks
-        std::int64_t urlWidth = 0;
-        std::int64_t nameWidth = 0;
+        ListItems items; // their texts in m_collected's blocks
+        std::vector<std::int64_t> urlWidths;
+        std::vector<std::int64_t> nameWidths;
     };
-    std::deque<Row> m_found;
+    std::deque<Rows> m_found;
     bool m_scanned = false; // read to the end and all handed over
     bool m_allShown = false;
     bool m_reserved = false;

@@ -97,37 +97,37 @@ std::string_view UrlLists::ItemName(int n, std::array<char, 24>& buffer)
     return {buffer.data(), static_cast<std::size_t>(end.ptr - buffer.data())};
 }
 
-void UrlLists::AppendFound(std::vector<SharedText> urls, const TextWidths* widths,
+ListItem UrlLists::FoundItem(SharedText url, bool named, int n)
+{
+    ListItem item;
+    if (named) {
+        item.caption = UrlName(n);
+        item.subItem = std::move(url);
+    } else {
+        item.caption = std::move(url);
+    }
+    return item;
+}
+
+void UrlLists::AppendFound(ListItems items, const TextWidths* widths,
                            const std::vector<std::int64_t>& urlWidths,
                            const std::vector<std::int64_t>& nameWidths)
 {
-    if (urls.empty())
+    if (items.empty())
         return;
     const bool named = Named();
-    const auto count = static_cast<int>(urls.size());
-    if (widths != nullptr && urlWidths.size() == urls.size()) {
-        m_found.NoteAppendedWidth(
-            m_found.UrlColumn(), widths->Font(), count,
-            widths->Widest(urlWidths, [&](std::size_t i) { return UrlListModel::Shown(urls[i]); }));
-    }
-    if (widths != nullptr && named && nameWidths.size() == urls.size()) {
-        const int first = m_itemCounter;
-        m_found.NoteAppendedWidth(
-            0, widths->Font(), count, widths->Widest(nameWidths, [&](std::size_t i) {
-                std::array<char, 24> name;
-                return UrlListModel::Shown(ItemName(first + static_cast<int>(i), name));
-            }));
-    }
-    ListItems items(urls.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (named) {
-            items[i].caption = UrlName(m_itemCounter);
-            items[i].subItem = std::move(urls[i]);
-        } else {
-            items[i].caption = std::move(urls[i]);
-        }
-        ++m_itemCounter;
-    }
+    const auto count = static_cast<int>(items.size());
+    if (widths != nullptr && urlWidths.size() == items.size())
+        m_found.NoteAppendedWidth(m_found.UrlColumn(), widths->Font(), count,
+                                  widths->Widest(urlWidths, [&](std::size_t i) {
+                                      return UrlListModel::Shown(items[i].Url(named));
+                                  }));
+    if (widths != nullptr && named && nameWidths.size() == items.size())
+        m_found.NoteAppendedWidth(0, widths->Font(), count,
+                                  widths->Widest(nameWidths, [&](std::size_t i) {
+                                      return UrlListModel::Shown(items[i].caption);
+                                  }));
+    m_itemCounter += count;
     // The view widens its columns to the new rows; Changed follows when the read ends.
     m_found.Append(std::move(items));
 }

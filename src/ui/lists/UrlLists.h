@@ -65,13 +65,15 @@ public:
     // each address's count and first place; its sources must start with Sources().
     void ReplaceFound(UrlCollector& collected);
 
-    // A read in progress shows its addresses as they come: appended to the Found list and
-    // numbered on. FinishFound or DropFoundFrom ends it. With `widths`, what `urlWidths` and
-    // `nameWidths` say of them (TextWidths::Measure of each address and "URL n" name) spares
-    // the view measuring them.
-    void AppendFound(std::vector<SharedText> urls, const TextWidths* widths = nullptr,
+    // A read in progress shows its addresses as they come: items made by FoundItem, numbered
+    // on from ItemCounter(), appended to the Found list. FinishFound or DropFoundFrom ends it.
+    // With `widths`, what `urlWidths` and `nameWidths` say of them (TextWidths::Measure of each
+    // address and name) spares the view measuring them.
+    void AppendFound(ListItems items, const TextWidths* widths = nullptr,
                      const std::vector<std::int64_t>& urlWidths = {},
                      const std::vector<std::int64_t>& nameWidths = {});
+    // The item a read lists as number `n`: the address, after "URL n" where items have names.
+    static ListItem FoundItem(SharedText url, bool named, int n);
     // The name of the item numbered `n`, written into `buffer`.
     static std::string_view ItemName(int n, std::array<char, 24>& buffer);
     // Room for `count` Found items, so that a long read does not move the list while it grows.

@@ -108,20 +108,20 @@ private slots:
         UrlLists lists;
         constexpr std::size_t kBatch = 500;
         for (std::size_t first = 0; first < texts.size(); first += kBatch) {
-            std::vector<SharedText> urls;
+            ListItems items;
             std::vector<std::int64_t> urlWidths;
             std::vector<std::int64_t> nameWidths;
             const int number = lists.ItemCounter();
             std::thread([&] {
                 for (std::size_t i = first; i < std::min(texts.size(), first + kBatch); ++i) {
-                    urls.emplace_back(texts[i]);
+                    const int n = number + static_cast<int>(i - first);
+                    items.push_back(UrlLists::FoundItem(texts[i], true, n));
                     urlWidths.push_back(widths.Measure(texts[i]));
                     std::array<char, 24> name;
-                    nameWidths.push_back(widths.Measure(
-                        UrlLists::ItemName(number + static_cast<int>(i - first), name)));
+                    nameWidths.push_back(widths.Measure(UrlLists::ItemName(n, name)));
                 }
             }).join();
-            lists.AppendFound(std::move(urls), &widths, urlWidths, nameWidths);
+            lists.AppendFound(std::move(items), &widths, urlWidths, nameWidths);
         }
         const UrlListModel& model = lists.Found();
         QCOMPARE(model.Count(), static_cast<int>(texts.size()));
