@@ -372,8 +372,27 @@ HostTally::Ids HostTally::ByCounts(Order order, bool descending) const
         return ids;
     }
     // The second count in the low bits, the first above it; descending turns every bit over.
+    const int low = std::bit_width(most[1]);
+    if (const int bits = std::bit_width(most[0]) + low; bits <= 16) {
+        // Small counts, the usual case: one counting pass straight from the hosts, no keys
+        // stored (that would be fresh memory as large as the ids).
+        const std::uint64_t all = (std::uint64_t(1) << bits) - 1;
+        const auto packed = [&](const Host& h) {
+            const auto [first, second] = key(h);
+            const std::uint64_t k = first << low | second;
+            return descending ? ~k & all : k;
+        };
+        std::vector<std::size_t> start(std::size_t(1) << bits);
+        for (const Host& host : m_hosts)
+            ++start[packed(host)];
+        std::size_t at = 0;
+        for (std::size_t& s : start)
+            at += std::exchange(s, at);
+        for (std::size_t i = 0; i < m_hosts.size(); ++i)
+            ids[start[packed(m_hosts[i])]++] = static_cast<Id>(i);
+        return ids;
+    }
     const auto sorted = [&]<typename Number>(Number) {
-        const int low = std::bit_width(most[1]);
         const int bits = std::bit_width(most[0]) + low;
         const std::uint64_t all = bits == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << bits) - 1;
         struct Keyed

@@ -161,6 +161,7 @@ void HostsPanel::Rebuild()
     const QSignalBlocker quiet(selectionModel());
     HostTally& tally = m_model.BeginRebuild();
     const ListItems& items = m_lists.Found().Items();
+    const bool named = m_lists.Named(); // asked once: the format answers through a virtual call
     tally.Reserve(items.size());
     std::array<HostTally::Sighted, 256> batch;
     for (std::size_t first = 0; first < items.size(); first += batch.size()) {
@@ -169,7 +170,7 @@ void HostsPanel::Rebuild()
             // Texts kept apart from their items stay where they are while the list is
             // unchanged: their hosts need no copies. Short ones inside an item move with the
             // list's array.
-            const SharedText& url = m_lists.UrlOf(items[first + i]);
+            const SharedText& url = items[first + i].Url(named);
             const auto* object = reinterpret_cast<const char*>(&url);
             const std::less<const char*> before;
             const bool apart =

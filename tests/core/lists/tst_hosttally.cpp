@@ -250,13 +250,14 @@ private slots:
         }
     }
 
-    // Counts of every size order alike: both in 32 bits together, in 64 together, and beyond
-    // 32 bits each. Many ties: equal counts stay in first-seen order both ways.
+    // Counts of every size order alike: both in 16 bits together, in 32, in 64, and beyond 32
+    // bits each. Many ties: equal counts stay in first-seen order both ways.
     void countsOfEverySizeKeepTheirOrder_data()
     {
         QTest::addColumn<quint64>("addressScale");
         QTest::addColumn<quint64>("sightingScale");
-        QTest::newRow("32 bits together") << quint64(1) << quint64(1);
+        QTest::newRow("16 bits together") << quint64(1) << quint64(1);
+        QTest::newRow("32 bits together") << quint64(1) << (quint64(1) << 12);
         QTest::newRow("64 bits together") << quint64(1) << (quint64(1) << 28);
         QTest::newRow("sightings beyond 32 bits") << quint64(1) << (quint64(1) << 36);
         QTest::newRow("all counts zero") << quint64(0) << quint64(0);
