@@ -4,8 +4,8 @@
 // many sightings it has, most first, sortable by any column. Selecting hosts asks for the list
 // to show their addresses only. A log can have a million hosts: rows are served from the tally
 // through one vector of ids, and nothing is measured or kept per row. The tally's names are
-// mostly views of the Found list's addresses: the panel is rebuilt whenever that list changes,
-// and lets its hosts go while it is hidden.
+// mostly views of the Found list's addresses: whoever shows the panel rebuilds it whenever that
+// list changes, before the event loop runs again, and releases it while it is hidden.
 
 #include "core/lists/HostTally.h"
 #include "ui/lists/RowListView.h"
