@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <numeric>
 #include <utility>
 
@@ -35,17 +36,93 @@ std::uint64_t Load(const char* bytes, std::size_t size)
     return word;
 }
 
-// The same for any case of the same host.
-std::uint32_t HashOf(std::string_view host)
+// Bytes equal to `c`: their top bit set, every other bit clear.
+std::uint64_t Equal(std::uint64_t bytes, char c)
 {
-    std::uint64_t hash = 0x9E3779B97F4A7C15 ^ host.size();
-    for (std::size_t at = 0; at < host.size(); at += 8) {
-        hash ^= LowerAscii8(Load(host.data() + at, host.size() - at));
+    const std::uint64_t x = bytes ^ (kOnes * static_cast<unsigned char>(c));
+    return ~(((x & (0x7F * kOnes)) + 0x7F * kOnes) | x | (0x7F * kOnes));
+}
+
+// The same for any case of the same host: eight bytes a step, the last ones padded with 0, so
+// that a host can be hashed while it is looked for in its address.
+struct Hash
+{
+    std::uint64_t hash = 0x9E3779B97F4A7C15;
+    bool capitals = false;
+
+    void Step(std::uint64_t bytes)
+    {
+        const std::uint64_t lower = LowerAscii8(bytes);
+        capitals |= lower != bytes;
+        hash ^= lower;
         hash *= 0xBF58476D1CE4E5B9;
         hash ^= hash >> 31;
     }
-    hash *= 0x94D049BB133111EB;
-    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+    std::uint64_t Done(std::size_t size) const
+    {
+        std::uint64_t h = (hash ^ size) * 0x94D049BB133111EB;
+        return h ^ (h >> 32);
+    }
+};
+
+Hash HashSteps(std::string_view host)
+{
+    Hash hash;
+    for (std::size_t at = 0; at < host.size(); at += 8)
+        hash.Step(Load(host.data() + at, host.size() - at));
+    return hash;
+}
+
+std::uint64_t HashOf(std::string_view host)
+{
+    return HashSteps(host).Done(host.size());
+}
+
+struct Located
+{
+    std::string_view host;
+    std::uint64_t hash;
+    bool capitals;
+};
+
+// HostOf and HashOf at once, for the usual address: "http://" or "https://" and a host without
+// user information or port, read eight bytes a step.
+Located Locate(std::string_view address)
+{
+    const char* bytes = address.data();
+    const std::size_t size = address.size();
+    std::size_t begin = 0;
+    if (size >= 8 && std::memcmp(bytes, "http://", 7) == 0)
+        begin = 7;
+    else if (size >= 9 && std::memcmp(bytes, "https://", 8) == 0)
+        begin = 8;
+    if (begin == 0 || bytes[begin] == '[') {
+        const std::string_view host = HostOf(address);
+        const Hash hash = HashSteps(host);
+        return {host, hash.Done(host.size()), hash.capitals};
+    }
+    Hash hash;
+    std::size_t at = begin;
+    for (;;) {
+        const std::size_t left = size - at;
+        const std::uint64_t word = left >= 8 ? Load(bytes + at, 8) : Load(bytes + at, left);
+        const std::uint64_t stops = Equal(word, '/') | Equal(word, '?') | Equal(word, '#');
+        // Padding is 0, never a stop: a host that ends the address ends with its bytes.
+        const std::size_t in =
+            stops != 0 ? std::countr_zero(stops) / 8 : std::min<std::size_t>(left, 8);
+        const std::uint64_t kept = in == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (in * 8)) - 1;
+        if (((Equal(word, '@') | Equal(word, ':')) & kept) != 0) {
+            const std::string_view host = HostOf(address);
+            const Hash slow = HashSteps(host);
+            return {host, slow.Done(host.size()), slow.capitals};
+        }
+        if (in > 0)
+            hash.Step(word & kept);
+        at += in;
+        if (in < 8)
+            break;
+    }
+    return {{bytes + begin, at - begin}, hash.Done(at - begin), hash.capitals};
 }
 
 // The first eight bytes of `name` from `at` as a number that orders as the bytes do.
@@ -115,20 +192,21 @@ HostTally::Id HostTally::Add(std::string_view address, std::uint64_t sightings)
 void HostTally::Add(std::span<const Sighted> addresses)
 {
     constexpr std::size_t kAhead = 16;
-    std::string_view hosts[kAhead];
-    std::uint32_t hashes[kAhead];
+    Located hosts[kAhead];
     for (std::size_t first = 0; first < addresses.size(); first += kAhead) {
         const std::size_t count = std::min(kAhead, addresses.size() - first);
         if ((m_hosts.size() + count) * 2 >= m_slots.size())
             Rehash(std::max<std::size_t>(64, m_slots.size() * 2));
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = 0; i < count; ++i) {
-            hosts[i] = HostOf(addresses[first + i].address);
-            hashes[i] = HashOf(hosts[i]);
-            __builtin_prefetch(&m_slots[hashes[i] & mask]);
+            hosts[i] = Locate(addresses[first + i].address);
+            __builtin_prefetch(&m_slots[hosts[i].hash & mask]);
         }
-        for (std::size_t i = 0; i < count; ++i)
-            Insert(hosts[i], hashes[i], 1, addresses[first + i].sightings);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Sighted& address = addresses[first + i];
+            Insert(hosts[i].host, hosts[i].hash, !address.lasting || hosts[i].capitals, 1,
+                   address.sightings);
+        }
     }
 }
 
@@ -158,27 +236,31 @@ HostTally::Id HostTally::Count(std::string_view host, std::uint64_t addresses,
 {
     if (m_hosts.size() * 2 >= m_slots.size())
         Rehash(std::max<std::size_t>(64, m_slots.size() * 2));
-    return Insert(host, HashOf(host), addresses, sightings);
+    return Insert(host, HashOf(host), true, addresses, sightings);
 }
 
-HostTally::Id HostTally::Insert(std::string_view host, std::uint32_t hash, std::uint64_t addresses,
-                                std::uint64_t sightings)
+HostTally::Id HostTally::Insert(std::string_view host, std::uint64_t hash, bool copy,
+                                std::uint64_t addresses, std::uint64_t sightings)
 {
     Slot& slot = m_slots[SlotOf(host, hash)];
-    if (slot.id == 0) {
-        m_hosts.push_back(Stored(host));
-        slot = {hash, static_cast<std::uint32_t>(m_hosts.size())};
+    const Slot ids = static_cast<Slot>((std::uint64_t(1) << m_idBits) - 1);
+    if (slot == 0) {
+        m_hosts.push_back(
+            {copy ? Stored(host) : host.data(), static_cast<std::uint32_t>(host.size()), 0, 0});
+        slot = TagOf(hash) | static_cast<Slot>(m_hosts.size());
     }
-    Host& counted = m_hosts[slot.id - 1];
+    Host& counted = m_hosts[(slot & ids) - 1];
     constexpr std::uint32_t kMost = std::numeric_limits<std::uint32_t>::max();
     counted.addresses = addresses >= kMost - counted.addresses
                             ? kMost
                             : counted.addresses + static_cast<std::uint32_t>(addresses);
     counted.sightings += sightings;
-    return slot.id - 1;
+    m_mostAddresses = std::max<std::uint64_t>(m_mostAddresses, counted.addresses);
+    m_mostSightings = std::max(m_mostSightings, counted.sightings);
+    return (slot & ids) - 1;
 }
 
-HostTally::Host HostTally::Stored(std::string_view host)
+const char* HostTally::Stored(std::string_view host)
 {
     if (m_names.empty() || m_names.back().capacity() - m_names.back().size() < host.size()) {
         // Small for a few hosts, 2 MiB pieces for many.
@@ -192,29 +274,39 @@ HostTally::Host HostTally::Stored(std::string_view host)
     std::transform(host.begin(), host.end(), block.begin() + static_cast<std::ptrdiff_t>(at),
                    LowerAscii);
     m_nameBytes += host.size();
-    return {0, 0, static_cast<std::uint32_t>(host.size()),
-            static_cast<std::uint32_t>(m_names.size() - 1), static_cast<std::uint32_t>(at)};
+    return block.data() + at;
 }
 
 std::string_view HostTally::Name(Id id) const
 {
     const Host& host = m_hosts[id];
-    return {m_names[host.block].data() + host.at, host.size};
+    return {host.name, host.size};
 }
 
 HostTally::Id HostTally::Find(std::string_view host) const
 {
     if (m_slots.empty())
         return kNone;
-    return m_slots[SlotOf(host, HashOf(host))].id - 1; // kNone for a free slot
+    const Slot slot = m_slots[SlotOf(host, HashOf(host))];
+    if (slot == 0)
+        return kNone;
+    return (slot & static_cast<Slot>((std::uint64_t(1) << m_idBits) - 1)) - 1;
 }
 
-std::size_t HostTally::SlotOf(std::string_view host, std::uint32_t hash) const
+HostTally::Slot HostTally::TagOf(std::uint64_t hash) const
+{
+    // The top bits of the hash: the slot's place comes from the low ones.
+    return m_idBits >= 32 ? 0 : static_cast<Slot>(hash >> (32 + m_idBits) << m_idBits);
+}
+
+std::size_t HostTally::SlotOf(std::string_view host, std::uint64_t hash) const
 {
     const std::size_t mask = m_slots.size() - 1;
+    const Slot ids = static_cast<Slot>((std::uint64_t(1) << m_idBits) - 1);
+    const Slot tag = TagOf(hash);
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const Slot& slot = m_slots[at];
-        if (slot.id == 0 || (slot.hash == hash && SameName(m_hosts[slot.id - 1], host)))
+        const Slot slot = m_slots[at];
+        if (slot == 0 || ((slot & ~ids) == tag && SameName(m_hosts[(slot & ids) - 1], host)))
             return at;
     }
 }
@@ -223,9 +315,8 @@ bool HostTally::SameName(const Host& host, std::string_view name) const
 {
     if (host.size != name.size())
         return false;
-    const char* known = m_names[host.block].data() + host.at;
     for (std::size_t i = 0; i < name.size(); ++i) {
-        if (known[i] != LowerAscii(name[i]))
+        if (host.name[i] != LowerAscii(name[i]))
             return false;
     }
     return true;
@@ -233,16 +324,18 @@ bool HostTally::SameName(const Host& host, std::string_view name) const
 
 void HostTally::Rehash(std::size_t slots)
 {
-    LargeVector<Slot> old = std::move(m_slots);
-    m_slots.assign(slots, Slot{0, 0});
+    // Ids and tags share 32 bits: more than 2^31 hosts would take more memory than there is.
+    if (slots > (std::uint64_t(1) << 32))
+        throw std::bad_alloc();
+    m_slots.assign(slots, 0);
+    m_idBits = std::countr_zero(slots);
     const std::size_t mask = slots - 1;
-    for (const Slot& slot : old) {
-        if (slot.id == 0)
-            continue;
-        std::size_t at = slot.hash & mask;
-        while (m_slots[at].id != 0)
+    for (std::size_t id = 0; id < m_hosts.size(); ++id) {
+        const std::uint64_t hash = HashOf(Name(static_cast<Id>(id)));
+        std::size_t at = hash & mask;
+        while (m_slots[at] != 0)
             at = (at + 1) & mask;
-        m_slots[at] = slot;
+        m_slots[at] = TagOf(hash) | static_cast<Slot>(id + 1);
     }
 }
 
@@ -266,11 +359,8 @@ HostTally::Ids HostTally::ByCounts(Order order, bool descending) const
         return order == Order::Sightings ? Counts(h.sightings, h.addresses)
                                          : Counts(h.addresses, h.sightings);
     };
-    std::uint64_t most[2] = {0, 0};
-    for (const Host& host : m_hosts) {
-        most[0] = std::max(most[0], key(host).first);
-        most[1] = std::max(most[1], key(host).second);
-    }
+    const std::uint64_t most[2] = {order == Order::Sightings ? m_mostSightings : m_mostAddresses,
+                                   order == Order::Sightings ? m_mostAddresses : m_mostSightings};
     Ids ids(m_hosts.size());
     constexpr std::uint64_t kHalf = std::numeric_limits<std::uint32_t>::max();
     if (most[0] > kHalf || most[1] > kHalf) {
@@ -282,8 +372,27 @@ HostTally::Ids HostTally::ByCounts(Order order, bool descending) const
         return ids;
     }
     // The second count in the low bits, the first above it; descending turns every bit over.
+    const int low = std::bit_width(most[1]);
+    if (const int bits = std::bit_width(most[0]) + low; bits <= 16) {
+        // Small counts, the usual case: one counting pass straight from the hosts, no keys
+        // stored (that would be fresh memory as large as the ids).
+        const std::uint64_t all = (std::uint64_t(1) << bits) - 1;
+        const auto packed = [&](const Host& h) {
+            const auto [first, second] = key(h);
+            const std::uint64_t k = first << low | second;
+            return descending ? ~k & all : k;
+        };
+        std::vector<std::size_t> start(std::size_t(1) << bits);
+        for (const Host& host : m_hosts)
+            ++start[packed(host)];
+        std::size_t at = 0;
+        for (std::size_t& s : start)
+            at += std::exchange(s, at);
+        for (std::size_t i = 0; i < m_hosts.size(); ++i)
+            ids[start[packed(m_hosts[i])]++] = static_cast<Id>(i);
+        return ids;
+    }
     const auto sorted = [&]<typename Number>(Number) {
-        const int low = std::bit_width(most[1]);
         const int bits = std::bit_width(most[0]) + low;
         const std::uint64_t all = bits == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << bits) - 1;
         struct Keyed
@@ -384,12 +493,20 @@ std::vector<HostCount> HostTally::Take()
     return hosts;
 }
 
-void HostTally::Clear()
+void HostTally::Clear(bool keepRoom)
 {
-    m_hosts = {};
+    // The names copied go either way: most hosts are usually views.
     m_names = {};
     m_nameBytes = 0;
-    m_slots = {};
+    if (keepRoom) {
+        m_hosts.clear();
+        std::fill(m_slots.begin(), m_slots.end(), Slot(0));
+    } else {
+        m_hosts = {};
+        m_slots = {};
+        m_idBits = 0;
+    }
+    m_mostAddresses = m_mostSightings = 0;
 }
 
 } // namespace harvix

@@ -3,8 +3,9 @@
 // Which sites a list's addresses point to: per host, how many distinct addresses and how many
 // sightings it has. Built in one pass over the items: a million addresses with nearly as many
 // hosts must be counted and ordered in well under a tenth of a second, so the hosts live in one
-// table of numbers and one block of names, found through a hash of their bytes, and are put in
-// order through a vector of ids.
+// table of numbers, found through a hash of their bytes, and are put in order through a vector
+// of ids. Their names are copied only where they must be: fresh memory is what a million hosts
+// cost most.
 
 #include "core/platform/HugePages.h"
 
@@ -52,6 +53,10 @@ public:
     {
         std::string_view address;
         std::uint64_t sightings;
+        // The address's bytes stay where they are, unchanged, for as long as the tally is
+        // used: its host's name can be a view of them instead of a copy (still a copy when it
+        // is written with capitals).
+        bool lasting = false;
     };
     // The same for many addresses at once, faster: the table is looked up for several of them
     // at a time, so that their cache misses overlap.
@@ -73,6 +78,9 @@ public:
     std::string_view Name(Id id) const;
     std::uint64_t Addresses(Id id) const { return m_hosts[id].addresses; }
     std::uint64_t Sightings(Id id) const { return m_hosts[id].sightings; }
+    // The largest counts of any host (0 when there is none).
+    std::uint64_t MostAddresses() const { return m_mostAddresses; }
+    std::uint64_t MostSightings() const { return m_mostSightings; }
     // The id of `host` in any case, or kNone.
     Id Find(std::string_view host) const;
 
@@ -84,34 +92,34 @@ public:
     // The hosts, most addresses first, then most sightings, then first seen first; the tally is
     // empty afterwards.
     std::vector<HostCount> Take();
-    void Clear();
+    // Keeping the room of the table and the hosts, a tally counted again about as large
+    // touches little fresh memory.
+    void Clear(bool keepRoom = false);
 
 private:
     // 24 bytes: a million hosts are mostly fresh memory, and its first touch is what counting
-    // them costs most.
+    // them costs most. The name is in m_names or, lasting, in an address.
     struct Host
     {
-        std::uint64_t sightings;
-        std::uint32_t addresses; // stops at its largest value
+        const char* name;
         std::uint32_t size;
-        std::uint32_t block; // of the name in m_names
-        std::uint32_t at;
+        std::uint32_t addresses; // stops at its largest value
+        std::uint64_t sightings;
     };
 
-    struct Slot
-    {
-        std::uint32_t hash;
-        std::uint32_t id; // + 1; 0 when free
-    };
+    // 0 when free; else the host's id + 1 in the low m_idBits bits and, above them, as many
+    // bits of its hash as are left (a name is compared only when they agree).
+    using Slot = std::uint32_t;
     template <typename T> using LargeVector = std::vector<T, HugePageAllocator<T>>;
     using NameBlock = LargeVector<char>;
 
     // Room in the table must have been made.
-    Id Insert(std::string_view host, std::uint32_t hash, std::uint64_t addresses,
+    Id Insert(std::string_view host, std::uint64_t hash, bool copy, std::uint64_t addresses,
               std::uint64_t sightings);
-    // A new host with its name stored.
-    Host Stored(std::string_view host);
-    std::size_t SlotOf(std::string_view host, std::uint32_t hash) const;
+    // `host` in lower case, in m_names.
+    const char* Stored(std::string_view host);
+    std::size_t SlotOf(std::string_view host, std::uint64_t hash) const;
+    Slot TagOf(std::uint64_t hash) const;
     void Rehash(std::size_t slots);
     bool SameName(const Host& host, std::string_view name) const;
     Ids ByName() const;
@@ -122,11 +130,14 @@ private:
     // A million hosts are looked up at random: each look-up should cost one cache miss, and
     // fresh memory comes in huge pages.
     LargeVector<Host> m_hosts;
-    // Every host's name in lower case, back to back in blocks that never move: growing one
+    // The names copied, in lower case, back to back in blocks that never move: growing one
     // block would copy every name and touch twice the memory.
     std::vector<NameBlock> m_names;
     std::size_t m_nameBytes = 0;
     LargeVector<Slot> m_slots; // open addressing, a power of two, at most half full
+    int m_idBits = 0;          // log2 of the slots: the ids stay below half of them
+    std::uint64_t m_mostAddresses = 0;
+    std::uint64_t m_mostSightings = 0;
 };
 
 } // namespace harvix

@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <span>
+#include <utility>
 
 namespace harvix {
 
@@ -109,11 +111,25 @@ void HostListModel::sort(int column, Qt::SortOrder order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void HostListModel::SetHosts(HostTally hosts, int column, Qt::SortOrder order)
+HostTally& HostListModel::BeginRebuild()
 {
     beginResetModel();
-    m_hosts = std::move(hosts);
+    m_rows.clear();
+    m_hosts.Clear(true);
+    return m_hosts;
+}
+
+void HostListModel::EndRebuild(int column, Qt::SortOrder order)
+{
     m_rows = Sorted(column, order);
+    endResetModel();
+}
+
+void HostListModel::Release()
+{
+    beginResetModel();
+    m_rows = {};
+    m_hosts.Clear();
     endResetModel();
 }
 
@@ -133,49 +149,54 @@ HostsPanel::HostsPanel(const UrlLists& lists, QWidget* parent)
     // Most addresses first until the user picks another order.
     header()->setSortIndicator(kAddresses, Qt::DescendingOrder);
     setSortingEnabled(true);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &HostsPanel::SelectedHostsChanged);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        m_selected = NamesSelected();
+        emit SelectedHostsChanged();
+    });
 }
 
 void HostsPanel::Rebuild()
 {
-    const std::vector<std::string> selected = SelectedHosts();
-    HostTally tally;
+    const std::vector<std::string> selected = m_selected;
+    const QSignalBlocker quiet(selectionModel());
+    HostTally& tally = m_model.BeginRebuild();
     const ListItems& items = m_lists.Found().Items();
+    const bool named = m_lists.Named(); // asked once: the format answers through a virtual call
     tally.Reserve(items.size());
     std::array<HostTally::Sighted, 256> batch;
     for (std::size_t first = 0; first < items.size(); first += batch.size()) {
         const std::size_t count = std::min(batch.size(), items.size() - first);
-        for (std::size_t i = 0; i < count; ++i)
-            batch[i] = {m_lists.UrlOf(items[first + i]).View(), items[first + i].count};
+        for (std::size_t i = 0; i < count; ++i) {
+            // Texts kept apart from their items stay where they are while the list is
+            // unchanged: their hosts need no copies. Short ones inside an item move with the
+            // list's array.
+            const SharedText& url = items[first + i].Url(named);
+            const auto* object = reinterpret_cast<const char*>(&url);
+            const std::less<const char*> before;
+            const bool apart =
+                before(url.data(), object) || !before(url.data(), object + sizeof(url));
+            batch[i] = {url.View(), items[first + i].count, apart};
+        }
         tally.Add(std::span(batch.data(), count));
     }
     tally.ShrinkToFit();
-    {
-        const QSignalBlocker quiet(selectionModel());
-        m_model.SetHosts(std::move(tally), header()->sortIndicatorSection(),
-                         header()->sortIndicatorOrder());
-        if (!selected.empty()) {
-            const std::vector<int> rows = m_model.Rows();
-            QItemSelection keep;
-            for (const std::string& name : selected) {
-                const HostTally::Id host = m_model.Hosts().Find(name);
-                if (host != HostTally::kNone) {
-                    const int row = rows[host];
-                    keep.select(m_model.index(row, 0), m_model.index(row, kColumns - 1));
-                }
+    m_model.EndRebuild(header()->sortIndicatorSection(), header()->sortIndicatorOrder());
+    if (!selected.empty()) {
+        const std::vector<int> rows = m_model.Rows();
+        QItemSelection keep;
+        for (const std::string& name : selected) {
+            const HostTally::Id host = tally.Find(name);
+            if (host != HostTally::kNone) {
+                const int row = rows[host];
+                keep.select(m_model.index(row, 0), m_model.index(row, kColumns - 1));
             }
-            selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
         }
+        selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
     }
+    m_selected = NamesSelected();
     // The count columns fit the widest count: as many digits as the largest. Host names are
     // not measured: that column takes the room left.
-    const HostTally& hosts = m_model.Hosts();
-    std::uint64_t most[2] = {0, 0};
-    for (HostTally::Id host = 0; host < hosts.Size(); ++host) {
-        most[0] = std::max(most[0], hosts.Addresses(host));
-        most[1] = std::max(most[1], hosts.Sightings(host));
-    }
+    const std::uint64_t most[2] = {tally.MostAddresses(), tally.MostSightings()};
     const QFontMetrics metrics(font());
     for (const int column : {kAddresses, kSightings}) {
         const QString widest =
@@ -183,11 +204,19 @@ void HostsPanel::Rebuild()
         header()->resizeSection(column, std::max(header()->sectionSizeHint(column),
                                                  metrics.horizontalAdvance(widest) + 12));
     }
-    if (SelectedHosts() != selected)
+    if (m_selected != selected)
         emit SelectedHostsChanged();
 }
 
-std::vector<std::string> HostsPanel::SelectedHosts() const
+void HostsPanel::Release()
+{
+    const QSignalBlocker quiet(selectionModel());
+    m_model.Release();
+    if (!std::exchange(m_selected, {}).empty())
+        emit SelectedHostsChanged();
+}
+
+std::vector<std::string> HostsPanel::NamesSelected() const
 {
     // By ranges: a million selected hosts are one range, not a million indexes.
     std::vector<std::string> hosts;

@@ -47,7 +47,9 @@ FindTools::FindTools(UrlLists& lists, std::array<UrlListView*, 2> views, QTabWid
     connect(m_hostsAction, &QAction::toggled, this, &FindTools::ShowHosts);
     connect(&m_pages, &QTabWidget::currentChanged, this, &FindTools::ShowCounts);
     connect(&m_lists, &UrlLists::Changed, this, [this](UrlLists::Which which) {
-        if (which == UrlLists::Which::Found && m_hosts && m_hosts->isVisible())
+        // Not hidden rather than visible: the panel views the list's addresses, and must not
+        // outlast a change of them even while the window is out of sight.
+        if (which == UrlLists::Which::Found && m_hosts && !m_hosts->isHidden())
             m_hosts->Rebuild();
         ShowCounts();
     });
@@ -150,9 +152,9 @@ void FindTools::ShowHosts(bool show)
     m_hosts->setVisible(show);
     if (show) {
         m_hosts->Rebuild();
-    } else if (!m_hosts->SelectedHosts().empty()) {
-        // Off, the panel filters nothing: the hosts are let go.
-        m_hosts->clearSelection();
+    } else {
+        // Off, the panel filters nothing and keeps nothing: the hosts are let go.
+        m_hosts->Release();
     }
     ApplyFilter(0);
 }

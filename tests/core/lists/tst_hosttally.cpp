@@ -41,13 +41,74 @@ private slots:
         QTest::newRow("text before the scheme")
             << QByteArray("see: http://h:1/x") << QByteArray("h");
         QTest::newRow("scheme ends the text") << QByteArray("http:/") << QByteArray("");
+        // Counting in batches reads eight bytes a step: hosts ending at, before and after a
+        // step's end, at the address's end, and what sends it back to reading byte by byte.
+        QTest::newRow("host of 8, then a path")
+            << QByteArray("http://abcdefgh/x") << QByteArray("abcdefgh");
+        QTest::newRow("host of 8 ends the address")
+            << QByteArray("http://abcdefgh") << QByteArray("abcdefgh");
+        QTest::newRow("host of 9 ends the address")
+            << QByteArray("https://abcdefghi") << QByteArray("abcdefghi");
+        QTest::newRow("host of 1 ends the address") << QByteArray("https://H") << QByteArray("H");
+        QTest::newRow("long host, query") << QByteArray("http://www.Example-Sites.org?a=b/c")
+                                          << QByteArray("www.Example-Sites.org");
+        QTest::newRow("port in the second step")
+            << QByteArray("http://abcdefghij:8/") << QByteArray("abcdefghij");
+        QTest::newRow("user in the second step")
+            << QByteArray("http://abcdefghij@k.org/") << QByteArray("k.org");
+        QTest::newRow("@ after the path")
+            << QByteArray("http://h.org/a@b:c") << QByteArray("h.org");
+        QTest::newRow("ipv6 after https") << QByteArray("https://[::1]/") << QByteArray("[::1]");
+        QTest::newRow("capital scheme") << QByteArray("HTTP://h.org/") << QByteArray("h.org");
+        QTest::newRow("ends after the scheme") << QByteArray("https://") << QByteArray("");
     }
 
+    // The same host whether found alone or counted in a batch, with its name a view or a copy.
     void hostOfAnAddress()
     {
         QFETCH(QByteArray, address);
         QFETCH(QByteArray, host);
-        QCOMPARE(QByteArray::fromStdString(std::string(HostOf(address.toStdString()))), host);
+        const std::string text = address.toStdString();
+        QCOMPARE(QByteArray::fromStdString(std::string(HostOf(text))), host);
+        for (const bool lasting : {false, true}) {
+            HostTally tally;
+            const HostTally::Sighted one[] = {{text, 3, lasting}};
+            tally.Add(one);
+            QCOMPARE(tally.Size(), std::size_t(1));
+            QCOMPARE(std::string(tally.Name(0)), HostKey(host.toStdString()));
+            QCOMPARE(tally.Find(host.toStdString()), HostTally::Id(0));
+            QCOMPARE(tally.Sightings(0), 3u);
+        }
+    }
+
+    // Hosts of lasting addresses are views of them unless written with capitals; others are
+    // copies. A tally emptied with its room kept counts again as a new one.
+    void lastingNamesAreViews()
+    {
+        const std::string addresses[] = {"http://www.example.org/a", "http://Shop.example/b",
+                                         "http://www.example.org/c"};
+        for (const bool lasting : {false, true}) {
+            HostTally tally;
+            for (int round = 0; round < 2; ++round) {
+                std::vector<HostTally::Sighted> batch;
+                for (const std::string& address : addresses)
+                    batch.push_back({address, 2, lasting});
+                tally.Add(batch);
+                QCOMPARE(tally.Size(), std::size_t(2));
+                QCOMPARE(tally.Name(0), std::string_view("www.example.org"));
+                QCOMPARE(tally.Name(1), std::string_view("shop.example"));
+                QCOMPARE(tally.Name(0).data() == addresses[0].data() + 7, lasting);
+                QVERIFY(tally.Name(1).data() != addresses[1].data() + 7);
+                QCOMPARE(tally.Addresses(0), 2u);
+                QCOMPARE(tally.Sightings(0), 4u);
+                QCOMPARE(tally.MostAddresses(), 2u);
+                QCOMPARE(tally.MostSightings(), 4u);
+                tally.Clear(true);
+                QVERIFY(tally.Empty());
+                QCOMPARE(tally.Find("www.example.org"), HostTally::kNone);
+                QCOMPARE(tally.MostSightings(), 0u);
+            }
+        }
     }
 
     // Distinct addresses and sightings per host, case-blind; most addresses first, ties by
@@ -116,15 +177,22 @@ private slots:
         }
         HostTally one;
         HostTally batched;
+        // Counted once into room kept from another count, its names views of the addresses.
+        HostTally again;
         std::vector<HostTally::Sighted> all;
+        std::vector<HostTally::Sighted> lasting;
         for (std::size_t i = 0; i < addresses.size(); ++i) {
             one.Add(addresses[i], sightings[i]);
             all.push_back({addresses[i], sightings[i]});
+            lasting.push_back({addresses[i], sightings[i], true});
         }
         batched.Reserve(all.size());
         for (std::size_t at = 0; at < all.size(); at += 1000)
             batched.Add(std::span(all).subspan(at, std::min<std::size_t>(1000, all.size() - at)));
         batched.ShrinkToFit();
+        again.Add(std::span(lasting).subspan(0, 5000));
+        again.Clear(true);
+        again.Add(lasting);
 
         // First-seen order: the order in which ids are handed out.
         std::vector<std::string> seen(reference.size());
@@ -148,8 +216,15 @@ private slots:
             }
             return hosts;
         };
-        for (HostTally* tally : {&one, &batched}) {
+        std::uint64_t most[2] = {0, 0};
+        for (const auto& [host, counted] : reference) {
+            most[0] = std::max(most[0], counted.addresses);
+            most[1] = std::max(most[1], counted.sightings);
+        }
+        for (HostTally* tally : {&one, &batched, &again}) {
             QCOMPARE(tally->Size(), reference.size());
+            QCOMPARE(tally->MostAddresses(), most[0]);
+            QCOMPARE(tally->MostSightings(), most[1]);
             for (const auto& [host, counted] : reference) {
                 const HostTally::Id id = tally->Find(host);
                 QVERIFY(id != HostTally::kNone);
@@ -175,13 +250,14 @@ private slots:
         }
     }
 
-    // Counts of every size order alike: both in 32 bits together, in 64 together, and beyond
-    // 32 bits each. Many ties: equal counts stay in first-seen order both ways.
+    // Counts of every size order alike: both in 16 bits together, in 32, in 64, and beyond 32
+    // bits each. Many ties: equal counts stay in first-seen order both ways.
     void countsOfEverySizeKeepTheirOrder_data()
     {
         QTest::addColumn<quint64>("addressScale");
         QTest::addColumn<quint64>("sightingScale");
-        QTest::newRow("32 bits together") << quint64(1) << quint64(1);
+        QTest::newRow("16 bits together") << quint64(1) << quint64(1);
+        QTest::newRow("32 bits together") << quint64(1) << (quint64(1) << 12);
         QTest::newRow("64 bits together") << quint64(1) << (quint64(1) << 28);
         QTest::newRow("sightings beyond 32 bits") << quint64(1) << (quint64(1) << 36);
         QTest::newRow("all counts zero") << quint64(0) << quint64(0);

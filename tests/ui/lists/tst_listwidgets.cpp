@@ -142,6 +142,44 @@ private slots:
         QCOMPARE(selected.count(), 1);
     }
 
+    // The panel's names are views of the Found list's longer addresses and copies of the
+    // short ones kept inside the items: rows appended, moving the list's array, leave them
+    // whole, and a rebuild after the list was replaced keeps the selection by name.
+    void hostsPanelKeepsNoStaleName()
+    {
+        UrlLists lists;
+        Fill(lists, {{"http://www.first-site.example/a", 1},
+                     {"http://a.org/1", 1},
+                     {"http://www.second-site.example/b", 2},
+                     {"http://www.first-site.example/c", 1}});
+        HostsPanel panel(lists);
+        panel.Rebuild();
+        const QAbstractItemModel& model = *panel.model();
+        const QStringList names{"www.first-site.example", "www.second-site.example", "a.org"};
+        QCOMPARE(Column(model, 0), names);
+        panel.selectionModel()->select(model.index(1, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        panel.selectionModel()->select(model.index(2, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+        std::vector<std::string> more;
+        for (int i = 0; i < 3000; ++i)
+            more.push_back("http://x.org/" + std::to_string(i));
+        lists.AppendFound(std::vector<std::string_view>(more.begin(), more.end()));
+        // Read here rather than through Qt, so that a sanitizer sees every byte read.
+        const auto& hosts = static_cast<const HostListModel&>(model);
+        QStringList kept;
+        for (int row = 0; row < hosts.rowCount(); ++row)
+            kept << QString::fromStdString(std::string(hosts.Hosts().Name(hosts.Host(row))));
+        QCOMPARE(kept, names);
+
+        Fill(lists, {{"http://www.second-site.example/z", 1}, {"http://a.org/9", 1}});
+        panel.Rebuild();
+        QCOMPARE(Column(model, 0), (QStringList{"www.second-site.example", "a.org"}));
+        QCOMPARE(panel.SelectedHosts(),
+                 (std::vector<std::string>{"a.org", "www.second-site.example"}));
+    }
+
     // The hosts panel's hosts filter the Found list, and so Add All takes exactly their
     // addresses.
     void hostsFilterTheList()

@@ -461,6 +461,18 @@ private slots:
         QVERIFY(panel->isHidden());
         QCOMPARE(found->Model().rowCount(), 6);
         QCOMPARE(ShownPanel(form), QString());
+
+        // Hidden, it keeps nothing of a list that can change unseen; on again, it counts the
+        // list as it is then (a read adds to it).
+        QCOMPARE(hosts.rowCount(), 0);
+        QVERIFY(f.Read(form, f.Write("b.log", "http://wiki.example/x\nhttp://wiki.example/y\n")));
+        Child<QAction>(form, "OptHosts")->trigger();
+        rows.clear();
+        for (int row = 0; row < hosts.rowCount(); ++row)
+            rows << hosts.data(hosts.index(row, 0)).toString() + " " +
+                        hosts.data(hosts.index(row, 1)).toString();
+        QCOMPARE(rows, (QStringList{"news.example 3", "shop.example 2", "wiki.example 2",
+                                    "blog.example 1"}));
     }
 };
 
