@@ -162,10 +162,11 @@ private slots:
         panel.selectionModel()->select(model.index(2, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
-        std::vector<std::string> more;
+        ListItems more;
         for (int i = 0; i < 3000; ++i)
-            more.push_back("http://x.org/" + std::to_string(i));
-        lists.AppendFound(std::vector<std::string_view>(more.begin(), more.end()));
+            more.push_back(UrlLists::FoundItem("http://x.org/" + std::to_string(i), lists.Named(),
+                                               lists.ItemCounter() + i));
+        lists.AppendFound(std::move(more));
         // Read here rather than through Qt, so that a sanitizer sees every byte read.
         const auto& hosts = static_cast<const HostListModel&>(model);
         QStringList kept;
