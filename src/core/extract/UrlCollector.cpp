@@ -121,7 +121,7 @@ bool UrlCollector::Add(std::string_view url, const Tally& tally)
 
 bool UrlCollector::Add(UrlBytes& bytes, std::size_t size, const Tally& tally)
 {
-    // Only a block of its own may begin with a record (see Store), and a record ends in a NUL.
+    // Only a long address has a block of its own (see Store), and a record ends in a NUL.
     if (bytes.Room() != RecordHeader() || RecordHeader() + size + 1 <= kLargestBlock / 4)
         return Add(std::string_view(bytes.Data(), size), tally);
     if (bytes.Capacity() <= size)
@@ -143,7 +143,6 @@ void UrlCollector::Append(UrlCollector& later, std::uint64_t lineOffset)
     later.DropIndex();
     std::uint32_t sharedBlock = UINT32_MAX; // the later part's block being read
     const char* sharedEnd = nullptr;
-    std::size_t freed = 0;
     for (std::size_t i = 0; i < later.Size(); ++i) {
         Tally tally{1, m_source, 0};
         if (later.Tallies() && Tallies()) {
@@ -164,13 +163,8 @@ void UrlCollector::Append(UrlCollector& later, std::uint64_t lineOffset)
         if (sharedBlock == UINT32_MAX || std::less<>()(record, later.m_blocks[sharedBlock].get()) ||
             !std::less<>()(record, sharedEnd)) {
             const std::uint32_t block = later.BlockOf(record);
-            if (sharedBlock != UINT32_MAX) {
+            if (sharedBlock != UINT32_MAX)
                 later.m_blocks[sharedBlock].reset();
-                // Its memory came from another thread's pool, where this one would not take
-                // it again: handed back to the system now and then.
-                if (++freed % 8 == 0)
-                    ::malloc_trim(0);
-            }
             sharedBlock = block;
             const auto span = std::find_if(later.m_spans.begin(), later.m_spans.end(),
                                            [&](const Span& s) { return s.block == block; });

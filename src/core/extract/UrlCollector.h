@@ -34,7 +34,7 @@ namespace harvix {
 namespace detail {
 
 // Gives the collector's reference to a block back; texts of it in a list keep it. It goes by
-// std::free, so that a block may also come from malloc or realloc (UrlBytes).
+// FreeHuge, so that a block may also come from malloc or realloc (UrlBytes).
 struct BlockRelease
 {
     void operator()(char* p) const noexcept { SharedText::DropBlock(p); }

@@ -71,9 +71,10 @@ public:
     // What a block shared with others keeps in front of its texts.
     static constexpr std::size_t kBlockHeader = 16;
     // Makes `block` one that texts may refer to, with one reference held by its maker. A block
-    // that holds a single text of `ownText` bytes or more (kOwnSize) must say its size here.
+    // made for one text alone says that text's size, so that one of 16 MiB or more can be
+    // referred to as well.
     static void StartBlock(char* block, std::size_t ownText = 0) noexcept;
-    // Gives the maker's reference back; the block goes (by std::free) with its last text.
+    // Gives the maker's reference back; the block goes (by FreeHuge) with its last text.
     static void DropBlock(char* block) noexcept;
     // The `size` bytes at `offset` from the start of `block` (made by StartBlock), followed there
     // by a NUL, without a copy: a reference to the block.

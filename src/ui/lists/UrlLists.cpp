@@ -15,7 +15,7 @@
 namespace harvix {
 namespace {
 
-// "URL n" without a string in between: a million names are made at the end of a read.
+// "URL n" without a string in between: a read of a million addresses makes a million of them.
 SharedText UrlName(int n)
 {
     std::array<char, 24> name;
