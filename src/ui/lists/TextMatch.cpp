@@ -1,9 +1,11 @@
 #include "ui/lists/TextMatch.h"
 
+#define PCRE2_CODE_UNIT_WIDTH 8
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <pcre2.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -40,7 +42,33 @@ QStringView AsText(std::string_view bytes, QString& buffer)
     return buffer;
 }
 
+bool IsAscii(std::string_view bytes)
+{
+    unsigned char any = 0;
+    for (const char c : bytes) // without an early exit, vectorised
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+// Room for one match's place, one per thread: it serves every expression.
+pcre2_match_data* ThreadMatchData()
+{
+    struct Local
+    {
+        pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
+        ~Local() { pcre2_match_data_free(data); }
+    };
+    static thread_local Local local;
+    return local.data;
+}
+
 } // namespace
+
+struct TextMatch::Compiled
+{
+    pcre2_code* code = nullptr;
+    ~Compiled() { pcre2_code_free(code); }
+};
 
 std::optional<TextMatch> TextMatch::Make(const QString& text, bool regex)
 {
@@ -53,6 +81,18 @@ std::optional<TextMatch> TextMatch::Make(const QString& text, bool regex)
         if (!match.m_regex.isValid())
             return std::nullopt;
         match.m_regex.optimize();
+        // The options QRegularExpression gives its engine for this one.
+        const QByteArray pattern = text.toUtf8();
+        int error = 0;
+        PCRE2_SIZE at = 0;
+        auto compiled = std::make_shared<Compiled>();
+        compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.constData()),
+                                       static_cast<PCRE2_SIZE>(pattern.size()),
+                                       PCRE2_UTF | PCRE2_CASELESS, &error, &at, nullptr);
+        if (compiled->code != nullptr) {
+            pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE); // else it is interpreted
+            match.m_compiled = std::move(compiled);
+        }
         return match;
     }
     const bool ascii =
@@ -77,6 +117,13 @@ bool TextMatch::Matches(std::string_view bytes) const
 {
     if (m_plain)
         return PlainMatches(bytes);
+    if (m_compiled && IsAscii(bytes)) {
+        const int found = pcre2_match(m_compiled->code, reinterpret_cast<PCRE2_SPTR>(bytes.data()),
+                                      bytes.size(), 0, 0, ThreadMatchData(), nullptr);
+        if (found >= 0 || found == PCRE2_ERROR_NOMATCH)
+            return found >= 0;
+        // A limit of the engine's (its stack, say): asked again the other way.
+    }
     static thread_local QString buffer;
     const QStringView text = AsText(bytes, buffer);
     if (m_isRegex)

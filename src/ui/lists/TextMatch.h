@@ -2,7 +2,9 @@
 
 // What a list filter looks for in an item's texts: a piece of text, ignoring case, or a regular
 // expression. Tested against the bytes of a million items per keystroke, so plain text is
-// searched in the bytes themselves, without converting them.
+// searched in the bytes themselves, without converting them, and so is a regular expression
+// wherever the bytes are ASCII (the same engine as QRegularExpression, for 8-bit text: the same
+// answers there, with no conversion and no match object per item).
 
 #include <QRegularExpression>
 #include <QString>
@@ -40,6 +42,8 @@ private:
     QString m_text; // non-ASCII text, compared after conversion
     // This thread's own copy of m_regex.
     const QRegularExpression& ThreadRegex() const;
+    struct Compiled; // m_regex for ASCII bytes
+    std::shared_ptr<const Compiled> m_compiled;
 
     QRegularExpression m_regex;
     std::uint64_t m_regexSerial = 0; // tells the thread's copy whose it is

@@ -10,9 +10,11 @@
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 #include <random>
+#include <vector>
 
 using namespace harvix;
 
@@ -137,6 +139,40 @@ private slots:
                     QString("\"%1\" in \"%2\"")
                         .arg(QString::fromLatin1(needle.data()),
                              QString::fromLatin1(bytes.data(), qsizetype(bytes.size())))));
+        }
+    }
+
+    // Regular expressions on bytes give QRegularExpression's answer on the text: random
+    // expressions from pieces that differ in case, anchors, classes, groups, repeats, escapes
+    // and a non-ASCII letter, over random ASCII texts and texts with UTF-8 and stray bytes.
+    void regexMatchesQtsAnswer()
+    {
+        std::mt19937 random(9);
+        const std::vector<QString> pieces{
+            "a",      "B",   ".",       "^",           "$",     "[a-c]", "\\d", "(a|B)",
+            "x*",     "w+?", "(?:ab)?", "[^/]",        "\\.",   "/",     "\\b", "k",
+            "\\w{2}", "ü",   "(?i)s",   "[[:upper:]]", "\\x41", "(?-i)a"};
+        const std::string alphabet = "abcABCxXwW/.:09 kKsS_";
+        for (int round = 0; round < 4000; ++round) {
+            QString pattern;
+            for (std::size_t n = 1 + random() % 4; n > 0; --n)
+                pattern += pieces[random() % pieces.size()];
+            std::string bytes(random() % 40, ' ');
+            for (char& c : bytes)
+                c = alphabet[random() % alphabet.size()];
+            if (round % 5 == 0)
+                bytes += round % 10 == 0 ? "Ã¼" : "ÿ"; // UTF-8, and a stray byte
+            const std::optional<TextMatch> match = TextMatch::Make(pattern, true);
+            const QRegularExpression qt(pattern, QRegularExpression::CaseInsensitiveOption);
+            QCOMPARE(match.has_value(), qt.isValid());
+            if (!match)
+                continue;
+            const bool expected =
+                qt.match(QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))).hasMatch();
+            if (match->Matches(bytes) != expected)
+                QFAIL(qPrintable(
+                    QString("/%1/ on \"%2\"")
+                        .arg(pattern, QString::fromUtf8(bytes.data(), qsizetype(bytes.size())))));
         }
     }
 
