@@ -94,10 +94,14 @@ Width64 TableWidth(const AsciiMetrics& m, std::string_view text)
 {
     if (text.size() > UrlListModel::kShownBytes)
         return -1;
-    bool plain = true;
-    for (const char ch : text)
-        plain &= static_cast<unsigned char>(ch - 0x20) < 0x5F;
-    if (!plain)
+    // Printable ASCII: every byte from 0x20 to 0x7E, told by the least and the greatest.
+    unsigned char least = 0xFF;
+    unsigned char greatest = 0;
+    for (const char ch : text) {
+        least = std::min(least, static_cast<unsigned char>(ch));
+        greatest = std::max(greatest, static_cast<unsigned char>(ch));
+    }
+    if (!text.empty() && (least < 0x20 || greatest > 0x7E))
         return -1;
     if (m.fixedAdvance != 0)
         return m.fixedAdvance * static_cast<Width64>(text.size());
