@@ -70,6 +70,11 @@ std::uint64_t HashBytes(const char* p, std::size_t n)
 
 } // namespace
 
+std::uint64_t HashUrlBytes(std::string_view url)
+{
+    return HashBytes(url.data(), url.size());
+}
+
 // A tallying record: the address's size, then its count, line and source, then its bytes.
 constexpr std::size_t kCountAt = sizeof(std::size_t);
 constexpr std::size_t kLineAt = kCountAt + sizeof(std::uint64_t);
@@ -118,11 +123,15 @@ bool UrlCollector::Add(UrlBytes& bytes, std::size_t size, const Tally& tally)
 {
     if (bytes.Room() != m_header)
         return Add(std::string_view(bytes.Data(), size), tally);
+    return Adopt(Block(bytes.Release()), size, tally);
+}
+
+bool UrlCollector::Adopt(Block block, std::size_t size, const Tally& tally)
+{
     Flush();
-    const std::uint64_t hash = HashBytes(bytes.Data(), size);
+    const std::uint64_t hash = HashBytes(block.get() + m_header, size);
     // An address already listed frees the block on the way out.
-    Block whole(bytes.Release());
-    return Insert({whole.get() + m_header, size}, hash, tally, &whole);
+    return Insert({block.get() + m_header, size}, hash, tally, &block);
 }
 
 void UrlCollector::Append(UrlCollector& later, std::uint64_t lineOffset)
@@ -202,8 +211,37 @@ void UrlCollector::Flush()
     m_queueBytes.clear();
 }
 
+void UrlCollector::TakeBlocks(std::vector<Block> blocks)
+{
+    m_blocks.reserve(m_blocks.size() + blocks.size());
+    for (Block& block : blocks)
+        m_blocks.push_back(std::move(block));
+}
+
+bool UrlCollector::AddRecord(const char* record, std::uint64_t hash)
+{
+    Flush();
+    return Insert(View(record), hash, Tally{}, nullptr, record);
+}
+
+void UrlCollector::AddRecords(const MadeRecord* records, std::size_t count)
+{
+    Flush();
+    if (m_slots.empty())
+        m_slots.resize(kFirstSlots);
+    // A new record is not read at all, so fetching the slots ahead is what there is to win.
+    for (std::size_t from = 0; from < count; from += kGroup) {
+        const std::size_t to = std::min(count, from + kGroup);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = from; i < to; ++i)
+            __builtin_prefetch(&m_slots[records[i].hash & mask]);
+        for (std::size_t i = from; i < to; ++i)
+            Insert(View(records[i].record), records[i].hash, Tally{}, nullptr, records[i].record);
+    }
+}
+
 bool UrlCollector::Insert(std::string_view url, std::uint64_t hash, const Tally& tally,
-                          Block* whole)
+                          Block* whole, const char* made)
 {
     if (m_slots.empty())
         m_slots.resize(kFirstSlots);
@@ -213,8 +251,9 @@ bool UrlCollector::Insert(std::string_view url, std::uint64_t hash, const Tally&
         if (slot.record == nullptr) {
             // Stored and listed before the slot points to it: running out of memory on the
             // way leaves the list as it was.
-            const char* record =
-                whole != nullptr ? Keep(*whole, url.size(), tally) : Store(url, tally);
+            const char* record = made != nullptr    ? made
+                                 : whole != nullptr ? Keep(*whole, url.size(), tally)
+                                                    : Store(url, tally);
             m_order.push_back(record);
             slot = {record, hash};
             if (m_order.size() * 2 > m_slots.size())

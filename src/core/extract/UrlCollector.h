@@ -46,6 +46,9 @@ struct Tally
     std::uint64_t line = 0;
 };
 
+// The hash the list looks addresses up by.
+std::uint64_t HashUrlBytes(std::string_view url);
+
 class UrlCollector
 {
 public:
@@ -68,6 +71,24 @@ public:
     bool Add(UrlBytes& bytes, std::size_t size, const Tally& tally);
     // What a record keeps in front of its address.
     std::size_t RecordHeader() const { return m_header; }
+    using Block = std::unique_ptr<char[], detail::LargeDeleter>;
+    // The same for a buffer from malloc or realloc (as UrlBytes::Release gives) that holds
+    // RecordHeader() bytes of room and then the address: kept as its record when new.
+    bool Adopt(Block block, std::size_t size, const Tally& tally);
+
+    // Without tallies: takes over blocks (from AllocateHuge) that hold records laid out as
+    // this list's own, an address's size (std::size_t) and then its bytes, anywhere in them.
+    void TakeBlocks(std::vector<Block> blocks);
+    // Lists such a record, which stays where it is, unless an equal address is listed already;
+    // `hash` is its HashUrlBytes. True when it was new.
+    bool AddRecord(const char* record, std::uint64_t hash);
+    // The same for many, in order, looked up in groups (as Flush does).
+    struct MadeRecord
+    {
+        const char* record;
+        std::uint64_t hash;
+    };
+    void AddRecords(const MadeRecord* records, std::size_t count);
 
     // Adds `url` later, in order, at the latest on Flush. The bytes are copied, so `url` may
     // point into a buffer that is reused right after the call.
@@ -120,13 +141,11 @@ private:
         Tally tally;
     };
 
-    using Block = std::unique_ptr<char[], detail::LargeDeleter>;
-
     std::string_view View(const char* record) const;
     // With `whole`: a block that begins with room for the header and then holds `url`, kept
-    // as the record when `url` is new.
+    // as the record when `url` is new; with `made`, a record already made in a taken block.
     bool Insert(std::string_view url, std::uint64_t hash, const Tally& tally,
-                Block* whole = nullptr);
+                Block* whole = nullptr, const char* made = nullptr);
     const char* Store(std::string_view url, const Tally& tally);
     // Rare: kept out of the look-up's own code.
     [[gnu::noinline]] const char* Keep(Block& whole, std::size_t size, const Tally& tally);
