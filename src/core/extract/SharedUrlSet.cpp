@@ -101,6 +101,7 @@ void SharedUrlSet::Part::Add(std::string_view url)
             std::shared_lock lock(m_set.m_mutex);
             if (!m_set.NeedsRoom()) {
                 LookUp(url, hash, place);
+                m_set.m_used.fetch_add(std::exchange(m_stored, 0), std::memory_order_relaxed);
                 return;
             }
             lock.unlock();
@@ -149,6 +150,8 @@ void SharedUrlSet::Part::Flush()
         }
         for (const Pending& p : m_queue)
             LookUp({bytes + p.offset, p.size}, p.hash, p.place);
+        // What this group stored is at most kGroup, which every other part's check allows for.
+        m_set.m_used.fetch_add(std::exchange(m_stored, 0), std::memory_order_relaxed);
         break;
     }
     m_queue.clear();
@@ -177,7 +180,7 @@ void SharedUrlSet::Part::LookUp(std::string_view url, std::uint64_t hash, std::u
                 slot.hash.store(hash, std::memory_order_relaxed);
                 Commit(reinterpret_cast<const char*>(mine), need);
                 m_made.emplace_back(place, mine); // cannot throw: room was made above
-                m_set.m_used.fetch_add(1, std::memory_order_relaxed);
+                ++m_stored;
                 return;
             }
             // Another part took the slot first: `record` is what it put there.
@@ -251,6 +254,8 @@ void SharedUrlSet::MoveInto(UrlCollector& collected, std::size_t lastPart, std::
     m_slots.reset();
     m_slotCount = 0;
     m_used = 0;
+    // Room in the list for all of them at once, rather than growing it step by step.
+    collected.Reserve(entries.size() + seenBefore.size());
     std::sort(seenBefore.begin(), seenBefore.end(), byPlace);
     const auto inOrder = static_cast<std::ptrdiff_t>(entries.size());
     entries.insert(entries.end(), seenBefore.begin(), seenBefore.end());

@@ -85,6 +85,9 @@ public:
         std::vector<std::pair<std::uint64_t, const Record*>> m_made;
         std::uint64_t m_first; // the place of this part's first address
         std::uint64_t m_count = 0;
+        // Stored and not yet counted in the set's m_used: counted once a group, since every
+        // part counting each one in the same place would make them all wait on it.
+        std::size_t m_stored = 0;
         std::string m_queueBytes;
         std::vector<Pending> m_queue;
         using Block = std::unique_ptr<char[], detail::LargeDeleter>;

@@ -326,9 +326,26 @@ void UrlCollector::WriteHeader(char* record, std::size_t size, const Tally& tall
     }
 }
 
+void UrlCollector::Reserve(std::size_t count)
+{
+    Flush();
+    const std::size_t total = m_order.size() + count;
+    std::size_t slots = std::max(m_slots.size(), kFirstSlots);
+    while (total * 2 > slots)
+        slots *= 2;
+    if (slots > m_slots.size())
+        Rehash(slots);
+    m_order.reserve(total);
+}
+
 void UrlCollector::Grow()
 {
-    LargeVector<Slot> slots(m_slots.size() * 2);
+    Rehash(m_slots.size() * 2);
+}
+
+void UrlCollector::Rehash(std::size_t size)
+{
+    LargeVector<Slot> slots(size);
     const std::size_t mask = slots.size() - 1;
     for (const Slot& slot : m_slots) {
         if (slot.record == nullptr)

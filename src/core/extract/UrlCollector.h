@@ -97,6 +97,8 @@ public:
     void Queue(std::string_view url, const Tally& tally);
     // Adds everything queued.
     void Flush();
+    // Makes room for `count` more addresses, so that adding them grows nothing.
+    void Reserve(std::size_t count);
 
     // Size, Empty and At see the addresses added so far, not those still queued.
     std::size_t Size() const { return m_order.size(); }
@@ -151,6 +153,7 @@ private:
     [[gnu::noinline]] const char* Keep(Block& whole, std::size_t size, const Tally& tally);
     void WriteHeader(char* record, std::size_t size, const Tally& tally) const;
     void Grow();
+    void Rehash(std::size_t slots);
 
     template <typename T> using LargeVector = std::vector<T, HugePageAllocator<T>>;
 
