@@ -279,8 +279,7 @@ void SharedUrlSet::MoveInto(UrlCollector& collected, std::size_t lastPart, std::
         part->m_free = nullptr;
         part->m_freeSize = 0;
     }
-    // Converted in place: each entry becomes the list's view of its record.
-    static_assert(sizeof(UrlCollector::MadeRecord) == sizeof(Entry));
+    // Handed over a few thousand at a time, between the huge ones in their places.
     std::vector<UrlCollector::MadeRecord> made;
     made.reserve(std::min<std::size_t>(entries.size(), 4096));
     // The same address may be both huge in one part and not in another (a chunk larger than
