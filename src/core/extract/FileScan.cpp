@@ -1,5 +1,6 @@
 #include "core/extract/FileScan.h"
 
+#include "core/extract/SharedUrlSet.h"
 #include "core/extract/UrlCollector.h"
 #include "core/platform/Error.h"
 
@@ -16,6 +17,7 @@
 #include <new>
 #include <optional>
 #include <poll.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -35,12 +37,28 @@ constexpr std::uint64_t kSplitSearch = std::uint64_t{1} << 20;
 // How much unpacked text is held back until its check has passed (see TextReader::Unpack).
 // Documented in the manual pages and the help.
 constexpr std::size_t kHeldText = std::size_t{8} << 20;
+// The most parts a file is split into, and with tallies (where each part keeps a list).
+constexpr unsigned kMostParts = 16;
+constexpr unsigned kMostTalliedParts = 4;
+
+// The processors this process may run on: fewer than the machine has under taskset or a
+// container's CPU set, and more threads than that would only take turns.
+unsigned UsableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        if (const int count = CPU_COUNT(&set); count > 0)
+            return static_cast<unsigned>(count);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 unsigned ThreadCount(const ScanOptions& options)
 {
     if (options.threads > 0)
         return options.threads;
-    return std::max(1u, std::thread::hardware_concurrency());
+    return UsableProcessors();
 }
 
 enum class Step
@@ -682,18 +700,11 @@ struct Region
     std::optional<Error> error;
 };
 
-void ScanRegionOf(int fd, const std::string& name, Region& region, UrlCollector& collected,
-                  const ScanOptions& options, std::atomic<std::uint64_t>& bytesRead,
-                  const std::atomic<bool>& stop, bool callsProgress)
+// Reads the region into `scanner`; a cancelled region is left as it stands.
+void ReadRegion(int fd, const std::string& name, Region& region, UrlScanner& scanner,
+                const ScanOptions& options, std::atomic<std::uint64_t>& bytesRead,
+                const std::atomic<bool>& stop, bool callsProgress)
 {
-    std::optional<UrlScanner> scanner;
-    if (collected.Tallies())
-        scanner.emplace(
-            [&](std::string_view url, std::uint64_t line) { collected.Queue(url, line); },
-            options.Rules());
-    else
-        scanner.emplace([&](std::string_view url) { collected.Queue(url); }, options.Rules());
-    AdoptInto(*scanner, collected);
     const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
     std::unique_ptr<char[]> buffer(new char[chunk]);
     region.reached = region.from;
@@ -716,7 +727,7 @@ void ScanRegionOf(int fd, const std::string& name, Region& region, UrlCollector&
         const std::uint64_t total =
             bytesRead.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed) +
             static_cast<std::uint64_t>(n);
-        if (!scanner->Feed(buffer.get(), static_cast<std::size_t>(n))) {
+        if (!scanner.Feed(buffer.get(), static_cast<std::size_t>(n))) {
             region.nulEnded = true;
             break;
         }
@@ -726,17 +737,48 @@ void ScanRegionOf(int fd, const std::string& name, Region& region, UrlCollector&
         }
     }
     if (!region.nulEnded)
-        scanner->Finish();
-    region.lineEnds = scanner->LineEnds();
-    collected.Flush();
+        scanner.Finish();
+    region.lineEnds = scanner.LineEnds();
 }
 
-void ScanRegion(int fd, const std::string& name, Region& region, UrlCollector& collected,
-                const ScanOptions& options, std::atomic<std::uint64_t>& bytesRead,
-                const std::atomic<bool>& stop, bool callsProgress)
+// One part of a split read into a list of its own (or the list itself, for the first part).
+void ScanRegionOf(int fd, const std::string& name, Region& region, UrlCollector& collected,
+                  const ScanOptions& options, std::atomic<std::uint64_t>& bytesRead,
+                  const std::atomic<bool>& stop, bool callsProgress)
+{
+    std::optional<UrlScanner> scanner;
+    if (collected.Tallies())
+        scanner.emplace(
+            [&](std::string_view url, std::uint64_t line) { collected.Queue(url, line); },
+            options.Rules());
+    else
+        scanner.emplace([&](std::string_view url) { collected.Queue(url); }, options.Rules());
+    AdoptInto(*scanner, collected);
+    ReadRegion(fd, name, region, *scanner, options, bytesRead, stop, callsProgress);
+    if (!region.cancelled)
+        collected.Flush();
+}
+
+// One part of a split read into the table all parts share; huge addresses are built with
+// `room` in front, for the list they end up in.
+void ScanRegionOf(int fd, const std::string& name, Region& region, SharedUrlSet::Part& part,
+                  std::size_t room, const ScanOptions& options,
+                  std::atomic<std::uint64_t>& bytesRead, const std::atomic<bool>& stop,
+                  bool callsProgress)
+{
+    UrlScanner scanner([&part](std::string_view url) { part.Add(url); }, options.Rules());
+    scanner.AdoptLarge(
+        [&part](UrlBytes& bytes, std::size_t size, std::uint64_t) { part.Adopt(bytes, size); },
+        room);
+    ReadRegion(fd, name, region, scanner, options, bytesRead, stop, callsProgress);
+    if (!region.cancelled)
+        part.Flush();
+}
+
+template <typename Work> void ScanRegion(const std::string& name, Region& region, Work work)
 {
     try {
-        ScanRegionOf(fd, name, region, collected, options, bytesRead, stop, callsProgress);
+        work();
     } catch (const std::bad_alloc&) {
         region.error = FileError(FileAction::Read, name, ENOMEM);
     }
@@ -794,6 +836,9 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
                                        UrlCollector& collected, const ScanOptions& options,
                                        unsigned threads)
 {
+    // Each part takes a reading buffer, and with tallies a list of its own, which may hold
+    // nearly every distinct address of the file: so the parts are bounded.
+    threads = std::min(threads, collected.Tallies() ? kMostTalliedParts : kMostParts);
     const std::uint64_t size = reader.Start() + reader.Size();
     std::vector<Region> regions(1);
     regions[0].from = reader.Start();
@@ -809,21 +854,45 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
     // The last part reads on to the end as the file then is.
     regions.back().to = UINT64_MAX;
 
+    // Without tallies and with more than two parts, every part looks up in one table;
+    // otherwise each part keeps a list of its own (with its counts and lines), appended to the
+    // first part's at the end. For two parts that costs less than the shared table's locks and
+    // its ordering at the end, and memory only twice a list.
+    std::optional<SharedUrlSet> shared;
+    std::vector<std::unique_ptr<SharedUrlSet::Part>> sharedParts;
     std::vector<std::unique_ptr<UrlCollector>> parts;
+    if (!collected.Tallies() && regions.size() > 2) {
+        shared.emplace(regions.size());
+        for (std::size_t k = 0; k < regions.size(); ++k)
+            sharedParts.push_back(std::make_unique<SharedUrlSet::Part>(*shared, k));
+    } else {
+        for (std::size_t k = 1; k < regions.size(); ++k)
+            parts.push_back(std::make_unique<UrlCollector>(collected.Tallies()));
+    }
+    const auto scanPart = [&](std::size_t k, std::atomic<std::uint64_t>& bytesRead,
+                              const std::atomic<bool>& stop) {
+        ScanRegion(name, regions[k], [&] {
+            if (shared)
+                ScanRegionOf(fd, name, regions[k], *sharedParts[k], collected.RecordHeader(),
+                             options, bytesRead, stop, k == 0);
+            else
+                ScanRegionOf(fd, name, regions[k], k == 0 ? collected : *parts[k - 1], options,
+                             bytesRead, stop, k == 0);
+        });
+    };
     std::atomic<std::uint64_t> bytesRead{0};
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::condition_variable finished;
     std::size_t running = regions.size() - 1;
-    for (std::size_t k = 1; k < regions.size(); ++k)
-        parts.push_back(std::make_unique<UrlCollector>(collected.Tallies()));
     Workers workers(stop);
     try {
         for (std::size_t k = 1; k < regions.size(); ++k) {
             workers.Start([&, k] {
-                ScanRegion(fd, name, regions[k], *parts[k - 1], options, bytesRead, stop, false);
+                scanPart(k, bytesRead, stop);
                 // Its look-ups are done: the table goes while the other parts are still read.
-                parts[k - 1]->DropIndex();
+                if (!shared)
+                    parts[k - 1]->DropIndex();
                 const std::lock_guard lock(mutex);
                 --running;
                 finished.notify_all();
@@ -832,7 +901,7 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
     } catch (const std::system_error&) {
         return std::nullopt; // no threads to spare: read on one
     }
-    ScanRegion(fd, name, regions[0], collected, options, bytesRead, stop, true);
+    scanPart(0, bytesRead, stop);
     bool cancelled = regions[0].cancelled;
     {
         std::unique_lock lock(mutex);
@@ -859,8 +928,10 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
     // from text whose lines no longer follow on from what was read, and the file with one
     // thread would have ended there too.
     std::uint64_t lineOffset = 0;
+    std::size_t lastPart = 0;
     for (std::size_t k = 0; k < regions.size(); ++k) {
-        if (k > 0)
+        lastPart = k;
+        if (k > 0 && !shared)
             collected.Append(*parts[k - 1], lineOffset);
         lineOffset += regions[k].lineEnds;
         if (regions[k].error) {
@@ -877,6 +948,12 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
             result.truncated = true;
             break;
         }
+    }
+    if (shared) {
+        std::vector<SharedUrlSet::Part*> all;
+        for (const auto& part : sharedParts)
+            all.push_back(part.get());
+        shared->MoveInto(collected, lastPart, std::move(all));
     }
     if (!result.endedAtNul && !result.truncated)
         result.truncated = reader.Shrank(false);

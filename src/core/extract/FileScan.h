@@ -7,7 +7,8 @@
 // holds. Text that starts with a UTF-16 byte order mark (in the file, or inside the compressed
 // data) is read as UTF-8, and so is text named UTF-16 by `encoding`. With more than one thread,
 // compressed input is unpacked on one while the caller scans, and CollectFile splits a large plain
-// file between the threads; the results are the same as with one.
+// file between the threads (at most 16 parts, 4 for a tallying list); the results are the same
+// as with one.
 
 #include "core/extract/Decompressor.h"
 #include "core/extract/TextDecoder.h"
@@ -34,7 +35,7 @@ struct ScanOptions
     bool clean = false;
     // What text without a byte order mark is.
     TextEncoding encoding = TextEncoding::Bytes;
-    // Threads for one file; 0: one per processor.
+    // Threads for one file; 0: one per processor this process may run on (taskset, CPU sets).
     unsigned threads = 0;
     // A plain file at least this large is split between the threads by CollectFile.
     std::uint64_t splitFrom = std::uint64_t{8} << 20;

@@ -77,6 +77,11 @@ template <typename Vector> void RoomForOneMore(Vector& v)
 
 } // namespace
 
+std::uint64_t HashUrlBytes(std::string_view url)
+{
+    return HashBytes(url.data(), url.size());
+}
+
 UrlCollector::UrlCollector(bool tally) : m_tally(tally) {}
 
 std::string_view UrlCollector::View(const char* record) const
@@ -126,13 +131,20 @@ bool UrlCollector::Add(UrlBytes& bytes, std::size_t size, const Tally& tally)
         return Add(std::string_view(bytes.Data(), size), tally);
     if (bytes.Capacity() <= size)
         bytes.Reserve(size + 1);
+    return Adopt(Block(bytes.Release()), size, tally);
+}
+
+bool UrlCollector::Adopt(Block block, std::size_t size, const Tally& tally)
+{
+    // Made a block first, so that it goes as one whichever way this ends.
+    SharedText::StartBlock(block.get(), size);
+    const std::string_view url(block.get() + RecordHeader(), size);
+    if (RecordHeader() + size + 1 <= kLargestBlock / 4)
+        return Add(url, tally); // too short for a block of its own: copied, and the buffer goes
+    block[RecordHeader() + size] = '\0';
     Flush();
-    const std::uint64_t hash = HashBytes(bytes.Data(), size);
     // An address already listed frees the block on the way out.
-    Block whole(bytes.Release());
-    SharedText::StartBlock(whole.get(), size);
-    whole[RecordHeader() + size] = '\0';
-    return Insert({whole.get() + RecordHeader(), size}, hash, tally, &whole);
+    return Insert(url, HashBytes(url.data(), url.size()), tally, &block);
 }
 
 void UrlCollector::Append(UrlCollector& later, std::uint64_t lineOffset)
@@ -225,8 +237,36 @@ void UrlCollector::Flush()
     m_queueBytes.clear();
 }
 
+void UrlCollector::TakeBlocks(std::vector<std::pair<Block, std::size_t>> blocks)
+{
+    for (auto& [block, size] : blocks)
+        AddBlock(std::move(block), size);
+}
+
+bool UrlCollector::AddRecord(const char* record, std::uint64_t hash)
+{
+    Flush();
+    return Insert(View(record), hash, Tally{}, nullptr, record);
+}
+
+void UrlCollector::AddRecords(const MadeRecord* records, std::size_t count)
+{
+    Flush();
+    if (m_slots.empty())
+        m_slots.resize(kFirstSlots);
+    // A new record is not read at all, so fetching the slots ahead is what there is to win.
+    for (std::size_t from = 0; from < count; from += kGroup) {
+        const std::size_t to = std::min(count, from + kGroup);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = from; i < to; ++i)
+            __builtin_prefetch(&m_slots[records[i].hash & mask]);
+        for (std::size_t i = from; i < to; ++i)
+            Insert(View(records[i].record), records[i].hash, Tally{}, nullptr, records[i].record);
+    }
+}
+
 bool UrlCollector::Insert(std::string_view url, std::uint64_t hash, const Tally& tally,
-                          Block* whole)
+                          Block* whole, const char* made)
 {
     if (m_slots.empty())
         m_slots.resize(kFirstSlots);
@@ -239,7 +279,9 @@ bool UrlCollector::Insert(std::string_view url, std::uint64_t hash, const Tally&
                 throw std::bad_alloc(); // more than a slot can number
             // Stored and listed before the slot points to it: running out of memory on the
             // way leaves the list as it was.
-            const char* record = whole != nullptr ? Keep(*whole, url.size()) : Store(url);
+            const char* record = made != nullptr    ? made
+                                 : whole != nullptr ? Keep(*whole, url.size())
+                                                    : Store(url);
             Listed(record, tally);
             slot = {record, low, static_cast<std::uint32_t>(m_order.size() - 1)};
             if (m_order.size() * 2 > m_slots.size())
@@ -339,9 +381,28 @@ std::uint32_t UrlCollector::BlockOf(const char* record) const
     return std::prev(after)->block;
 }
 
+void UrlCollector::Reserve(std::size_t count)
+{
+    Flush();
+    const std::size_t total = m_order.size() + count;
+    std::size_t slots = std::max(m_slots.size(), kFirstSlots);
+    while (total * 2 > slots)
+        slots *= 2;
+    if (slots > m_slots.size())
+        Rehash(slots);
+    m_order.reserve(total);
+    if (m_tally)
+        m_counted.reserve(total);
+}
+
 void UrlCollector::Grow()
 {
-    LargeVector<Slot> slots(m_slots.size() * 2);
+    Rehash(m_slots.size() * 2);
+}
+
+void UrlCollector::Rehash(std::size_t size)
+{
+    LargeVector<Slot> slots(size);
     const std::size_t mask = slots.size() - 1;
     for (const Slot& slot : m_slots) {
         if (slot.record == nullptr)

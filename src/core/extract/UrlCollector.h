@@ -51,6 +51,9 @@ struct Tally
     std::uint64_t line = 0;
 };
 
+// The hash the list looks addresses up by.
+std::uint64_t HashUrlBytes(std::string_view url);
+
 class UrlCollector
 {
 public:
@@ -73,6 +76,26 @@ public:
     bool Add(UrlBytes& bytes, std::size_t size, const Tally& tally);
     // What a block of a single record keeps in front of its address.
     static constexpr std::size_t RecordHeader() { return SharedText::kBlockHeader + kSizeBytes; }
+    using Block = std::unique_ptr<char[], detail::BlockRelease>;
+    // The same for a buffer from malloc or realloc (as UrlBytes::Release gives) that holds
+    // RecordHeader() bytes of room, then the address and one byte more: kept as the address's
+    // block when it is new and long (a short one is copied, and the buffer goes).
+    bool Adopt(Block block, std::size_t size, const Tally& tally);
+
+    // Without tallies: takes over blocks, each made by SharedText::StartBlock and of the size
+    // given, that hold records laid out as this list's own: an address's size (std::size_t),
+    // its bytes and a NUL, anywhere after the block's header.
+    void TakeBlocks(std::vector<std::pair<Block, std::size_t>> blocks);
+    // Lists such a record, which stays where it is, unless an equal address is listed already;
+    // `hash` is its HashUrlBytes. True when it was new.
+    bool AddRecord(const char* record, std::uint64_t hash);
+    // The same for many, in order, looked up in groups (as Flush does).
+    struct MadeRecord
+    {
+        const char* record;
+        std::uint64_t hash;
+    };
+    void AddRecords(const MadeRecord* records, std::size_t count);
 
     // Adds `url` later, in order, at the latest on Flush. The bytes are copied, so `url` may
     // point into a buffer that is reused right after the call.
@@ -81,6 +104,8 @@ public:
     void Queue(std::string_view url, const Tally& tally);
     // Adds everything queued.
     void Flush();
+    // Makes room for `count` more addresses, so that adding them grows nothing.
+    void Reserve(std::size_t count);
 
     // Size, Empty and At see the addresses added so far, not those still queued.
     std::size_t Size() const { return m_order.size(); }
@@ -145,13 +170,11 @@ private:
         Tally tally;
     };
 
-    using Block = std::unique_ptr<char[], detail::BlockRelease>;
-
     std::string_view View(const char* record) const;
     // With `whole`: a block that begins with room for the header and then holds `url`, kept
-    // as the record when `url` is new.
+    // as the record when `url` is new; with `made`, a record already made in a taken block.
     bool Insert(std::string_view url, std::uint64_t hash, const Tally& tally,
-                Block* whole = nullptr);
+                Block* whole = nullptr, const char* made = nullptr);
     const char* Store(std::string_view url);
     // Rare: kept out of the look-up's own code.
     [[gnu::noinline]] const char* Keep(Block& whole, std::size_t size);
@@ -160,6 +183,7 @@ private:
     std::uint32_t AddBlock(Block memory, std::size_t size);
     std::uint32_t BlockOf(const char* record) const;
     void Grow();
+    void Rehash(std::size_t slots);
 
     template <typename T> using LargeVector = std::vector<T, HugePageAllocator<T>>;
 

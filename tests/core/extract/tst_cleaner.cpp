@@ -121,7 +121,7 @@ private slots:
                    "http://Example.com/a?gclid=1\n"
                    "http://b/?fbclid=2\n");
         file.close();
-        for (const unsigned threads : {1u, 2u}) {
+        for (const unsigned threads : {1u, 2u, 4u}) {
             for (const bool full : {false, true}) {
                 UrlCollector collected(true);
                 collected.AddSource("a.log");

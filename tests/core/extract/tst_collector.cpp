@@ -1,14 +1,20 @@
 // The fast paths of extraction against plain references: the block-wise end of an address for
 // every byte value at every position of a block, and the collector's hash table, growth and
-// grouped look-ups against a std::unordered_set; a huge address handed over without a copy.
+// grouped look-ups against a std::unordered_set; a huge address handed over without a copy;
+// the table that the threads of a split read share, filled by threads at once.
 
+#include "core/extract/FileScan.h"
+#include "core/extract/SharedUrlSet.h"
 #include "core/extract/UrlCollector.h"
 #include "core/extract/UrlScanner.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -321,6 +327,123 @@ private slots:
             QCOMPARE(first.TallyAt(at).count, std::uint64_t(alreadyThere ? 2 : 1));
             QCOMPARE(first.TallyAt(at).line, std::uint64_t(alreadyThere ? 2 : 13));
             QCOMPARE(first.TallyAt(0).count, std::uint64_t{2});
+        }
+    }
+
+    // Parts filled by threads at once, each from its own stream, give the first-seen order of
+    // the streams one after another; parts past `lastPart` count only where they repeat an
+    // earlier part's address, and what the list held before stays first.
+    void sharedSetListsInFirstSeenOrder_data()
+    {
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<int>("lastPart");
+        QTest::addColumn<int>("distinct");
+        QTest::newRow("3 parts, few addresses") << 3 << 2 << 50;
+        QTest::newRow("7 parts, the table grows") << 7 << 6 << 40000;
+        QTest::newRow("7 parts, the last three dropped") << 7 << 3 << 40000;
+        QTest::newRow("16 parts") << 16 << 15 << 20000;
+    }
+
+    void sharedSetListsInFirstSeenOrder()
+    {
+        QFETCH(int, parts);
+        QFETCH(int, lastPart);
+        QFETCH(int, distinct);
+        // Each part repeats much of what the others hold, so that parts race for the same
+        // addresses, and sees some of its own; a few are long (looked up one at a time).
+        const std::vector<std::string> all = Stream(30000 * 3, static_cast<std::size_t>(distinct));
+        std::vector<std::vector<std::string>> streams(static_cast<std::size_t>(parts));
+        for (std::size_t i = 0; i < all.size(); ++i)
+            streams[(i / 97) % streams.size()].push_back(all[i]);
+
+        const std::string big(UrlBytes::kKeptCapacity + 10, 'b');
+        UrlCollector collected;
+        collected.Add("http://before/");
+        collected.Add(all[5]);
+        SharedUrlSet set(streams.size());
+        std::vector<std::unique_ptr<SharedUrlSet::Part>> handles;
+        for (std::size_t k = 0; k < streams.size(); ++k)
+            handles.push_back(std::make_unique<SharedUrlSet::Part>(set, k));
+        {
+            std::vector<std::jthread> threads;
+            for (std::size_t k = 0; k < streams.size(); ++k) {
+                threads.emplace_back([&, k] {
+                    for (std::size_t i = 0; i < streams[k].size(); ++i) {
+                        handles[k]->Add(streams[k][i]);
+                        if (i == 10 && k % 2 == 1) {
+                            // A huge address in its own buffer, in every other part.
+                            UrlBytes bytes(collected.RecordHeader());
+                            const std::string url = "http://huge" + std::to_string(k % 4) + big;
+                            bytes.Assign(url.data(), url.data() + url.size());
+                            handles[k]->Adopt(bytes, bytes.Size());
+                        }
+                    }
+                    handles[k]->Flush();
+                });
+            }
+        }
+        std::vector<SharedUrlSet::Part*> raw;
+        for (const auto& handle : handles)
+            raw.push_back(handle.get());
+        set.MoveInto(collected, static_cast<std::size_t>(lastPart), raw);
+
+        std::vector<std::string> model{"http://before/", all[5]};
+        for (int k = 0; k <= lastPart; ++k) {
+            for (std::size_t i = 0; i < streams[static_cast<std::size_t>(k)].size(); ++i) {
+                model.push_back(streams[static_cast<std::size_t>(k)][i]);
+                if (i == 10 && k % 2 == 1)
+                    model.push_back("http://huge" + std::to_string(k % 4) + big);
+            }
+        }
+        const std::vector<std::string> expected = FirstSeen(model);
+        QCOMPARE(collected.Size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            QVERIFY2(collected.At(i) == expected[i], expected[i].substr(0, 60).c_str());
+        // The list goes on as any other: a known address is no new one, a new one is.
+        QVERIFY(!collected.Add(expected.back()));
+        QVERIFY(collected.Add("http://after/"));
+    }
+
+    // A plain list read in 1 to 5 parts is the same list, whether its huge addresses (each in
+    // several parts) are built in the scanner's buffer or lie whole in one chunk.
+    void splitReadListsHugeAddressesOnce_data()
+    {
+        QTest::addColumn<int>("chunk");
+        QTest::newRow("64 KiB chunks") << (64 << 10);
+        QTest::newRow("4 MiB chunks") << (4 << 20);
+    }
+
+    void splitReadListsHugeAddressesOnce()
+    {
+        QFETCH(int, chunk);
+        const std::string huge = "http://huge.example/" + std::string(2 << 20, 'h');
+        std::string text;
+        for (int n = 0; n < 6000; ++n) {
+            text += "line http://s.example/" + std::to_string(n % 700) + " x\n";
+            if (n % 1000 == 500)
+                text += (n % 2000 == 500 ? huge : huge + std::to_string(n)) + "\n";
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("huge.log");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), static_cast<qint64>(text.size()));
+        file.close();
+        std::vector<std::string> reference;
+        for (const unsigned threads : {1u, 2u, 3u, 5u}) {
+            ScanOptions options;
+            options.threads = threads;
+            options.chunkSize = static_cast<std::size_t>(chunk);
+            options.splitFrom = 0;
+            UrlCollector collected;
+            QVERIFY(CollectFile(path.toStdString(), collected, options).Ok());
+            std::vector<std::string> got = collected.Take();
+            if (threads == 1) {
+                QCOMPARE(got.size(), std::size_t{700 + 4});
+                reference = std::move(got);
+            } else {
+                QVERIFY2(got == reference, QByteArray::number(threads));
+            }
         }
     }
 };

@@ -1,5 +1,5 @@
 // Full addresses: the boundary cases of the rule, each run whole, at tiny chunk sizes and on
-// one and two threads, and the scanner against a plain model of the rule on random text.
+// one, two and four threads, and the scanner against a plain model of the rule on random text.
 
 #include "core/extract/FileScan.h"
 #include "core/extract/UrlCollector.h"
@@ -147,8 +147,8 @@ private slots:
             for (const std::size_t chunk : kChunks) {
                 QCOMPARE(Scan(input, chunk, {https, true}), want);
                 QCOMPARE(Scan(input, chunk, {https, true}, true), wantLines);
-                // On one thread, and split between two.
-                for (const unsigned threads : {1u, 2u}) {
+                // On one thread, and split between two and four.
+                for (const unsigned threads : {1u, 2u, 4u}) {
                     ScanOptions options;
                     options.chunkSize = chunk;
                     options.https = https;

@@ -136,7 +136,7 @@ private slots:
         const std::vector<Seen> expected = Model(texts, https);
         QVERIFY(expected.size() > 3);
 
-        for (const unsigned threads : {1u, 2u, 3u}) {
+        for (const unsigned threads : {1u, 2u, 3u, 7u}) {
             for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{5},
                                             std::size_t{64}, std::size_t{1} << 20}) {
                 ScanOptions options;
@@ -195,11 +195,20 @@ private slots:
     {
         QTest::addColumn<unsigned>("threads");
         QTest::addColumn<int>("cutAtLine");
-        QTest::addColumn<bool>("wait"); // lets the second thread read its part before the cut
-        QTest::addRow("one thread") << 1u << 4000 << false;
-        QTest::addRow("split, cut in the first part") << 2u << 4000 << true;
-        QTest::addRow("split, cut to nothing") << 2u << 1 << true;
-        QTest::addRow("split, cut in the second part") << 2u << 15000 << false;
+        QTest::addColumn<bool>("wait"); // lets the other threads read their parts before the cut
+        QTest::addColumn<bool>("tally");
+        for (const bool tally : {true, false}) {
+            const char* list = tally ? "tallied" : "plain";
+            QTest::addRow("%s, one thread", list) << 1u << 4000 << false << tally;
+            QTest::addRow("%s, split, cut in the first part", list) << 2u << 4000 << true << tally;
+            QTest::addRow("%s, split, cut to nothing", list) << 2u << 1 << true << tally;
+            QTest::addRow("%s, split, cut in the second part", list)
+                << 2u << 15000 << false << tally;
+            QTest::addRow("%s, in five, cut in the first part", list)
+                << 5u << 2000 << true << tally;
+            QTest::addRow("%s, in five, cut in the third part", list)
+                << 5u << 9000 << false << tally;
+        }
     }
 
     void truncatedWhileReadKeepsTrueLines()
@@ -207,6 +216,7 @@ private slots:
         QFETCH(unsigned, threads);
         QFETCH(int, cutAtLine);
         QFETCH(bool, wait);
+        QFETCH(bool, tally);
         constexpr int kLines = 20000;
         std::string text;
         std::uint64_t cut = 0;
@@ -240,7 +250,7 @@ private slots:
             }
             return true;
         };
-        UrlCollector collected(true);
+        UrlCollector collected(tally);
         collected.AddSource("rotated.log");
         const ScanResult result = CollectFile(path.toStdString(), collected, options);
         QVERIFY(result.Ok());
@@ -254,7 +264,8 @@ private slots:
                 QCOMPARE(got, expected);
             else
                 QVERIFY2(expected.rfind(got, 0) == 0, got.c_str());
-            QCOMPARE(collected.TallyAt(i).line, std::uint64_t{i + 1});
+            if (tally)
+                QCOMPARE(collected.TallyAt(i).line, std::uint64_t{i + 1});
         }
     }
 
@@ -268,16 +279,18 @@ private slots:
         for (int n = 1; n <= 5000; ++n)
             file.write("x http://s.example/" + QByteArray::number(n) + "\n");
         file.close();
-        for (const unsigned threads : {1u, 2u}) {
-            ScanOptions options;
-            options.threads = threads;
-            options.chunkSize = 4096;
-            options.splitFrom = 0;
-            UrlCollector collected(true);
-            const ScanResult result = CollectFile(path.toStdString(), collected, options);
-            QVERIFY(result.Ok());
-            QVERIFY(!result.truncated);
-            QCOMPARE(collected.Size(), std::size_t{5000});
+        for (const unsigned threads : {1u, 2u, 5u}) {
+            for (const bool tally : {true, false}) {
+                ScanOptions options;
+                options.threads = threads;
+                options.chunkSize = 4096;
+                options.splitFrom = 0;
+                UrlCollector collected(tally);
+                const ScanResult result = CollectFile(path.toStdString(), collected, options);
+                QVERIFY(result.Ok());
+                QVERIFY(!result.truncated);
+                QCOMPARE(collected.Size(), std::size_t{5000});
+            }
         }
     }
 };
