@@ -31,11 +31,15 @@ namespace {
 
 // Writer for standard output that stops quietly when the reader goes away. Buffered for
 // speed, unless each line must show at once (a terminal, --line-buffered).
-class Output
+class Output final : public RecordOut
 {
 public:
     explicit Output(bool lineBuffered) : m_lineBuffered(lineBuffered) {}
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
     ~Output() { Flush(); }
+
+    void Put(std::string_view text) override { Text(text); }
 
     void Line(std::string_view text)
     {
@@ -225,16 +229,16 @@ void PrintLine(Output& out, const UrlCollector& seen, std::size_t i, const CliOp
         return;
     }
     const Tally tally = seen.TallyAt(i);
-    line.clear();
     if (options.json || options.csv) {
+        // Written in pieces: a huge address goes out from the list, not from a copy.
         const Record record{seen.At(i), tally.count, seen.SourceName(tally.source), tally.line};
         if (options.json)
-            AppendJsonRecord(line, record);
+            WriteJsonRecord(out, record);
         else
-            AppendCsvRecord(line, record);
-        out.Text(line);
+            WriteCsvRecord(out, record);
         return;
     }
+    line.clear();
     if (options.count) {
         line += std::to_string(tally.count);
         line += '\t';

@@ -7,18 +7,11 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-void AppendNumber(std::string& out, std::uint64_t value)
+void PutNumber(RecordOut& out, std::uint64_t value)
 {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-}
-
-void AppendUnicodeEscape(std::string& out, unsigned char byte)
-{
-    out += "\\u00";
-    out += kHex[byte >> 4];
-    out += kHex[byte & 15];
+    out.Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 bool NeedsCsvQuotes(std::string_view text)
@@ -26,6 +19,61 @@ bool NeedsCsvQuotes(std::string_view text)
     if (!text.empty() && (text.front() == ' ' || text.back() == ' '))
         return true;
     return text.find_first_of("\",\r\n") != std::string_view::npos;
+}
+
+void PutJsonString(RecordOut& out, std::string_view text, bool asBytes)
+{
+    out.Put("\"");
+    std::size_t plain = 0; // start of the run not yet written
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\' && (c < 0x80 || !asBytes))
+            continue;
+        out.Put(text.substr(plain, i - plain));
+        plain = i + 1;
+        switch (c) {
+        case '"':
+            out.Put("\\\"");
+            break;
+        case '\\':
+            out.Put("\\\\");
+            break;
+        case '\n':
+            out.Put("\\n");
+            break;
+        case '\r':
+            out.Put("\\r");
+            break;
+        case '\t':
+            out.Put("\\t");
+            break;
+        default: {
+            const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+            out.Put(std::string_view(escape, sizeof escape));
+            break;
+        }
+        }
+    }
+    out.Put(text.substr(plain));
+    out.Put("\"");
+}
+
+void PutCsvField(RecordOut& out, std::string_view text)
+{
+    if (!NeedsCsvQuotes(text)) {
+        out.Put(text);
+        return;
+    }
+    out.Put("\"");
+    // Each quote ends a run and starts the next, so it is written twice.
+    std::size_t from = 0;
+    for (std::size_t quote; (quote = text.find('"', from)) != std::string_view::npos;) {
+        out.Put(text.substr(0, quote + 1));
+        text.remove_prefix(quote);
+        from = 1;
+    }
+    out.Put(text);
+    out.Put("\"");
 }
 
 } // namespace
@@ -67,87 +115,35 @@ bool IsUtf8(std::string_view text)
     return true;
 }
 
-void AppendJsonString(std::string& out, std::string_view text, bool asBytes)
-{
-    out += '"';
-    std::size_t plain = 0; // start of the run not yet copied
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\' && (c < 0x80 || !asBytes))
-            continue;
-        out.append(text.data() + plain, i - plain);
-        plain = i + 1;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            AppendUnicodeEscape(out, c);
-            break;
-        }
-    }
-    out.append(text.data() + plain, text.size() - plain);
-    out += '"';
-}
-
-void AppendJsonRecord(std::string& out, const Record& record)
-{
-    const bool asBytes = !IsUtf8(record.url) || !IsUtf8(record.file);
-    out += "{\"url\":";
-    AppendJsonString(out, record.url, asBytes);
-    out += ",\"count\":";
-    AppendNumber(out, record.count);
-    out += ",\"file\":";
-    AppendJsonString(out, record.file, asBytes);
-    out += ",\"line\":";
-    AppendNumber(out, record.line);
-    if (asBytes)
-        out += ",\"bytes\":true";
-    out += "}\n";
-}
-
 std::string_view CsvHeader()
 {
     return "url,count,file,line\r\n";
 }
 
-void AppendCsvField(std::string& out, std::string_view text)
+void WriteJsonRecord(RecordOut& out, const Record& record)
 {
-    if (!NeedsCsvQuotes(text)) {
-        out.append(text);
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
+    const bool asBytes = !IsUtf8(record.url) || !IsUtf8(record.file);
+    out.Put("{\"url\":");
+    PutJsonString(out, record.url, asBytes);
+    out.Put(",\"count\":");
+    PutNumber(out, record.count);
+    out.Put(",\"file\":");
+    PutJsonString(out, record.file, asBytes);
+    out.Put(",\"line\":");
+    PutNumber(out, record.line);
+    out.Put(asBytes ? ",\"bytes\":true}\n" : "}\n");
 }
 
-void AppendCsvRecord(std::string& out, const Record& record)
+void WriteCsvRecord(RecordOut& out, const Record& record)
 {
-    AppendCsvField(out, record.url);
-    out += ',';
-    AppendNumber(out, record.count);
-    out += ',';
-    AppendCsvField(out, record.file);
-    out += ',';
-    AppendNumber(out, record.line);
-    out += "\r\n";
+    PutCsvField(out, record.url);
+    out.Put(",");
+    PutNumber(out, record.count);
+    out.Put(",");
+    PutCsvField(out, record.file);
+    out.Put(",");
+    PutNumber(out, record.line);
+    out.Put("\r\n");
 }
 
 } // namespace harvix
