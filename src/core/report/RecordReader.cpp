@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
-#include <vector>
 
 namespace harvix {
 namespace {
@@ -337,23 +337,34 @@ MergeResult RecordMerger::MergeFile(const std::string& path)
     const std::string name = standardInput ? "(standard input)" : path;
     if (fd < 0)
         return {false, FileError(FileAction::Open, path, errno), 0};
+    // Running out of memory (a huge record) fails the file, as a value.
+    try {
+        return MergeFrom(fd, name);
+    } catch (const std::bad_alloc&) {
+        return {false, FileError(FileAction::Read, name, ENOMEM), 0};
+    }
+}
 
+MergeResult RecordMerger::MergeFrom(int fd, const std::string& name)
+{
     MergeResult result;
-    // Filled by read() alone: never cleared or zeroed, only grown for a line longer than it.
-    std::vector<char> buffer(std::size_t{1} << 20);
+    // Filled by read() alone: never cleared or zeroed, only grown for a line longer than it,
+    // by half and in place where it can, as an address is while it is read.
+    UrlBytes buffer;
+    buffer.Reserve(std::size_t{1} << 20);
     std::uint64_t lineNumber = 0;
     std::size_t kept = 0; // bytes of an unfinished line at the start of `buffer`
     for (;;) {
-        if (kept == buffer.size())
-            buffer.resize(buffer.size() * 2);
-        const ssize_t got = ::read(fd, buffer.data() + kept, buffer.size() - kept);
+        if (kept == buffer.Capacity())
+            buffer.Reserve(kept + 1);
+        const ssize_t got = ::read(fd, buffer.Data() + kept, buffer.Capacity() - kept);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
             m_collected.Flush();
             return {false, FileError(FileAction::Read, name, errno), result.records};
         }
-        std::string_view text(buffer.data(), kept + static_cast<std::size_t>(got));
+        std::string_view text(buffer.Data(), kept + static_cast<std::size_t>(got));
         for (;;) {
             const std::size_t end = text.find('\n');
             if (end == std::string_view::npos && (got > 0 || text.empty()))
@@ -373,7 +384,7 @@ MergeResult RecordMerger::MergeFile(const std::string& path)
         if (got == 0)
             break;
         kept = text.size();
-        std::memmove(buffer.data(), text.data(), kept);
+        std::memmove(buffer.Data(), text.data(), kept);
     }
     m_collected.Flush();
     return result;

@@ -49,6 +49,7 @@ public:
     MergeResult MergeText(std::string_view text, const std::string& name);
 
 private:
+    MergeResult MergeFrom(int fd, const std::string& name);
     bool AddLine(std::string_view line);
     std::uint32_t SourceOf(const std::string& file);
 
