@@ -197,11 +197,19 @@ int WriteOut(const CliOptions& options)
         }
         if (!notice.empty())
             ReportFile(target, "an interrupted save to it was completed first", true);
-        const SaveStatus result = format.Save(target, count, [&](std::size_t i) {
-            if (format.ItemsHaveNames())
-                name = "URL " + std::to_string(i + 1);
-            return OutputItem{name, collected.At(i)};
-        });
+        SaveStatus result;
+        // A writer may build a file's bytes around a huge address; running out of memory for
+        // them fails the save with the target's name.
+        try {
+            result = format.Save(target, count, [&](std::size_t i) {
+                if (format.ItemsHaveNames())
+                    name = "URL " + std::to_string(i + 1);
+                return OutputItem{name, collected.At(i)};
+            });
+        } catch (const std::bad_alloc&) {
+            result.state = SaveStatus::State::Failed;
+            result.error = FileError(FileAction::Write, target, ENOMEM);
+        }
         if (result.state == SaveStatus::State::Skipped) {
             // The target went away after the check.
             const Expected<void> checked = format.CheckTarget(target);
