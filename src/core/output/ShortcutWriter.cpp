@@ -218,9 +218,13 @@ const LinkFileFormat& InternetShortcutFormat()
 
 std::string ShortcutFileBytes(std::string_view url)
 {
-    std::string bytes = "[InternetShortcut]\r\nURL=";
+    constexpr std::string_view head = "[InternetShortcut]\r\nURL=";
+    constexpr std::string_view tail = "\r\n";
+    std::string bytes;
+    bytes.reserve(head.size() + url.size() + tail.size()); // a huge address is copied once
+    bytes.append(head);
     bytes.append(url);
-    bytes.append("\r\n");
+    bytes.append(tail);
     return bytes;
 }
 
