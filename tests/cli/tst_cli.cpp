@@ -4,6 +4,7 @@
 #include "core/output/OutputFormat.h"
 #include "support/GzipBytes.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -287,6 +288,84 @@ private slots:
         }
         // Compared without QCOMPARE, which would print 64 MiB on a mismatch.
         QVERIFY2(out == expected, out.left(200).constData());
+    }
+
+    // The writing options and --merge under a memory limit: a huge address is saved with a
+    // copy at most, and where memory runs out the message names the file that could not be
+    // written or read.
+    void hugeAddressSavedUnderMemoryLimit_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("limitMiB");
+        QTest::addColumn<bool>("fits");
+        // A shortcut's or link's bytes once, sized first (265 MiB were needed before).
+        QTest::addRow("shortcuts") << "shortcuts" << 160 << true;
+        QTest::addRow("shortcuts, no room to write") << "shortcuts" << 100 << false;
+        QTest::addRow("desktop links") << "desktop-links" << 160 << true;
+        QTest::addRow("desktop links, no room to write") << "desktop-links" << 100 << false;
+        QTest::addRow("bookmarks, no room to write") << "bookmarks" << 200 << false;
+        QTest::addRow("append, no room to write") << "append" << 100 << false;
+        // The record's line grows by half in place (269 MiB were needed before).
+        QTest::addRow("merge") << "merge" << 250 << true;
+        QTest::addRow("merge, no room to read") << "merge" << 100 << false;
+    }
+
+    void hugeAddressSavedUnderMemoryLimit()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves more address space than any limit allows");
+#endif
+        QFETCH(QString, option);
+        QFETCH(int, limitMiB);
+        QFETCH(bool, fits);
+        const QByteArray huge = "http://big.example/" + QByteArray(64 << 20, 'a');
+        const QString log = Write("huge.log", "x http://a.example/\n" + huge + "\n");
+        QString target;
+        QStringList args;
+        if (option == "merge") {
+            target = Write("huge.json", "{\"url\":\"" + huge +
+                                            "\",\"count\":1,\"file\":\"a.log\",\"line\":2}\n");
+            args = QStringList{"--merge", target};
+        } else if (option == "bookmarks" || option == "append") {
+            target = Write("target", option == "append" ? "old line\r\n" : "");
+            args = QStringList{"--" + option + "=" + target, log};
+        } else {
+            target = m_dir.filePath(option);
+            QDir(target).removeRecursively();
+            QVERIFY(QDir().mkpath(target));
+            args = QStringList{"--" + option + "=" + target, log};
+        }
+        QProcess process;
+        const rlim_t limit = static_cast<rlim_t>(limitMiB) << 20;
+        process.setChildProcessModifier([limit] {
+            const rlimit as{limit, limit};
+            ::setrlimit(RLIMIT_AS, &as);
+        });
+        process.start(HARVIX_CLI_PATH, args);
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        const QByteArray out = process.readAllStandardOutput();
+        const QByteArray err = process.readAllStandardError();
+        if (!fits) {
+            QCOMPARE(process.exitCode(), 2);
+            QCOMPARE(QString::fromLocal8Bit(err),
+                     QString("harvix-cli: %1: Cannot allocate memory\n").arg(target));
+            return;
+        }
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(err.isEmpty());
+        QByteArray saved = out;
+        if (option != "merge") {
+            QFile file(target + (option == "shortcuts" ? "/URL 2.url" : "/URL 2.desktop"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            saved = file.readAll();
+        }
+        const QByteArray expected = option == "merge" ? huge + "\n"
+                                    : option == "shortcuts"
+                                        ? "[InternetShortcut]\r\nURL=" + huge + "\r\n"
+                                        : "\nURL=" + huge + "\n";
+        // Compared without QCOMPARE, which would print 64 MiB on a mismatch.
+        QVERIFY(option == "desktop-links" ? saved.contains(expected) : saved == expected);
     }
 
     void exitOneWhenNothingFound()
