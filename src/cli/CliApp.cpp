@@ -72,6 +72,8 @@ public:
     bool Closed() const { return m_closed; }
     int Error() const { return m_error; }
 
+    static constexpr std::size_t kCapacity = 1 << 16;
+
 private:
     void Write(std::string_view text)
     {
@@ -90,7 +92,6 @@ private:
         }
     }
 
-    static constexpr std::size_t kCapacity = 1 << 16;
     bool m_lineBuffered;
     std::string m_buffer;
     bool m_closed = false;
@@ -237,16 +238,25 @@ void PrintLine(Output& out, const UrlCollector& seen, std::size_t i, const CliOp
         return;
     }
     const Tally tally = seen.TallyAt(i);
+    line.clear();
     if (options.json || options.csv) {
-        // Written in pieces: a huge address goes out from the list, not from a copy.
         const Record record{seen.At(i), tally.count, seen.SourceName(tally.source), tally.line};
+        // A long address is written in pieces, from the list rather than from a copy; a short
+        // one's record is built as a line first, which costs less than many small writes.
+        if (record.url.size() > Output::kCapacity) {
+            if (options.json)
+                WriteJsonRecord(out, record);
+            else
+                WriteCsvRecord(out, record);
+            return;
+        }
         if (options.json)
-            WriteJsonRecord(out, record);
+            AppendJsonRecord(line, record);
         else
-            WriteCsvRecord(out, record);
+            AppendCsvRecord(line, record);
+        out.Text(line);
         return;
     }
-    line.clear();
     if (options.count) {
         line += std::to_string(tally.count);
         line += '\t';

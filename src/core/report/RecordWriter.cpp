@@ -7,11 +7,33 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-void PutNumber(RecordOut& out, std::uint64_t value)
+// A record goes into a string (Append*), or piece by piece to a RecordOut (Write*), by the
+// same code; the string's appends stay inline, as a short record's many small pieces need.
+void Put(std::string& out, std::string_view text)
+{
+    out.append(text);
+}
+
+void Put(std::string& out, char c)
+{
+    out += c;
+}
+
+void Put(RecordOut& out, std::string_view text)
+{
+    out.Put(text);
+}
+
+void Put(RecordOut& out, char c)
+{
+    out.Put(std::string_view(&c, 1));
+}
+
+template <typename Out> void PutNumber(Out& out, std::uint64_t value)
 {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    Put(out, std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 bool NeedsCsvQuotes(std::string_view text)
@@ -21,59 +43,85 @@ bool NeedsCsvQuotes(std::string_view text)
     return text.find_first_of("\",\r\n") != std::string_view::npos;
 }
 
-void PutJsonString(RecordOut& out, std::string_view text, bool asBytes)
+template <typename Out> void PutJsonString(Out& out, std::string_view text, bool asBytes)
 {
-    out.Put("\"");
+    Put(out, '"');
     std::size_t plain = 0; // start of the run not yet written
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c != '"' && c != '\\' && (c < 0x80 || !asBytes))
             continue;
-        out.Put(text.substr(plain, i - plain));
+        Put(out, text.substr(plain, i - plain));
         plain = i + 1;
         switch (c) {
         case '"':
-            out.Put("\\\"");
+            Put(out, "\\\"");
             break;
         case '\\':
-            out.Put("\\\\");
+            Put(out, "\\\\");
             break;
         case '\n':
-            out.Put("\\n");
+            Put(out, "\\n");
             break;
         case '\r':
-            out.Put("\\r");
+            Put(out, "\\r");
             break;
         case '\t':
-            out.Put("\\t");
+            Put(out, "\\t");
             break;
         default: {
             const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-            out.Put(std::string_view(escape, sizeof escape));
+            Put(out, std::string_view(escape, sizeof escape));
             break;
         }
         }
     }
-    out.Put(text.substr(plain));
-    out.Put("\"");
+    Put(out, text.substr(plain));
+    Put(out, '"');
 }
 
-void PutCsvField(RecordOut& out, std::string_view text)
+template <typename Out> void PutCsvField(Out& out, std::string_view text)
 {
     if (!NeedsCsvQuotes(text)) {
-        out.Put(text);
+        Put(out, text);
         return;
     }
-    out.Put("\"");
+    Put(out, '"');
     // Each quote ends a run and starts the next, so it is written twice.
     std::size_t from = 0;
     for (std::size_t quote; (quote = text.find('"', from)) != std::string_view::npos;) {
-        out.Put(text.substr(0, quote + 1));
+        Put(out, text.substr(0, quote + 1));
         text.remove_prefix(quote);
         from = 1;
     }
-    out.Put(text);
-    out.Put("\"");
+    Put(out, text);
+    Put(out, '"');
+}
+
+template <typename Out> void PutJsonRecord(Out& out, const Record& record)
+{
+    const bool asBytes = !IsUtf8(record.url) || !IsUtf8(record.file);
+    Put(out, "{\"url\":");
+    PutJsonString(out, record.url, asBytes);
+    Put(out, ",\"count\":");
+    PutNumber(out, record.count);
+    Put(out, ",\"file\":");
+    PutJsonString(out, record.file, asBytes);
+    Put(out, ",\"line\":");
+    PutNumber(out, record.line);
+    Put(out, asBytes ? ",\"bytes\":true}\n" : "}\n");
+}
+
+template <typename Out> void PutCsvRecord(Out& out, const Record& record)
+{
+    PutCsvField(out, record.url);
+    Put(out, ',');
+    PutNumber(out, record.count);
+    Put(out, ',');
+    PutCsvField(out, record.file);
+    Put(out, ',');
+    PutNumber(out, record.line);
+    Put(out, "\r\n");
 }
 
 } // namespace
@@ -120,30 +168,24 @@ std::string_view CsvHeader()
     return "url,count,file,line\r\n";
 }
 
+void AppendJsonRecord(std::string& out, const Record& record)
+{
+    PutJsonRecord(out, record);
+}
+
 void WriteJsonRecord(RecordOut& out, const Record& record)
 {
-    const bool asBytes = !IsUtf8(record.url) || !IsUtf8(record.file);
-    out.Put("{\"url\":");
-    PutJsonString(out, record.url, asBytes);
-    out.Put(",\"count\":");
-    PutNumber(out, record.count);
-    out.Put(",\"file\":");
-    PutJsonString(out, record.file, asBytes);
-    out.Put(",\"line\":");
-    PutNumber(out, record.line);
-    out.Put(asBytes ? ",\"bytes\":true}\n" : "}\n");
+    PutJsonRecord(out, record);
+}
+
+void AppendCsvRecord(std::string& out, const Record& record)
+{
+    PutCsvRecord(out, record);
 }
 
 void WriteCsvRecord(RecordOut& out, const Record& record)
 {
-    PutCsvField(out, record.url);
-    out.Put(",");
-    PutNumber(out, record.count);
-    out.Put(",");
-    PutCsvField(out, record.file);
-    out.Put(",");
-    PutNumber(out, record.line);
-    out.Put("\r\n");
+    PutCsvRecord(out, record);
 }
 
 } // namespace harvix

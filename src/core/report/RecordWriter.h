@@ -40,7 +40,9 @@ bool IsUtf8(std::string_view text);
 
 // {"url":...,"count":N,"file":...,"line":N} and a line end; "bytes":true before the closing
 // brace when the address or the file name is not UTF-8. Strings are escaped where JSON needs
-// it (and, with "bytes":true, every byte of 0x80 and above as \u00XX).
+// it (and, with "bytes":true, every byte of 0x80 and above as \u00XX). Appended to a string
+// (fast for the many short records) or written to `out` in pieces (no copy of a long one).
+void AppendJsonRecord(std::string& out, const Record& record);
 void WriteJsonRecord(RecordOut& out, const Record& record);
 
 // The CSV header line, "url,count,file,line" and CR LF.
@@ -48,6 +50,7 @@ std::string_view CsvHeader();
 
 // One CSV row ended by CR LF. A field is in double quotes, doubled inside, when it holds a
 // quote, a comma, a CR or a LF (or starts or ends with a blank, which some readers would trim).
+void AppendCsvRecord(std::string& out, const Record& record);
 void WriteCsvRecord(RecordOut& out, const Record& record);
 
 } // namespace harvix
