@@ -199,8 +199,8 @@ int WriteOut(const CliOptions& options)
         if (!notice.empty())
             ReportFile(target, "an interrupted save to it was completed first", true);
         SaveStatus result;
-        // A writer may build a file's bytes around a huge address; running out of memory for
-        // them fails the save with the target's name.
+        // The formats fail a save that runs out of memory as a value, naming the file; any
+        // other allocation on the way fails it with the target's name.
         try {
             result = format.Save(target, count, [&](std::size_t i) {
                 if (format.ItemsHaveNames())

@@ -292,7 +292,7 @@ private slots:
 
     // The writing options and --merge under a memory limit: a huge address is saved with a
     // copy at most, and where memory runs out the message names the file that could not be
-    // written or read.
+    // written (a link file of its own, or the target) or read.
     void hugeAddressSavedUnderMemoryLimit_data()
     {
         QTest::addColumn<QString>("option");
@@ -346,17 +346,21 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         const QByteArray out = process.readAllStandardOutput();
         const QByteArray err = process.readAllStandardError();
+        // A link file of its own for the huge address.
+        const QString linkFile = target + (option == "shortcuts" ? "/URL 2.url" : "/URL 2.desktop");
+        const bool links = option == "shortcuts" || option == "desktop-links";
         if (!fits) {
             QCOMPARE(process.exitCode(), 2);
-            QCOMPARE(QString::fromLocal8Bit(err),
-                     QString("harvix-cli: %1: Cannot allocate memory\n").arg(target));
+            QCOMPARE(
+                QString::fromLocal8Bit(err),
+                QString("harvix-cli: %1: Cannot allocate memory\n").arg(links ? linkFile : target));
             return;
         }
         QCOMPARE(process.exitCode(), 0);
         QVERIFY(err.isEmpty());
         QByteArray saved = out;
         if (option != "merge") {
-            QFile file(target + (option == "shortcuts" ? "/URL 2.url" : "/URL 2.desktop"));
+            QFile file(linkFile);
             QVERIFY(file.open(QIODevice::ReadOnly));
             saved = file.readAll();
         }
