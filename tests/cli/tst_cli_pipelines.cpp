@@ -292,6 +292,10 @@ private slots:
             << QByteArray("{\"url\":\"http://a/\",\"count\":1,\"file\":\"caf\xc3\xa9\","
                           "\"line\":1,\"bytes\":true}\n")
             << QByteArray("1\tcaf\xe9:1\thttp://a/\n");
+        QTest::newRow("address as characters jq writes, bytes")
+            << QByteArray("{\"bytes\":true,\"url\":\"http://a/caf\xc3\xa9\",\"count\":1,"
+                          "\"file\":\"x\",\"line\":1}\n")
+            << QByteArray("1\tx:1\thttp://a/caf\xe9\n");
         QTest::newRow("UTF-16 escapes of a UTF-8 name")
             << QByteArray("{\"url\":\"http://a/\",\"count\":1,\"file\":\"\\ud83d\\ude00\\u00e9\","
                           "\"line\":1}\n")
