@@ -305,8 +305,8 @@ private slots:
         QTest::addRow("desktop links, no room to write") << "desktop-links" << 100 << false;
         QTest::addRow("bookmarks, no room to write") << "bookmarks" << 200 << false;
         QTest::addRow("append, no room to write") << "append" << 100 << false;
-        // The record's line grows by half in place (269 MiB were needed before).
-        QTest::addRow("merge") << "merge" << 250 << true;
+        // The record's line and the address once, taken by the list (269 MiB were needed).
+        QTest::addRow("merge") << "merge" << 200 << true;
         QTest::addRow("merge, no room to read") << "merge" << 100 << false;
     }
 
