@@ -31,11 +31,15 @@ namespace {
 
 // Writer for standard output that stops quietly when the reader goes away. Buffered for
 // speed, unless each line must show at once (a terminal, --line-buffered).
-class Output
+class Output final : public RecordOut
 {
 public:
     explicit Output(bool lineBuffered) : m_lineBuffered(lineBuffered) {}
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
     ~Output() { Flush(); }
+
+    void Put(std::string_view text) override { Text(text); }
 
     void Line(std::string_view text)
     {
@@ -68,6 +72,8 @@ public:
     bool Closed() const { return m_closed; }
     int Error() const { return m_error; }
 
+    static constexpr std::size_t kCapacity = 1 << 16;
+
 private:
     void Write(std::string_view text)
     {
@@ -86,7 +92,6 @@ private:
         }
     }
 
-    static constexpr std::size_t kCapacity = 1 << 16;
     bool m_lineBuffered;
     std::string m_buffer;
     bool m_closed = false;
@@ -193,11 +198,19 @@ int WriteOut(const CliOptions& options)
         }
         if (!notice.empty())
             ReportFile(target, "an interrupted save to it was completed first", true);
-        const SaveStatus result = format.Save(target, count, [&](std::size_t i) {
-            if (format.ItemsHaveNames())
-                name = "URL " + std::to_string(i + 1);
-            return OutputItem{name, collected.At(i)};
-        });
+        SaveStatus result;
+        // The formats fail a save that runs out of memory as a value, naming the file; any
+        // other allocation on the way fails it with the target's name.
+        try {
+            result = format.Save(target, count, [&](std::size_t i) {
+                if (format.ItemsHaveNames())
+                    name = "URL " + std::to_string(i + 1);
+                return OutputItem{name, collected.At(i)};
+            });
+        } catch (const std::bad_alloc&) {
+            result.state = SaveStatus::State::Failed;
+            result.error = FileError(FileAction::Write, target, ENOMEM);
+        }
         if (result.state == SaveStatus::State::Skipped) {
             // The target went away after the check.
             const Expected<void> checked = format.CheckTarget(target);
@@ -228,6 +241,15 @@ void PrintLine(Output& out, const UrlCollector& seen, std::size_t i, const CliOp
     line.clear();
     if (options.json || options.csv) {
         const Record record{seen.At(i), tally.count, seen.SourceName(tally.source), tally.line};
+        // A long address is written in pieces, from the list rather than from a copy; a short
+        // one's record is built as a line first, which costs less than many small writes.
+        if (record.url.size() > Output::kCapacity) {
+            if (options.json)
+                WriteJsonRecord(out, record);
+            else
+                WriteCsvRecord(out, record);
+            return;
+        }
         if (options.json)
             AppendJsonRecord(line, record);
         else

@@ -4,6 +4,7 @@
 #include "core/output/OutputFormat.h"
 #include "support/GzipBytes.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -200,16 +201,41 @@ private slots:
     }
 
     // A huge address under a memory limit: it fits in at most one and a half times its length
-    // (the reading buffer grows by half), and where memory runs out the run ends with a message
-    // rather than an abort.
+    // (the reading buffer grows by half), however it is cleaned and written, and where memory
+    // runs out the run ends with a message naming the file rather than an abort.
     void hugeAddressUnderMemoryLimit_data()
     {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("start"); // of the huge address, as written and as listed
+        QTest::addColumn<QByteArray>("listedStart");
         QTest::addColumn<int>("limitMiB");
         QTest::addColumn<bool>("fits");
-        QTest::addRow("room for it") << 224 << true;
+        const QByteArray plain = "http://big.example/";
+        const QByteArray capitals = "http://BIG.example/";
+        QTest::addRow("room for it") << QStringList() << plain << plain << 224 << true;
         // Held once: the list takes the reading buffer rather than a copy (twice took 160).
-        QTest::addRow("room for it once, not twice") << 120 << true;
-        QTest::addRow("no room") << 64 << false;
+        QTest::addRow("room for it once, not twice")
+            << QStringList() << plain << plain << 120 << true;
+        QTest::addRow("no room") << QStringList() << plain << plain << 64 << false;
+        // Cleaned where it was read, not into a second buffer (that took 151).
+        QTest::addRow("cleaned, host in capitals")
+            << QStringList{"--clean"} << capitals << plain << 120 << true;
+        QTest::addRow("cleaned, tracking parameter dropped")
+            << QStringList{"--clean"} << QByteArray("http://big.example/?utm_source=x&a=")
+            << QByteArray("http://big.example/?a=") << 120 << true;
+        QTest::addRow("cleaned, empty path written /")
+            << QStringList{"--clean"} << QByteArray("http://BIG.example?a=")
+            << QByteArray("http://big.example/?a=") << 120 << true;
+        QTest::addRow("cleaned, no room")
+            << QStringList{"--clean"} << capitals << plain << 64 << false;
+        // Records written from the list in pieces, not built as a line first (that took 264).
+        QTest::addRow("JSON") << QStringList{"--json"} << plain << plain << 120 << true;
+        QTest::addRow("CSV") << QStringList{"--csv"} << plain << plain << 120 << true;
+        QTest::addRow("cleaned JSON")
+            << QStringList{"--clean", "--json"} << capitals << plain << 120 << true;
+        QTest::addRow("count and place")
+            << QStringList{"-c", "-n"} << plain << plain << 120 << true;
+        QTest::addRow("JSON, no room") << QStringList{"--json"} << plain << plain << 64 << false;
     }
 
     void hugeAddressUnderMemoryLimit()
@@ -217,32 +243,133 @@ private slots:
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer reserves more address space than any limit allows");
 #endif
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, listedStart);
         QFETCH(int, limitMiB);
         QFETCH(bool, fits);
-        const QByteArray huge = "http://big.example/" + QByteArray(64 << 20, 'a');
+        const QByteArray rest(64 << 20, 'a');
         const QString log =
-            Write("huge.log", "x http://a.example/\n" + huge + "\nhttp://after.example/\n");
+            Write("huge.log", "x http://a.example/\n" + start + rest + "\nhttp://after.example/\n");
         QProcess process;
         const rlim_t limit = static_cast<rlim_t>(limitMiB) << 20;
         process.setChildProcessModifier([limit] {
             const rlimit as{limit, limit};
             ::setrlimit(RLIMIT_AS, &as);
         });
-        process.start(HARVIX_CLI_PATH, {log});
+        process.start(HARVIX_CLI_PATH, options + QStringList{log});
         QVERIFY(process.waitForFinished(120000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         const QByteArray out = process.readAllStandardOutput();
         const QByteArray err = process.readAllStandardError();
+
+        const QByteArray file = log.toLocal8Bit();
+        const auto item = [&](const QByteArray& url, int line) {
+            const QByteArray number = QByteArray::number(line);
+            if (options.contains("--json"))
+                return "{\"url\":\"" + url + "\",\"count\":1,\"file\":\"" + file +
+                       "\",\"line\":" + number + "}\n";
+            if (options.contains("--csv"))
+                return url + ",1," + file + "," + number + "\r\n";
+            if (options.contains("-c"))
+                return "1\t" + file + ":" + number + "\t" + url + "\n";
+            return url + "\n";
+        };
+        QByteArray expected = options.contains("--csv") ? "url,count,file,line\r\n" : "";
+        expected += item("http://a.example/", 1);
         if (fits) {
+            expected += item(listedStart + rest, 2) + item("http://after.example/", 3);
             QCOMPARE(process.exitCode(), 0);
             QVERIFY(err.isEmpty());
-            QVERIFY(out == "http://a.example/\n" + huge + "\nhttp://after.example/\n");
         } else {
             QCOMPARE(process.exitCode(), 2);
             QCOMPARE(QString::fromLocal8Bit(err),
                      QString("harvix-cli: %1: Cannot allocate memory\n").arg(log));
-            QCOMPARE(out, QByteArray("http://a.example/\n"));
         }
+        // Compared without QCOMPARE, which would print 64 MiB on a mismatch.
+        QVERIFY2(out == expected, out.left(200).constData());
+    }
+
+    // The writing options and --merge under a memory limit: a huge address is saved with a
+    // copy at most, and where memory runs out the message names the file that could not be
+    // written (a link file of its own, or the target) or read.
+    void hugeAddressSavedUnderMemoryLimit_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("limitMiB");
+        QTest::addColumn<bool>("fits");
+        // A shortcut's or link's bytes once, sized first (265 MiB were needed before).
+        QTest::addRow("shortcuts") << "shortcuts" << 160 << true;
+        QTest::addRow("shortcuts, no room to write") << "shortcuts" << 100 << false;
+        QTest::addRow("desktop links") << "desktop-links" << 160 << true;
+        QTest::addRow("desktop links, no room to write") << "desktop-links" << 100 << false;
+        QTest::addRow("bookmarks, no room to write") << "bookmarks" << 200 << false;
+        QTest::addRow("append, no room to write") << "append" << 100 << false;
+        // The record's line and the address once, taken by the list (269 MiB were needed).
+        QTest::addRow("merge") << "merge" << 200 << true;
+        QTest::addRow("merge, no room to read") << "merge" << 100 << false;
+    }
+
+    void hugeAddressSavedUnderMemoryLimit()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves more address space than any limit allows");
+#endif
+        QFETCH(QString, option);
+        QFETCH(int, limitMiB);
+        QFETCH(bool, fits);
+        const QByteArray huge = "http://big.example/" + QByteArray(64 << 20, 'a');
+        const QString log = Write("huge.log", "x http://a.example/\n" + huge + "\n");
+        QString target;
+        QStringList args;
+        if (option == "merge") {
+            target = Write("huge.json", "{\"url\":\"" + huge +
+                                            "\",\"count\":1,\"file\":\"a.log\",\"line\":2}\n");
+            args = QStringList{"--merge", target};
+        } else if (option == "bookmarks" || option == "append") {
+            target = Write("target", option == "append" ? "old line\r\n" : "");
+            args = QStringList{"--" + option + "=" + target, log};
+        } else {
+            target = m_dir.filePath(option);
+            QDir(target).removeRecursively();
+            QVERIFY(QDir().mkpath(target));
+            args = QStringList{"--" + option + "=" + target, log};
+        }
+        QProcess process;
+        const rlim_t limit = static_cast<rlim_t>(limitMiB) << 20;
+        process.setChildProcessModifier([limit] {
+            const rlimit as{limit, limit};
+            ::setrlimit(RLIMIT_AS, &as);
+        });
+        process.start(HARVIX_CLI_PATH, args);
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        const QByteArray out = process.readAllStandardOutput();
+        const QByteArray err = process.readAllStandardError();
+        // A link file of its own for the huge address.
+        const QString linkFile = target + (option == "shortcuts" ? "/URL 2.url" : "/URL 2.desktop");
+        const bool links = option == "shortcuts" || option == "desktop-links";
+        if (!fits) {
+            QCOMPARE(process.exitCode(), 2);
+            QCOMPARE(
+                QString::fromLocal8Bit(err),
+                QString("harvix-cli: %1: Cannot allocate memory\n").arg(links ? linkFile : target));
+            return;
+        }
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(err.isEmpty());
+        QByteArray saved = out;
+        if (option != "merge") {
+            QFile file(linkFile);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            saved = file.readAll();
+        }
+        const QByteArray expected = option == "merge" ? huge + "\n"
+                                    : option == "shortcuts"
+                                        ? "[InternetShortcut]\r\nURL=" + huge + "\r\n"
+                                        : "\nURL=" + huge + "\n";
+        // Compared without QCOMPARE, which would print 64 MiB on a mismatch.
+        QVERIFY(option == "desktop-links" ? saved.contains(expected) : saved == expected);
     }
 
     void exitOneWhenNothingFound()

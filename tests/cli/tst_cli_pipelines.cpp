@@ -203,14 +203,20 @@ private slots:
         QFETCH(QByteArray, name);
         QFETCH(QByteArray, json);
         QFETCH(QByteArray, csv);
-        TempDir dir;
-        Put(dir.path(), name, "x\nGET http://x/?a=1&b\"c,d\te\xff\nhttp://x/?a=1&b\n");
-        const Run runJson = Cli(QList<QByteArray>{"--json", name}, dir.path());
-        QCOMPARE(runJson.out, json);
-        QCOMPARE(runJson.status, 0);
-        const Run runCsv = Cli(QList<QByteArray>{"--csv", name}, dir.path());
-        QCOMPARE(runCsv.out, "url,count,file,line\r\n" + csv);
-        QCOMPARE(runCsv.status, 0);
+        // Also with an address longer than the output's buffer, whose record is written in
+        // pieces rather than built as a line.
+        for (const qsizetype tail : {0, 100000}) {
+            const QByteArray url = "http://x/?a=1&b" + QByteArray(tail, 'a');
+            TempDir dir;
+            Put(dir.path(), name, "x\nGET " + url + "\"c,d\te\xff\n" + url + "\n");
+            const Run runJson = Cli(QList<QByteArray>{"--json", name}, dir.path());
+            QVERIFY(runJson.out == QByteArray(json).replace("http://x/?a=1&b", url));
+            QCOMPARE(runJson.status, 0);
+            const Run runCsv = Cli(QList<QByteArray>{"--csv", name}, dir.path());
+            QVERIFY(runCsv.out ==
+                    "url,count,file,line\r\n" + QByteArray(csv).replace("http://x/?a=1&b", url));
+            QCOMPARE(runCsv.status, 0);
+        }
     }
 
     // Python's json and csv read the records back to the bytes that -c -n prints, for names
@@ -286,6 +292,10 @@ private slots:
             << QByteArray("{\"url\":\"http://a/\",\"count\":1,\"file\":\"caf\xc3\xa9\","
                           "\"line\":1,\"bytes\":true}\n")
             << QByteArray("1\tcaf\xe9:1\thttp://a/\n");
+        QTest::newRow("address as characters jq writes, bytes")
+            << QByteArray("{\"bytes\":true,\"url\":\"http://a/caf\xc3\xa9\",\"count\":1,"
+                          "\"file\":\"x\",\"line\":1}\n")
+            << QByteArray("1\tx:1\thttp://a/caf\xe9\n");
         QTest::newRow("UTF-16 escapes of a UTF-8 name")
             << QByteArray("{\"url\":\"http://a/\",\"count\":1,\"file\":\"\\ud83d\\ude00\\u00e9\","
                           "\"line\":1}\n")

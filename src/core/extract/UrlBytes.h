@@ -46,9 +46,13 @@ public:
         if (size > m_capacity)
             Grow(size - m_size);
     }
+    // Makes the size `size`; bytes past the old size are unspecified. Room beyond the capacity
+    // is taken to exactly `size`, not half as much again: the one byte that cleaning may add.
+    void Resize(std::size_t size);
     std::size_t Size() const { return m_size; }
     std::size_t Capacity() const { return m_capacity; }
     const char* Data() const { return m_data; }
+    char* Data() { return m_data; }
     operator std::string_view() const { return {m_data, m_size}; }
 
     std::size_t Room() const { return m_room; }
@@ -60,7 +64,7 @@ public:
     char* Release();
 
 private:
-    void Grow(std::size_t count);
+    void Grow(std::size_t count, bool exact = false);
 
     char* m_block = nullptr; // as allocated; the bytes begin m_room into it
     char* m_data = nullptr;

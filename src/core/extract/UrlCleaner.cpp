@@ -1,6 +1,8 @@
 #include "core/extract/UrlCleaner.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -32,6 +34,27 @@ void Put(UrlBytes& out, std::string_view text)
 void Put(UrlBytes& out, char c)
 {
     out.Append(c);
+}
+
+// The cleaned form written over the address itself. Each piece of it is no longer than what it
+// comes from and lands at or before where it was read, so copying forward never overwrites a
+// byte still to be read; the one piece that grows (an empty path written "/") is put in first.
+struct InPlace
+{
+    char* data;
+    std::size_t size = 0;
+};
+
+void Put(InPlace& out, std::string_view text)
+{
+    if (!text.empty() && text.data() != out.data + out.size)
+        std::memmove(out.data + out.size, text.data(), text.size());
+    out.size += text.size();
+}
+
+void Put(InPlace& out, char c)
+{
+    out.data[out.size++] = c;
 }
 
 template <typename Out> void AppendLower(Out& out, std::string_view text)
@@ -296,6 +319,28 @@ std::string_view CleanedUrl(std::string_view url, UrlBytes& scratch)
         return url;
     CleanUrl(url, scratch);
     return scratch;
+}
+
+std::string_view CleanedInPlace(UrlBytes& bytes, std::size_t size)
+{
+    bytes.Resize(size);
+    if (IsClean(bytes))
+        return bytes;
+    const std::string_view url = bytes;
+    if (const std::size_t schemeEnd = url.find("://"); schemeEnd != std::string_view::npos) {
+        const std::size_t authorityStart = schemeEnd + 3;
+        const std::size_t authorityEnd = std::min(url.find_first_of("/?#", authorityStart), size);
+        if (authorityEnd > authorityStart && (authorityEnd == size || url[authorityEnd] != '/')) {
+            bytes.Resize(size + 1);
+            char* data = bytes.Data();
+            std::memmove(data + authorityEnd + 1, data + authorityEnd, size - authorityEnd);
+            data[authorityEnd] = '/';
+        }
+    }
+    InPlace out{bytes.Data()};
+    Clean(bytes, out);
+    bytes.Resize(out.size);
+    return bytes;
 }
 
 std::string CleanUrl(std::string_view url)

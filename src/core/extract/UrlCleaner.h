@@ -28,5 +28,9 @@ std::string CleanUrl(std::string_view url);
 // told in one pass without a copy), else the cleaned form written into `scratch`.
 std::string_view CleanedUrl(std::string_view url, std::string& scratch);
 std::string_view CleanedUrl(std::string_view url, UrlBytes& scratch);
+// The cleaned form of the first `size` bytes of `bytes`, written over them: `bytes` then holds
+// it alone. A huge address thus costs no second buffer; it may take one byte more of room
+// (an empty path written "/").
+std::string_view CleanedInPlace(UrlBytes& bytes, std::size_t size);
 
 } // namespace harvix

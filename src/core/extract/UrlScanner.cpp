@@ -464,18 +464,26 @@ UrlBytes::~UrlBytes()
     std::free(m_block);
 }
 
-void UrlBytes::Grow(std::size_t count)
+void UrlBytes::Grow(std::size_t count, bool exact)
 {
     if (count > SIZE_MAX / 2 - m_room - m_size)
         throw std::bad_alloc();
     const std::size_t need = m_size + count;
-    const std::size_t capacity = std::max({need, m_capacity + m_capacity / 2, std::size_t{64}});
+    const std::size_t capacity =
+        exact ? need : std::max({need, m_capacity + m_capacity / 2, std::size_t{64}});
     void* grown = std::realloc(m_block, m_room + capacity);
     if (grown == nullptr)
         throw std::bad_alloc();
     m_block = static_cast<char*>(grown);
     m_data = m_block + m_room;
     m_capacity = capacity;
+}
+
+void UrlBytes::Resize(std::size_t size)
+{
+    if (size > m_capacity)
+        Grow(size - m_size, true);
+    m_size = size;
 }
 
 void UrlBytes::Clear()
@@ -551,8 +559,11 @@ void UrlScanner::Finish()
 
 void UrlScanner::Emit(std::string_view url)
 {
+    // An address built in m_url is cleaned where it is (it is cleared after), so that a huge
+    // one is not held twice; one within the chunk gets a copy.
     if (m_clean)
-        url = CleanedUrl(url, m_cleaned);
+        url = url.data() == m_url.Data() ? CleanedInPlace(m_url, url.size())
+                                         : CleanedUrl(url, m_cleaned);
     // Built in one of the scanner's buffers, a huge address can go over without a copy.
     if (m_adopter && url.size() >= kAdoptFrom &&
         (url.data() == m_url.Data() || url.data() == m_cleaned.Data()))

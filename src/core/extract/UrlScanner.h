@@ -114,7 +114,7 @@ private:
     // The start of an escape ("\/", "\u0026") seen at the end of the previous chunk.
     std::array<char, 8> m_escape{};
     std::size_t m_escapeSize = 0;
-    UrlBytes m_cleaned;
+    UrlBytes m_cleaned; // the cleaned form of an address read within one chunk
     bool m_ended = false;
 
     // Line counting: line ends before m_countedTo, and whether the byte before it was a CR

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 
@@ -61,10 +62,8 @@ ReadResult ReadWhole(const std::string& path, std::string& bytes, Error& error)
     }
 }
 
-} // namespace
-
-SaveStatus SaveBookmarks(const std::string& path, std::size_t count,
-                         const std::function<OutputItem(std::size_t)>& itemAt)
+SaveStatus SaveBookmarksOf(const std::string& path, std::size_t count,
+                           const std::function<OutputItem(std::size_t)>& itemAt)
 {
     SaveStatus result;
     std::string old;
@@ -112,6 +111,23 @@ SaveStatus SaveBookmarks(const std::string& path, std::size_t count,
         result.saved = result.added = 0;
     }
     return result;
+}
+
+} // namespace
+
+SaveStatus SaveBookmarks(const std::string& path, std::size_t count,
+                         const std::function<OutputItem(std::size_t)>& itemAt)
+{
+    // The new file is built in memory before anything is written: running out of it changes
+    // nothing, and fails the save as a value.
+    try {
+        return SaveBookmarksOf(path, count, itemAt);
+    } catch (const std::bad_alloc&) {
+        SaveStatus result;
+        result.state = SaveStatus::State::Failed;
+        result.error = FileError(FileAction::Write, path, ENOMEM);
+        return result;
+    }
 }
 
 } // namespace harvix

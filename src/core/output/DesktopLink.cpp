@@ -5,23 +5,43 @@
 namespace harvix {
 namespace {
 
-// Bytes outside ASCII as %XX: the value must be ASCII, and this is how the address travels.
-std::string AsciiAddress(std::string_view url)
+// The address as the value of URL=: bytes outside ASCII as %XX (the value must be ASCII, and
+// this is how the address travels), then escaped as EscapeDesktopValue does; both in one pass,
+// into room sized first by DesktopUrlSize, so that a huge address is copied once.
+bool EdgeBlank(std::string_view url, std::size_t i)
+{
+    return url[i] == ' ' && (i == 0 || i + 1 == url.size());
+}
+
+std::size_t DesktopUrlSize(std::string_view url)
+{
+    std::size_t size = url.size();
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        if (static_cast<unsigned char>(url[i]) >= 0x80)
+            size += 2;
+        else if (url[i] == '\\' || EdgeBlank(url, i))
+            size += 1;
+    }
+    return size;
+}
+
+void AppendDesktopUrl(std::string& out, std::string_view url)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(url.size());
-    for (const char c : url) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x80) {
-            out += c;
-        } else {
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const auto u = static_cast<unsigned char>(url[i]);
+        if (u >= 0x80) {
             out += '%';
             out += kHex[u >> 4];
             out += kHex[u & 0xF];
+        } else if (url[i] == '\\') {
+            out += "\\\\";
+        } else if (EdgeBlank(url, i)) {
+            out += "\\s";
+        } else {
+            out += url[i];
         }
     }
-    return out;
 }
 
 class DesktopLink final : public LinkFileFormat
@@ -44,11 +64,13 @@ public:
             reason = "Invalid URL: it holds a line break or another control character";
             return false;
         }
+        constexpr std::string_view tail = "\nIcon=text-html\n";
         bytes = "[Desktop Entry]\nType=Link\nName=";
         bytes += EscapeDesktopValue(caption);
         bytes += "\nURL=";
-        bytes += EscapeDesktopValue(AsciiAddress(url));
-        bytes += "\nIcon=text-html\n";
+        bytes.reserve(bytes.size() + DesktopUrlSize(url) + tail.size());
+        AppendDesktopUrl(bytes, url);
+        bytes += tail;
         return true;
     }
 };

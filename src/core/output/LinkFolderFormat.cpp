@@ -3,6 +3,7 @@
 #include "core/platform/FileQueries.h"
 
 #include <cerrno>
+#include <new>
 
 namespace harvix {
 
@@ -28,7 +29,16 @@ SaveStatus LinkFolderFormat::Save(const std::string& target, std::size_t count,
         skipped.state = SaveStatus::State::Skipped;
         return skipped;
     }
-    return SaveLinkFiles(target, FileFormat(), count, itemAt, progress);
+    // A link file that finds no memory for its bytes fails on its own, naming itself; this is
+    // for any other allocation on the way.
+    try {
+        return SaveLinkFiles(target, FileFormat(), count, itemAt, progress);
+    } catch (const std::bad_alloc&) {
+        SaveStatus failed;
+        failed.state = SaveStatus::State::Failed;
+        failed.error = FileError(FileAction::Write, target, ENOMEM);
+        return failed;
+    }
 }
 
 std::string LinkFolderFormat::CompletionText(const std::string& target, std::size_t count) const

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <new>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -180,7 +181,15 @@ SaveStatus SaveInto(const std::string& prefix, const LinkFileFormat& format, std
             failure = FileError(FileAction::Create, path, std::string("Invalid file name"));
             break;
         }
-        if (!format.FileBytes(item.name, item.url, bytes, reason)) {
+        // A huge address may leave no memory for the file's bytes: that file fails, as a value.
+        bool made = false;
+        try {
+            made = format.FileBytes(item.name, item.url, bytes, reason);
+        } catch (const std::bad_alloc&) {
+            failure = FileError(FileAction::Create, path, ENOMEM);
+            break;
+        }
+        if (!made) {
             failure = FileError(FileAction::Create, path, reason);
             break;
         }
@@ -218,9 +227,13 @@ const LinkFileFormat& InternetShortcutFormat()
 
 std::string ShortcutFileBytes(std::string_view url)
 {
-    std::string bytes = "[InternetShortcut]\r\nURL=";
+    constexpr std::string_view head = "[InternetShortcut]\r\nURL=";
+    constexpr std::string_view tail = "\r\n";
+    std::string bytes;
+    bytes.reserve(head.size() + url.size() + tail.size()); // a huge address is copied once
+    bytes.append(head);
     bytes.append(url);
-    bytes.append("\r\n");
+    bytes.append(tail);
     return bytes;
 }
 

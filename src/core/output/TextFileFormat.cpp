@@ -4,6 +4,7 @@
 #include "core/platform/FileQueries.h"
 
 #include <cerrno>
+#include <new>
 
 namespace harvix {
 
@@ -24,10 +25,17 @@ SaveStatus TextFileFormat::Save(const std::string& target, std::size_t count,
                                 const std::function<OutputItem(std::size_t)>& itemAt,
                                 const SaveProgress&) const
 {
-    // The writer reports a target that cannot be opened, so it is not checked here.
-    const Expected<void> appended =
-        AppendUrlsToTextFile(target, count, [&](std::size_t i) { return itemAt(i).url; });
+    // The writer reports a target that cannot be opened, so it is not checked here. Running
+    // out of memory part way fails the save as a value; a journal already written lets the
+    // next save complete it, as after any other interruption.
     SaveStatus status;
+    Expected<void> appended;
+    try {
+        appended =
+            AppendUrlsToTextFile(target, count, [&](std::size_t i) { return itemAt(i).url; });
+    } catch (const std::bad_alloc&) {
+        appended = Unexpected{FileError(FileAction::Write, target, ENOMEM)};
+    }
     if (!appended) {
         status.state = SaveStatus::State::Failed;
         status.error = appended.error();

@@ -7,11 +7,42 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
-#include <vector>
 
 namespace harvix {
 namespace {
+
+// A string is parsed into a std::string, or an address into a buffer the list can take over.
+void Clear(std::string& out)
+{
+    out.clear();
+}
+
+void Clear(UrlBytes& out)
+{
+    out.Clear();
+}
+
+void Append(std::string& out, const char* from, const char* to)
+{
+    out.append(from, to);
+}
+
+void Append(UrlBytes& out, const char* from, const char* to)
+{
+    out.Append(from, to);
+}
+
+void Append(std::string& out, char c)
+{
+    out += c;
+}
+
+void Append(UrlBytes& out, char c)
+{
+    out.Append(c);
+}
 
 class JsonCursor
 {
@@ -47,10 +78,28 @@ public:
         return m_p < m_end ? *m_p : '\0';
     }
 
-    // A string into `out` as UTF-8 (raw bytes of the line are kept as they are).
-    bool String(std::string& out)
+    // A string written without escapes, as a view into the text (most addresses are); false,
+    // with nothing taken, for any other, which String then reads.
+    bool PlainString(std::string_view& out)
     {
-        out.clear();
+        SkipBlanks();
+        if (m_p == m_end || *m_p != '"')
+            return false;
+        const char* start = m_p + 1;
+        const char* p = start;
+        while (p < m_end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+            ++p;
+        if (p == m_end || *p != '"')
+            return false;
+        out = {start, static_cast<std::size_t>(p - start)};
+        m_p = p + 1;
+        return true;
+    }
+
+    // A string into `out` as UTF-8 (raw bytes of the line are kept as they are).
+    template <typename Out> bool String(Out& out)
+    {
+        Clear(out);
         if (!Take('"'))
             return false;
         for (;;) {
@@ -58,7 +107,7 @@ public:
             while (m_p < m_end && *m_p != '"' && *m_p != '\\' &&
                    static_cast<unsigned char>(*m_p) >= 0x20)
                 ++m_p;
-            out.append(run, m_p);
+            Append(out, run, m_p);
             if (m_p == m_end || static_cast<unsigned char>(*m_p) < 0x20)
                 return false;
             if (*m_p++ == '"')
@@ -67,28 +116,28 @@ public:
                 return false;
             switch (*m_p++) {
             case '"':
-                out += '"';
+                Append(out, '"');
                 break;
             case '\\':
-                out += '\\';
+                Append(out, '\\');
                 break;
             case '/':
-                out += '/';
+                Append(out, '/');
                 break;
             case 'b':
-                out += '\b';
+                Append(out, '\b');
                 break;
             case 'f':
-                out += '\f';
+                Append(out, '\f');
                 break;
             case 'n':
-                out += '\n';
+                Append(out, '\n');
                 break;
             case 'r':
-                out += '\r';
+                Append(out, '\r');
                 break;
             case 't':
-                out += '\t';
+                Append(out, '\t');
                 break;
             case 'u': {
                 std::uint32_t code = 0;
@@ -183,22 +232,22 @@ private:
         return true;
     }
 
-    static void AppendUtf8(std::string& out, std::uint32_t code)
+    template <typename Out> static void AppendUtf8(Out& out, std::uint32_t code)
     {
         if (code < 0x80) {
-            out += static_cast<char>(code);
+            Append(out, static_cast<char>(code));
         } else if (code < 0x800) {
-            out += static_cast<char>(0xc0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3f));
+            Append(out, static_cast<char>(0xc0 | (code >> 6)));
+            Append(out, static_cast<char>(0x80 | (code & 0x3f)));
         } else if (code < 0x10000) {
-            out += static_cast<char>(0xe0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (code & 0x3f));
+            Append(out, static_cast<char>(0xe0 | (code >> 12)));
+            Append(out, static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+            Append(out, static_cast<char>(0x80 | (code & 0x3f)));
         } else {
-            out += static_cast<char>(0xf0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (code & 0x3f));
+            Append(out, static_cast<char>(0xf0 | (code >> 18)));
+            Append(out, static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
+            Append(out, static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+            Append(out, static_cast<char>(0x80 | (code & 0x3f)));
         }
     }
 
@@ -206,24 +255,42 @@ private:
     const char* m_end;
 };
 
-// Characters U+0000 to U+00FF, written as UTF-8, back to one byte each.
-bool Utf8ToBytes(std::string& text)
+// Characters U+0000 to U+00FF, written as UTF-8, back to one byte each, in place: the new
+// size, or npos when `text` holds another character.
+std::size_t Utf8ToBytes(char* text, std::size_t size)
 {
     std::size_t to = 0;
-    for (std::size_t from = 0; from < text.size(); ++from) {
+    for (std::size_t from = 0; from < size; ++from) {
         const auto c = static_cast<unsigned char>(text[from]);
         if (c < 0x80) {
             text[to++] = static_cast<char>(c);
             continue;
         }
-        if ((c != 0xc2 && c != 0xc3) || from + 1 == text.size())
-            return false;
+        if ((c != 0xc2 && c != 0xc3) || from + 1 == size)
+            return std::string::npos;
         const auto next = static_cast<unsigned char>(text[++from]);
         if ((next & 0xc0) != 0x80)
-            return false;
+            return std::string::npos;
         text[to++] = static_cast<char>(((c & 0x03) << 6) | (next & 0x3f));
     }
-    text.resize(to);
+    return to;
+}
+
+bool Utf8ToBytes(std::string& text)
+{
+    const std::size_t size = Utf8ToBytes(text.data(), text.size());
+    if (size == std::string::npos)
+        return false;
+    text.resize(size);
+    return true;
+}
+
+bool Utf8ToBytes(UrlBytes& text)
+{
+    const std::size_t size = Utf8ToBytes(text.Data(), text.Size());
+    if (size == std::string::npos)
+        return false;
+    text.Resize(size);
     return true;
 }
 
@@ -252,7 +319,11 @@ bool ParseJsonRecord(std::string_view line, ParsedRecord& record)
                 return false;
             bool ok = true;
             if (key == "url") {
-                ok = cursor.String(record.url);
+                ok = cursor.PlainString(record.url);
+                if (!ok) {
+                    ok = cursor.String(record.unescaped);
+                    record.url = record.unescaped;
+                }
                 haveUrl = true;
             } else if (key == "count") {
                 ok = cursor.Number(record.count);
@@ -277,10 +348,20 @@ bool ParseJsonRecord(std::string_view line, ParsedRecord& record)
         return false;
     if (!haveUrl || !haveCount || !haveFile || !haveLine)
         return false;
-    return !bytes || (Utf8ToBytes(record.url) && Utf8ToBytes(record.file));
+    if (!bytes)
+        return true;
+    if (record.url.data() != record.unescaped.Data())
+        record.unescaped.Assign(record.url.data(), record.url.data() + record.url.size());
+    if (!Utf8ToBytes(record.unescaped) || !Utf8ToBytes(record.file))
+        return false;
+    record.url = record.unescaped;
+    return true;
 }
 
-RecordMerger::RecordMerger(UrlCollector& collected) : m_collected(collected) {}
+RecordMerger::RecordMerger(UrlCollector& collected) : m_collected(collected)
+{
+    m_record.unescaped.SetRoom(collected.RecordHeader());
+}
 
 std::uint32_t RecordMerger::SourceOf(const std::string& file)
 {
@@ -304,7 +385,18 @@ bool RecordMerger::AddLine(std::string_view line)
         return true; // blank lines carry nothing
     if (!ParseJsonRecord(line, m_record))
         return false;
-    m_collected.Queue(m_record.url, Tally{m_record.count, SourceOf(m_record.file), m_record.line});
+    const Tally tally{m_record.count, SourceOf(m_record.file), m_record.line};
+    // A huge address goes into the list in a buffer of its own, which the list takes (the
+    // line's buffer is read over next): held twice at most, the line and the address.
+    const std::string_view url = m_record.url;
+    UrlBytes& own = m_record.unescaped;
+    if (url.size() >= UrlBytes::kKeptCapacity) {
+        if (url.data() != own.Data())
+            own.Assign(url.data(), url.data() + url.size());
+        m_collected.Add(own, url.size(), tally);
+    } else {
+        m_collected.Queue(url, tally);
+    }
     return true;
 }
 
@@ -337,23 +429,34 @@ MergeResult RecordMerger::MergeFile(const std::string& path)
     const std::string name = standardInput ? "(standard input)" : path;
     if (fd < 0)
         return {false, FileError(FileAction::Open, path, errno), 0};
+    // Running out of memory (a huge record) fails the file, as a value.
+    try {
+        return MergeFrom(fd, name);
+    } catch (const std::bad_alloc&) {
+        return {false, FileError(FileAction::Read, name, ENOMEM), 0};
+    }
+}
 
+MergeResult RecordMerger::MergeFrom(int fd, const std::string& name)
+{
     MergeResult result;
-    // Filled by read() alone: never cleared or zeroed, only grown for a line longer than it.
-    std::vector<char> buffer(std::size_t{1} << 20);
+    // Filled by read() alone: never cleared or zeroed, only grown for a line longer than it,
+    // by half and in place where it can, as an address is while it is read.
+    UrlBytes buffer;
+    buffer.Reserve(std::size_t{1} << 20);
     std::uint64_t lineNumber = 0;
     std::size_t kept = 0; // bytes of an unfinished line at the start of `buffer`
     for (;;) {
-        if (kept == buffer.size())
-            buffer.resize(buffer.size() * 2);
-        const ssize_t got = ::read(fd, buffer.data() + kept, buffer.size() - kept);
+        if (kept == buffer.Capacity())
+            buffer.Reserve(kept + 1);
+        const ssize_t got = ::read(fd, buffer.Data() + kept, buffer.Capacity() - kept);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
             m_collected.Flush();
             return {false, FileError(FileAction::Read, name, errno), result.records};
         }
-        std::string_view text(buffer.data(), kept + static_cast<std::size_t>(got));
+        std::string_view text(buffer.Data(), kept + static_cast<std::size_t>(got));
         for (;;) {
             const std::size_t end = text.find('\n');
             if (end == std::string_view::npos && (got > 0 || text.empty()))
@@ -373,7 +476,7 @@ MergeResult RecordMerger::MergeFile(const std::string& path)
         if (got == 0)
             break;
         kept = text.size();
-        std::memmove(buffer.data(), text.data(), kept);
+        std::memmove(buffer.Data(), text.data(), kept);
     }
     m_collected.Flush();
     return result;

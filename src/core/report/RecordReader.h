@@ -4,6 +4,7 @@
 // all of them: counts add, the first place is the earliest one, and the order is first-seen
 // across the inputs in the order they are merged.
 
+#include "core/extract/UrlBytes.h"
 #include "core/platform/Error.h"
 
 #include <cstdint>
@@ -17,7 +18,10 @@ class UrlCollector;
 
 struct ParsedRecord
 {
-    std::string url;
+    // A view into the line when it is written without escapes, else into `unescaped`: valid
+    // until the next parse, or the line's bytes change.
+    std::string_view url;
+    UrlBytes unescaped; // a buffer that a list can take over
     std::uint64_t count = 0;
     std::string file;
     std::uint64_t line = 0;
@@ -49,6 +53,7 @@ public:
     MergeResult MergeText(std::string_view text, const std::string& name);
 
 private:
+    MergeResult MergeFrom(int fd, const std::string& name);
     bool AddLine(std::string_view line);
     std::uint32_t SourceOf(const std::string& file);
 

@@ -7,18 +7,33 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-void AppendNumber(std::string& out, std::uint64_t value)
+// A record goes into a string (Append*), or piece by piece to a RecordOut (Write*), by the
+// same code; the string's appends stay inline, as a short record's many small pieces need.
+void Put(std::string& out, std::string_view text)
+{
+    out.append(text);
+}
+
+void Put(std::string& out, char c)
+{
+    out += c;
+}
+
+void Put(RecordOut& out, std::string_view text)
+{
+    out.Put(text);
+}
+
+void Put(RecordOut& out, char c)
+{
+    out.Put(std::string_view(&c, 1));
+}
+
+template <typename Out> void PutNumber(Out& out, std::uint64_t value)
 {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-}
-
-void AppendUnicodeEscape(std::string& out, unsigned char byte)
-{
-    out += "\\u00";
-    out += kHex[byte >> 4];
-    out += kHex[byte & 15];
+    Put(out, std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 bool NeedsCsvQuotes(std::string_view text)
@@ -26,6 +41,87 @@ bool NeedsCsvQuotes(std::string_view text)
     if (!text.empty() && (text.front() == ' ' || text.back() == ' '))
         return true;
     return text.find_first_of("\",\r\n") != std::string_view::npos;
+}
+
+template <typename Out> void PutJsonString(Out& out, std::string_view text, bool asBytes)
+{
+    Put(out, '"');
+    std::size_t plain = 0; // start of the run not yet written
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\' && (c < 0x80 || !asBytes))
+            continue;
+        Put(out, text.substr(plain, i - plain));
+        plain = i + 1;
+        switch (c) {
+        case '"':
+            Put(out, "\\\"");
+            break;
+        case '\\':
+            Put(out, "\\\\");
+            break;
+        case '\n':
+            Put(out, "\\n");
+            break;
+        case '\r':
+            Put(out, "\\r");
+            break;
+        case '\t':
+            Put(out, "\\t");
+            break;
+        default: {
+            const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+            Put(out, std::string_view(escape, sizeof escape));
+            break;
+        }
+        }
+    }
+    Put(out, text.substr(plain));
+    Put(out, '"');
+}
+
+template <typename Out> void PutCsvField(Out& out, std::string_view text)
+{
+    if (!NeedsCsvQuotes(text)) {
+        Put(out, text);
+        return;
+    }
+    Put(out, '"');
+    // Each quote ends a run and starts the next, so it is written twice.
+    std::size_t from = 0;
+    for (std::size_t quote; (quote = text.find('"', from)) != std::string_view::npos;) {
+        Put(out, text.substr(0, quote + 1));
+        text.remove_prefix(quote);
+        from = 1;
+    }
+    Put(out, text);
+    Put(out, '"');
+}
+
+template <typename Out> void PutJsonRecord(Out& out, const Record& record)
+{
+    const bool asBytes = !IsUtf8(record.url) || !IsUtf8(record.file);
+    Put(out, "{\"url\":");
+    PutJsonString(out, record.url, asBytes);
+    Put(out, ",\"count\":");
+    PutNumber(out, record.count);
+    Put(out, ",\"file\":");
+    PutJsonString(out, record.file, asBytes);
+    Put(out, ",\"line\":");
+    PutNumber(out, record.line);
+    Put(out, asBytes ? ",\"bytes\":true}\n" : "}\n");
+}
+
+template <typename Out> void PutCsvRecord(Out& out, const Record& record)
+{
+    PutCsvField(out, record.url);
+    Put(out, ',');
+    PutNumber(out, record.count);
+    Put(out, ',');
+    PutCsvField(out, record.file);
+    Put(out, ',');
+    PutNumber(out, record.line);
+    Put(out, "\r\n");
 }
 
 } // namespace
@@ -67,87 +163,29 @@ bool IsUtf8(std::string_view text)
     return true;
 }
 
-void AppendJsonString(std::string& out, std::string_view text, bool asBytes)
-{
-    out += '"';
-    std::size_t plain = 0; // start of the run not yet copied
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\' && (c < 0x80 || !asBytes))
-            continue;
-        out.append(text.data() + plain, i - plain);
-        plain = i + 1;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            AppendUnicodeEscape(out, c);
-            break;
-        }
-    }
-    out.append(text.data() + plain, text.size() - plain);
-    out += '"';
-}
-
-void AppendJsonRecord(std::string& out, const Record& record)
-{
-    const bool asBytes = !IsUtf8(record.url) || !IsUtf8(record.file);
-    out += "{\"url\":";
-    AppendJsonString(out, record.url, asBytes);
-    out += ",\"count\":";
-    AppendNumber(out, record.count);
-    out += ",\"file\":";
-    AppendJsonString(out, record.file, asBytes);
-    out += ",\"line\":";
-    AppendNumber(out, record.line);
-    if (asBytes)
-        out += ",\"bytes\":true";
-    out += "}\n";
-}
-
 std::string_view CsvHeader()
 {
     return "url,count,file,line\r\n";
 }
 
-void AppendCsvField(std::string& out, std::string_view text)
+void AppendJsonRecord(std::string& out, const Record& record)
 {
-    if (!NeedsCsvQuotes(text)) {
-        out.append(text);
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
+    PutJsonRecord(out, record);
+}
+
+void WriteJsonRecord(RecordOut& out, const Record& record)
+{
+    PutJsonRecord(out, record);
 }
 
 void AppendCsvRecord(std::string& out, const Record& record)
 {
-    AppendCsvField(out, record.url);
-    out += ',';
-    AppendNumber(out, record.count);
-    out += ',';
-    AppendCsvField(out, record.file);
-    out += ',';
-    AppendNumber(out, record.line);
-    out += "\r\n";
+    PutCsvRecord(out, record);
+}
+
+void WriteCsvRecord(RecordOut& out, const Record& record)
+{
+    PutCsvRecord(out, record);
 }
 
 } // namespace harvix

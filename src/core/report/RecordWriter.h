@@ -24,25 +24,33 @@ struct Record
     std::uint64_t line = 0;
 };
 
+// Where a record's text goes, piece by piece. Runs of an address that need no escape come as
+// views into the address itself, so that writing a huge one costs no copy of it.
+class RecordOut
+{
+public:
+    virtual void Put(std::string_view text) = 0;
+
+protected:
+    ~RecordOut() = default;
+};
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsUtf8(std::string_view text);
 
-// `text` as a JSON string, quotes included. With `asBytes`, every byte of 0x80 and above is
-// written as \u00XX; else `text` must be UTF-8 and its characters stay as they are.
-void AppendJsonString(std::string& out, std::string_view text, bool asBytes);
-
 // {"url":...,"count":N,"file":...,"line":N} and a line end; "bytes":true before the closing
-// brace when the address or the file name is not UTF-8.
+// brace when the address or the file name is not UTF-8. Strings are escaped where JSON needs
+// it (and, with "bytes":true, every byte of 0x80 and above as \u00XX). Appended to a string
+// (fast for the many short records) or written to `out` in pieces (no copy of a long one).
 void AppendJsonRecord(std::string& out, const Record& record);
+void WriteJsonRecord(RecordOut& out, const Record& record);
 
 // The CSV header line, "url,count,file,line" and CR LF.
 std::string_view CsvHeader();
 
-// `text` as one CSV field: in double quotes, doubled inside, when it holds a quote, a comma,
-// a CR or a LF (or starts or ends with a blank, which some readers would trim).
-void AppendCsvField(std::string& out, std::string_view text);
-
-// One CSV row ended by CR LF.
+// One CSV row ended by CR LF. A field is in double quotes, doubled inside, when it holds a
+// quote, a comma, a CR or a LF (or starts or ends with a blank, which some readers would trim).
 void AppendCsvRecord(std::string& out, const Record& record);
+void WriteCsvRecord(RecordOut& out, const Record& record);
 
 } // namespace harvix

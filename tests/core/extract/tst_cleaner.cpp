@@ -85,6 +85,16 @@ private slots:
         const std::string_view view =
             CleanedUrl(std::string_view(url.constData(), std::size_t(url.size())), scratch);
         QCOMPARE(QByteArray(view.data(), qsizetype(view.size())), cleaned);
+        // Written over the address itself, as the scanner cleans one it built; what followed
+        // the address in the buffer is gone.
+        UrlBytes bytes;
+        bytes.Assign(url.constData(), url.constData() + url.size());
+        const std::string_view after = " and more";
+        bytes.Append(after.data(), after.data() + after.size());
+        const std::string_view inPlace = CleanedInPlace(bytes, std::size_t(url.size()));
+        QCOMPARE(QByteArray(inPlace.data(), qsizetype(inPlace.size())), cleaned);
+        QCOMPARE(static_cast<const void*>(inPlace.data()), static_cast<const void*>(bytes.Data()));
+        QCOMPARE(bytes.Size(), std::size_t(cleaned.size()));
     }
 
     // Addresses that cleaning leaves as they are come back as themselves, not as a copy.

@@ -139,6 +139,9 @@ private slots:
         QTest::newRow("UTF-8 name kept, address bytes encoded")
             << QByteArray("\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88") << QByteArray("http://a/\xc3\xa9")
             << DesktopLink("\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88", "http://a/%C3%A9");
+        QTest::newRow("address with blanks at the ends, encoded and escaped")
+            << QByteArray("x") << QByteArray(" http://a/\xc3\xa9 ")
+            << DesktopLink("x", "\\shttp://a/%C3%A9\\s");
         QTest::newRow("equals and semicolons")
             << QByteArray("a=b;c") << QByteArray("http://a/?q=1;2")
             << DesktopLink("a=b;c", "http://a/?q=1;2");

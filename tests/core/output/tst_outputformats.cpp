@@ -4,9 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <new>
 #include <string>
 
 using namespace harvix;
@@ -134,6 +138,44 @@ private slots:
         QCOMPARE(result.saved, std::size_t(2));
         QCOMPARE(Read(dir.filePath(file)), bytes);
         QCOMPARE(Text(format.CompletionText(path, 2)), completion.replace("@", dir.path()));
+    }
+
+    // Memory that runs out during a save (here: while an item is fetched) fails it as a value
+    // naming the target, not as an exception through the window's save or harvix-cli; a file
+    // target is left as it was, a folder keeps the files saved before.
+    void outOfMemoryFailsTheSave_data() { eachFormat_data(); }
+
+    void outOfMemoryFailsTheSave()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, target);
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("out"));
+        {
+            QFile text(dir.filePath("list.txt"));
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("x\n");
+        }
+        const OutputFormat& format = *FindOutputFormat(name.toStdString());
+        const std::string path = dir.filePath(target).toStdString();
+        const OutputItem home{"Home", "http://a/"};
+        const SaveStatus result = format.Save(path, 2, [&](std::size_t i) {
+            if (i == 1)
+                throw std::bad_alloc();
+            return home;
+        });
+        QCOMPARE(int(result.state), int(SaveStatus::State::Failed));
+        QCOMPARE(result.error.path, path);
+        QCOMPARE(result.error.Reason(), std::string(std::strerror(ENOMEM)));
+        if (format.Target() == TargetKind::Folder)
+            QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files),
+                     QStringList{QFileInfo(file).fileName()});
+        else if (name == "TextFile")
+            QCOMPARE(Read(dir.filePath(file)), QByteArray("x\n"));
+        else
+            QVERIFY(!QFile::exists(dir.filePath(file)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.txt"});
     }
 
     // A folder that is gone is passed over in silence; a text file that is gone is reported.

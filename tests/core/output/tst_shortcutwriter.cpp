@@ -117,6 +117,7 @@ private slots:
     void saveShortcutsStopsAtFailure_data();
     void saveShortcutsStopsAtFailure();
     void saveShortcutsMissingFolder();
+    void linkFileOutOfMemory();
     void shortcutFullDisk();
 };
 
@@ -406,6 +407,37 @@ void TestShortcutWriter::saveShortcutsMissingFolder()
                  "Cannot create file \"" + folder + "/URL 1.url\". " + std::strerror(errorNumber));
     }
     QCOMPARE(Tree(dir.path()), QStringList{"file"});
+}
+
+// A link file whose bytes find no memory (a huge address) fails the save as a value, naming
+// that file; the files before it stay, and no exception reaches the caller (a window's thread).
+void TestShortcutWriter::linkFileOutOfMemory()
+{
+    class Hungry final : public LinkFileFormat
+    {
+    public:
+        std::string_view Extension() const override { return ".link"; }
+        bool FileBytes(std::string_view, std::string_view url, std::string& bytes,
+                       std::string&) const override
+        {
+            if (url == "http://huge/")
+                throw std::bad_alloc();
+            bytes = url;
+            return true;
+        }
+    };
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::vector<OutputItem> items = {
+        {"URL 1", "http://one/"}, {"URL 2", "http://huge/"}, {"URL 3", "http://three/"}};
+    const SaveStatus result = SaveLinkFiles(Std(dir.path()), Hungry(), items.size(),
+                                            [&](std::size_t i) { return items[i]; });
+    QCOMPARE(result.state, SaveStatus::State::Failed);
+    QCOMPARE(result.saved, std::size_t(1));
+    QCOMPARE(result.Message(),
+             "Cannot create file \"" + Std(dir.path()) + "/URL 2.link\". " + std::strerror(ENOMEM));
+    QCOMPARE(Tree(dir.path()), QStringList{"URL 1.link"});
+    QCOMPARE(ReadAll(dir.filePath("URL 1.link")), QByteArray("http://one/"));
 }
 
 void TestShortcutWriter::shortcutFullDisk()
