@@ -30,6 +30,14 @@ QString Text(std::string_view text)
 
 } // namespace
 
+// The targets of eachFormat_data() in `dir`: the folder "out" and the text file "list.txt".
+bool MakeTargets(const QTemporaryDir& dir)
+{
+    QFile text(dir.filePath("list.txt"));
+    return QDir(dir.path()).mkdir("out") && text.open(QIODevice::WriteOnly) &&
+           text.write("x\n") == 2;
+}
+
 class TestOutputFormats : public QObject
 {
     Q_OBJECT
@@ -110,12 +118,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, completion);
         QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkdir("out"));
-        {
-            QFile text(dir.filePath("list.txt"));
-            QVERIFY(text.open(QIODevice::WriteOnly));
-            text.write("x\n");
-        }
+        QVERIFY(MakeTargets(dir));
         const OutputFormat& format = *FindOutputFormat(name.toStdString());
         const std::string path = dir.filePath(target).toStdString();
         // A file that does not exist yet is a bookmark file's target, but not the others'.
@@ -151,12 +154,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, file);
         QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkdir("out"));
-        {
-            QFile text(dir.filePath("list.txt"));
-            QVERIFY(text.open(QIODevice::WriteOnly));
-            text.write("x\n");
-        }
+        QVERIFY(MakeTargets(dir));
         const OutputFormat& format = *FindOutputFormat(name.toStdString());
         const std::string path = dir.filePath(target).toStdString();
         const OutputItem home{"Home", "http://a/"};
