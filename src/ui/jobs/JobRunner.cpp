@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -12,7 +13,8 @@ namespace harvix {
 namespace {
 
 constexpr int kPollMs = 40;
-constexpr int kWorkNice = 5;
+constexpr int kWorkNicer = 5; // below the window's own priority, whatever that is
+constexpr int kNicest = 19;
 constexpr int kSteps = 1000; // the box's range for a job whose maximum is too large for an int
 
 } // namespace
@@ -44,7 +46,13 @@ bool JobRunner::Start(Job job)
     m_thread = QThread::create([control = m_control, work = m_job.work] {
         // The work (and the threads it starts) gives way to the window's thread when both
         // want a core: with two cores busy reading, the window waited tens of ms for a turn.
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkNice);
+        // Counted from the window's priority (which the thread starts with): a window started
+        // under nice must not see its work raised above it.
+        const auto thread = static_cast<id_t>(::gettid());
+        errno = 0;
+        const int own = ::getpriority(PRIO_PROCESS, thread);
+        if (errno == 0)
+            ::setpriority(PRIO_PROCESS, thread, std::min(own + kWorkNicer, kNicest));
         work(*control);
     });
     connect(m_thread, &QThread::finished, this, &JobRunner::WorkReturned, Qt::QueuedConnection);

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
@@ -177,6 +178,20 @@ private slots:
                  qPrintable(QString("work %1, window %2").arg(workNice).arg(windowNice)));
         QCOMPARE(startedNice.load(), workNice.load());
         QCOMPARE(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), windowNice);
+
+        // A window started under nice: its work still comes after it, never before.
+        const int raised = std::min(windowNice + 7, 19);
+        QVERIFY(::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), raised) == 0);
+        finished = false;
+        JobRunner::Job later;
+        later.work = [&](JobRunner::Control&) {
+            workNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+        };
+        later.done = [&](bool) { finished = true; };
+        QVERIFY(jobs.Start(std::move(later)));
+        QTRY_VERIFY(finished);
+        QVERIFY2(workNice > raised || workNice == 19,
+                 qPrintable(QString("work %1, window %2").arg(workNice).arg(raised)));
     }
 
     // A read shows its rows as they come, numbered on after those listed; when it ends the
