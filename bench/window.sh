@@ -19,4 +19,16 @@ if [[ ! -f $log ]]; then
     python3 "$here/genlog.py" "$size" "$distinct" "$log"
 fi
 cat "$log" > /dev/null # from the page cache, as the other benchmarks
+# harvix-cli on the same file, for the window's Open to be put beside: plain, and with the counts
+# and first places the window keeps too.
+if [[ -x $build/harvix-cli ]]; then
+    for args in "" "-c -n"; do
+        for _ in 1 2 3; do
+            start=$(date +%s%N)
+            # shellcheck disable=SC2086
+            "$build/harvix-cli" $args "$log" > /dev/null
+            echo "harvix-cli ${args:-(plain)}: $(( ($(date +%s%N) - start) / 1000000 )) ms"
+        done
+    done
+fi
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bench/bench_window" "$log" "$@"
