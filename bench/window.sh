@@ -1,6 +1,6 @@
 #!/bin/bash
 # The window benchmark: generates a log with DISTINCT different addresses (once; it is kept in
-# the temp folder) and runs bench_window on it under the offscreen platform.
+# the temp folder), times harvix-cli on it and runs bench_window on it under the offscreen platform.
 #
 #   bench/window.sh [DISTINCT] [BUILD_DIR] [-- bench_window options, e.g. --font "DejaVu Sans"]
 set -euo pipefail
