@@ -171,7 +171,10 @@ void FindTools::ShowCounts()
     if (!m_shownPanel) {
         m_shownPanel = new QLabel(&m_statusBar);
         m_shownPanel->setObjectName(QStringLiteral("ShownPanel"));
-        m_statusBar.addWidget(m_shownPanel);
+        // The rest of the bar, cut at its end where the window is narrow: the window keeps its
+        // size.
+        m_shownPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_statusBar.addWidget(m_shownPanel, 1);
     }
     // Add All and Delete All take what is shown: the panel says so.
     const QString shown =

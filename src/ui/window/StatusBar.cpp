@@ -4,8 +4,14 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <algorithm>
 
 namespace harvix {
+namespace {
+
+constexpr int kCountWidth = 50;
+
+} // namespace
 
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
 {
@@ -13,7 +19,7 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
     m_formatPanel = new QLabel(this);
     m_countPanel = new QLabel(this);
     m_formatPanel->setFixedWidth(50);
-    m_countPanel->setMinimumWidth(50);
+    m_countPanel->setMinimumWidth(kCountWidth);
     setSizeGripEnabled(true);
     addWidget(m_formatPanel);
     addWidget(m_countPanel, 1);
@@ -38,6 +44,9 @@ void StatusBar::Show(const QString& formatName, int saveCount)
                       : tr(" \"No Item\"");
     if (m_countPanel->text() != items)
         m_countPanel->setText(items);
+    // At least the design's width and as wide as its text, no wider: a panel that joins it (the
+    // filter's count) takes the rest of the bar and never covers it.
+    m_countPanel->setFixedWidth(std::max(kCountWidth, m_countPanel->sizeHint().width()));
 }
 
 QString StatusBar::PanelText(int panel) const

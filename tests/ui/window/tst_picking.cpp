@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QtTest>
 #include <cstdlib>
@@ -215,6 +216,52 @@ private slots:
         QCOMPARE(Child<QAction>(form, "ItemFilter")->text(), QString("&Filter…"));
         QCOMPARE(Child<QAction>(form, "ItemBrowser")->text(), QString("Open in &Browser"));
         QCOMPARE(Child<QAction>(form, "OptHosts")->text(), QString("Hosts &Panel"));
+    }
+
+    // The filter's panel joins the status bar without covering the Save list's count, and
+    // without making the window wider: at the design's width every panel shows its whole text;
+    // in a narrower window the filter's panel is cut at its end.
+    void shownPanelLeavesTheCountWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("design width") << 0;
+        QTest::newRow("narrow") << 420;
+    }
+
+    void shownPanelLeavesTheCountWhole()
+    {
+        QFETCH(int, width);
+        MainFixture f;
+        MainWindow& form = Shown(f, kSites);
+        if (width > 0)
+            form.resize(width, form.height());
+        QApplication::processEvents();
+        const int before = form.width();
+        QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
+        auto* field = Child<QLineEdit>(*Child<FilterBar>(form, "FoundFilter"), "FilterEdit");
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, "news");
+        QCOMPARE(ShownPanel(form), QString("3 of 6 shown; Add All adds these"));
+        QApplication::processEvents();
+        QCOMPARE(form.width(), before);
+        auto* bar = Child<QStatusBar>(form, "StatusBar");
+        const QList<QLabel*> labels = bar->findChildren<QLabel*>();
+        QLabel* shown = Child<QLabel>(*bar, "ShownPanel");
+        for (QLabel* label : labels) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            const int needs = label->fontMetrics().horizontalAdvance(label->text());
+            if (label == shown && width > 0)
+                continue; // cut at its end
+            QVERIFY2(label->width() >= needs, qPrintable(QString("\"%1\": %2 of %3 px")
+                                                             .arg(label->text())
+                                                             .arg(label->width())
+                                                             .arg(needs)));
+            if (label != shown)
+                QVERIFY2(label->geometry().right() < shown->geometry().left() ||
+                             label->geometry().left() > shown->geometry().right(),
+                         qPrintable(label->text()));
+        }
     }
 
     // Keys only: Ctrl+F, a few letters, Down into the list, Shift+Down, Add from the menu
