@@ -94,7 +94,7 @@ std::string_view UrlCollector::View(const char* record) const
 SharedText UrlCollector::SharedAt(std::size_t i) const
 {
     const char* record = m_order[i];
-    char* block = m_blocks[BlockOf(record)].get();
+    char* block = m_blocks[SpanOf(record).block].get();
     return SharedText::InBlock(block, static_cast<std::size_t>(record - block) + kSizeBytes,
                                View(record).size());
 }
@@ -153,8 +153,7 @@ void UrlCollector::Append(UrlCollector& later, std::uint64_t lineOffset)
     // its blocks as soon as its addresses are across, so that the two never take all their
     // memory at once.
     later.DropIndex();
-    std::uint32_t sharedBlock = UINT32_MAX; // the later part's block being read
-    const char* sharedEnd = nullptr;
+    const Span* shared = nullptr; // where the later part's block being read lies
     for (std::size_t i = 0; i < later.Size(); ++i) {
         Tally tally{1, m_source, 0};
         if (later.Tallies() && Tallies()) {
@@ -166,21 +165,17 @@ void UrlCollector::Append(UrlCollector& later, std::uint64_t lineOffset)
         const std::string_view url = later.View(record);
         // So long a record has a block of its own (see Store and Keep), which moves over.
         if (RecordHeader() + url.size() + 1 > kLargestBlock / 4) {
-            Block whole = std::move(later.m_blocks[later.BlockOf(record)]);
+            Block whole = std::move(later.m_blocks[later.SpanOf(record).block]);
             Flush();
             Insert(url, HashBytes(url.data(), url.size()), tally, &whole);
             continue;
         }
         // Shared blocks fill one after another: one left behind holds nothing more to read.
-        if (sharedBlock == UINT32_MAX || std::less<>()(record, later.m_blocks[sharedBlock].get()) ||
-            !std::less<>()(record, sharedEnd)) {
-            const std::uint32_t block = later.BlockOf(record);
-            if (sharedBlock != UINT32_MAX)
-                later.m_blocks[sharedBlock].reset();
-            sharedBlock = block;
-            const auto span = std::find_if(later.m_spans.begin(), later.m_spans.end(),
-                                           [&](const Span& s) { return s.block == block; });
-            sharedEnd = span->start + span->size;
+        if (shared == nullptr || std::less<>()(record, shared->start) ||
+            !std::less<>()(record, shared->start + shared->size)) {
+            if (shared != nullptr)
+                later.m_blocks[shared->block].reset();
+            shared = &later.SpanOf(record);
         }
         Queue(url, tally); // the bytes are copied before their block goes
     }
@@ -373,12 +368,12 @@ std::uint32_t UrlCollector::AddBlock(Block memory, std::size_t size)
     return block;
 }
 
-std::uint32_t UrlCollector::BlockOf(const char* record) const
+const UrlCollector::Span& UrlCollector::SpanOf(const char* record) const
 {
     const auto after =
         std::upper_bound(m_spans.begin(), m_spans.end(), record,
                          [](const char* r, const Span& s) { return std::less<>()(r, s.start); });
-    return std::prev(after)->block;
+    return *std::prev(after);
 }
 
 void UrlCollector::Reserve(std::size_t count)

@@ -181,7 +181,7 @@ private:
     void Listed(const char* record, const Tally& tally);
     // Takes `memory` of `size` bytes as a block of its own; its place in m_blocks.
     std::uint32_t AddBlock(Block memory, std::size_t size);
-    std::uint32_t BlockOf(const char* record) const;
+    const Span& SpanOf(const char* record) const;
     void Grow();
     void Rehash(std::size_t slots);
 

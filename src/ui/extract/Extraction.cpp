@@ -39,8 +39,7 @@ void Extraction::Run(const std::function<bool(std::uint64_t)>& progress)
         Read(progress);
     } catch (const std::bad_alloc&) {
         m_result = ScanResult();
-        m_result.status = ScanResult::Status::Failed;
-        m_result.error = Error{FileAction::Read, m_path, ENOMEM, {}};
+        FailForMemory();
     }
 }
 
@@ -214,10 +213,8 @@ bool Extraction::ShowSome(UrlLists& lists)
 
 ExtractOutcome Extraction::Commit(UrlLists& lists, bool cancelled)
 {
-    if (m_listingFailed && !cancelled) {
-        m_result.status = ScanResult::Status::Failed;
-        m_result.error = Error{FileAction::Read, m_path, ENOMEM, {}};
-    }
+    if (m_listingFailed && !cancelled)
+        FailForMemory();
     if (cancelled || m_result.status != ScanResult::Status::Ok)
         return Stopped(lists, cancelled);
     ExtractOutcome read;
@@ -234,11 +231,16 @@ ExtractOutcome Extraction::Commit(UrlLists& lists, bool cancelled)
         }
         lists.FinishFound(m_collected, m_listedBefore);
     } catch (const std::bad_alloc&) {
-        m_result.status = ScanResult::Status::Failed;
-        m_result.error = Error{FileAction::Read, m_path, ENOMEM, {}};
+        FailForMemory();
         return Stopped(lists, false);
     }
     return read;
+}
+
+void Extraction::FailForMemory()
+{
+    m_result.status = ScanResult::Status::Failed;
+    m_result.error = FileError(FileAction::Read, m_path, ENOMEM);
 }
 
 ExtractOutcome Extraction::Stopped(UrlLists& lists, bool cancelled)

@@ -87,6 +87,8 @@ private:
     void Publish(std::size_t end);
     // Up to kShownPerStep rows at a time; true when more are waiting.
     bool ShowSome(UrlLists& lists);
+    // The read fails for want of memory, naming the file.
+    void FailForMemory();
     // The list as it was before the read, and why.
     ExtractOutcome Stopped(UrlLists& lists, bool cancelled);
     // On the reading thread: the room the Found list keeps for `rows` new items is given its

@@ -67,12 +67,7 @@ void UrlLists::ReplaceFound(UrlCollector& collected)
     ListItems items(collected.Size());
     const bool tallies = collected.Tallies();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (named) {
-            items[i].caption = UrlName(m_itemCounter);
-            items[i].subItem = collected.SharedAt(i);
-        } else {
-            items[i].caption = collected.SharedAt(i);
-        }
+        items[i] = FoundItem(collected.SharedAt(i), named, m_itemCounter);
         if (tallies) {
             const Tally tally = collected.TallyAt(i);
             items[i].count =
@@ -147,16 +142,8 @@ void UrlLists::FinishFound(UrlCollector& collected, int readFrom)
     collected.DropIndex();
     const auto listed = static_cast<std::size_t>(m_found.Count());
     ListItems rest(collected.Size() > listed ? collected.Size() - listed : 0);
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        SharedText url = collected.SharedAt(listed + i);
-        if (named) {
-            rest[i].caption = UrlName(m_itemCounter);
-            rest[i].subItem = std::move(url);
-        } else {
-            rest[i].caption = std::move(url);
-        }
-        ++m_itemCounter;
-    }
+    for (std::size_t i = 0; i < rest.size(); ++i)
+        rest[i] = FoundItem(collected.SharedAt(listed + i), named, m_itemCounter++);
     m_found.Append(std::move(rest));
     if (collected.Tallies())
         m_sources = collected.Sources();
