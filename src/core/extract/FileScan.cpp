@@ -931,8 +931,16 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
     std::size_t lastPart = 0;
     for (std::size_t k = 0; k < regions.size(); ++k) {
         lastPart = k;
-        if (k > 0 && !shared)
-            collected.Append(*parts[k - 1], lineOffset);
+        if (k > 0 && !shared) {
+            // The progress between steps lets the caller take on what is listed so far.
+            const bool merged = collected.Append(*parts[k - 1], lineOffset, [&] {
+                return !options.progress || options.progress(result.bytesRead);
+            });
+            if (!merged) {
+                result.status = ScanResult::Status::Cancelled;
+                return result;
+            }
+        }
         lineOffset += regions[k].lineEnds;
         if (regions[k].error) {
             result.status = ScanResult::Status::Failed;

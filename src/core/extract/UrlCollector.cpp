@@ -1,6 +1,7 @@
 #include "core/extract/UrlCollector.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
@@ -147,40 +148,144 @@ bool UrlCollector::Adopt(Block block, std::size_t size, const Tally& tally)
     return Insert(url, HashBytes(url.data(), url.size()), tally, &block);
 }
 
-void UrlCollector::Append(UrlCollector& later, std::uint64_t lineOffset)
+bool UrlCollector::Append(UrlCollector& later, std::uint64_t lineOffset,
+                          const std::function<bool()>& between)
 {
-    // The later part's look-ups are done: its table goes before this one grows, and each of
-    // its blocks as soon as its addresses are across, so that the two never take all their
-    // memory at once.
-    later.DropIndex();
-    const Span* shared = nullptr; // where the later part's block being read lies
-    for (std::size_t i = 0; i < later.Size(); ++i) {
-        Tally tally{1, m_source, 0};
-        if (later.Tallies() && Tallies()) {
-            tally = later.TallyAt(i);
-            tally.source = m_source;
-            tally.line += lineOffset;
-        }
-        const char* record = later.m_order[i];
-        const std::string_view url = later.View(record);
-        // So long a record has a block of its own (see Store and Keep), which moves over.
-        if (RecordHeader() + url.size() + 1 > kLargestBlock / 4) {
-            Block whole = std::move(later.m_blocks[later.SpanOf(record).block]);
-            Flush();
-            Insert(url, HashBytes(url.data(), url.size()), tally, &whole);
-            continue;
-        }
-        // Shared blocks fill one after another: one left behind holds nothing more to read.
-        if (shared == nullptr || std::less<>()(record, shared->start) ||
-            !std::less<>()(record, shared->start + shared->size)) {
-            if (shared != nullptr)
-                later.m_blocks[shared->block].reset();
-            shared = &later.SpanOf(record);
-        }
-        Queue(url, tally); // the bytes are copied before their block goes
-    }
+    constexpr std::size_t kBetweenEvery = 16384;
     Flush();
+    IndexRest(); // an earlier part appended before: its addresses are looked up too
+    // The later part's look-ups are done: its table goes first, and each of its blocks as soon
+    // as its addresses are across, so that the two never take all their memory at once.
+    later.DropIndex();
+    // Its addresses are distinct, so each is looked up here but not entered: the table stays
+    // as it is unless more is added after (IndexRest), which a read's last part never is.
+    const std::size_t count = later.Size();
+    m_order.reserve(m_order.size() + count);
+    if (m_tally)
+        m_counted.reserve(m_counted.size() + count);
+    if (m_slots.empty())
+        m_slots.resize(kFirstSlots);
+    const std::size_t mask = m_slots.size() - 1;
+    const bool tallies = later.Tallies() && Tallies();
+    const Span* shared = nullptr; // where the later part's block being read lies
+    std::array<std::uint64_t, kGroup> hashes;
+    for (std::size_t from = 0; from < count; from += kGroup) {
+        const std::size_t to = std::min(count, from + kGroup);
+        // As Flush does: the slots, then the records they point to, are fetched ahead.
+        for (std::size_t i = from; i < to; ++i) {
+            const std::string_view url = later.View(later.m_order[i]);
+            hashes[i - from] = HashBytes(url.data(), url.size());
+            __builtin_prefetch(&m_slots[hashes[i - from] & mask]);
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            const Slot& slot = m_slots[hashes[i - from] & mask];
+            if (slot.record != nullptr) {
+                __builtin_prefetch(slot.record);
+                __builtin_prefetch(slot.record + 64);
+                if (m_tally)
+                    __builtin_prefetch(&m_counted[slot.index], 1);
+            }
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            Tally tally{1, m_source, 0};
+            if (tallies) {
+                tally = later.TallyAt(i);
+                tally.source = m_source;
+                tally.line += lineOffset;
+            }
+            const char* record = later.m_order[i];
+            const std::string_view url = later.View(record);
+            // So long a record has a block of its own (see Store and Keep), which moves over.
+            if (RecordHeader() + url.size() + 1 > kLargestBlock / 4) {
+                Block whole = std::move(later.m_blocks[later.SpanOf(record).block]);
+                if (!Known(url, hashes[i - from], tally))
+                    ListUnindexed(Keep(whole, url.size()), tally);
+                continue;
+            }
+            // Shared blocks fill one after another: one left behind holds nothing more to read.
+            if (shared == nullptr || std::less<>()(record, shared->start) ||
+                !std::less<>()(record, shared->start + shared->size)) {
+                if (shared != nullptr)
+                    later.m_blocks[shared->block].reset();
+                shared = &later.SpanOf(record);
+            }
+            if (!Known(url, hashes[i - from], tally))
+                ListUnindexed(Store(url), tally);
+        }
+        if (to % kBetweenEvery == 0 && to < count) {
+            // What of the later list is across needs no memory any more.
+            Discard(later.m_order.data(), to * sizeof(later.m_order[0]));
+            if (tallies)
+                Discard(later.m_counted.data(), to * sizeof(later.m_counted[0]));
+            if (between && !between()) {
+                later.Clear();
+                return false;
+            }
+        }
+    }
     later.Clear();
+    return true;
+}
+
+bool UrlCollector::Known(std::string_view url, std::uint64_t hash, const Tally& tally)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    const auto low = static_cast<std::uint32_t>(hash);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.record == nullptr)
+            return false;
+        if (slot.hash == low && View(slot.record) == url) {
+            SeenAgain(slot.index, tally);
+            return true;
+        }
+    }
+}
+
+void UrlCollector::SeenAgain(std::uint32_t index, const Tally& tally)
+{
+    if (!m_tally)
+        return;
+    Counted& counted = m_counted[index];
+    // An address listed without a count (edited by hand) takes its place from the first time
+    // it is seen again.
+    if (counted.count == 0) {
+        counted.line = tally.line;
+        counted.source = tally.source;
+    }
+    counted.count += tally.count;
+}
+
+void UrlCollector::ListUnindexed(const char* record, const Tally& tally)
+{
+    if (m_order.size() >= UINT32_MAX)
+        throw std::bad_alloc(); // more than a slot can number
+    if (!m_partlyIndexed) {
+        m_indexed = m_order.size();
+        m_partlyIndexed = true;
+    }
+    Listed(record, tally);
+}
+
+void UrlCollector::IndexRest()
+{
+    if (!m_partlyIndexed)
+        return;
+    std::size_t slots = std::max(m_slots.size(), kFirstSlots);
+    while (m_order.size() * 2 > slots)
+        slots *= 2;
+    if (slots != m_slots.size())
+        Rehash(slots);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t n = m_indexed; n < m_order.size(); ++n) {
+        const std::string_view url = View(m_order[n]);
+        const std::uint64_t hash = HashBytes(url.data(), url.size());
+        std::size_t i = hash & mask;
+        while (m_slots[i].record != nullptr)
+            i = (i + 1) & mask;
+        m_slots[i] = {m_order[n], static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(n)};
+    }
+    m_partlyIndexed = false;
 }
 
 void UrlCollector::Queue(std::string_view url, std::uint64_t line)
@@ -263,6 +368,8 @@ void UrlCollector::AddRecords(const MadeRecord* records, std::size_t count)
 bool UrlCollector::Insert(std::string_view url, std::uint64_t hash, const Tally& tally,
                           Block* whole, const char* made)
 {
+    if (m_partlyIndexed) [[unlikely]]
+        IndexRest();
     if (m_slots.empty())
         m_slots.resize(kFirstSlots);
     const std::size_t mask = m_slots.size() - 1;
@@ -284,16 +391,7 @@ bool UrlCollector::Insert(std::string_view url, std::uint64_t hash, const Tally&
             return true;
         }
         if (slot.hash == low && View(slot.record) == url) {
-            if (m_tally) {
-                Counted& counted = m_counted[slot.index];
-                // An address listed without a count (edited by hand) takes its place from
-                // the first time it is seen again.
-                if (counted.count == 0) {
-                    counted.line = tally.line;
-                    counted.source = tally.source;
-                }
-                counted.count += tally.count;
-            }
+            SeenAgain(slot.index, tally);
             return false;
         }
     }
@@ -379,6 +477,7 @@ const UrlCollector::Span& UrlCollector::SpanOf(const char* record) const
 void UrlCollector::Reserve(std::size_t count)
 {
     Flush();
+    IndexRest();
     const std::size_t total = m_order.size() + count;
     std::size_t slots = std::max(m_slots.size(), kFirstSlots);
     while (total * 2 > slots)
@@ -426,6 +525,7 @@ void UrlCollector::DropIndex()
     Flush();
     m_slots.clear();
     m_slots.shrink_to_fit();
+    m_partlyIndexed = false;
     ::malloc_trim(0);
 }
 
@@ -443,6 +543,7 @@ void UrlCollector::Clear()
     m_counted.shrink_to_fit();
     m_slots.clear();
     m_slots.shrink_to_fit();
+    m_partlyIndexed = false;
     m_queue.clear();
     m_queueBytes.clear();
     m_sources.clear();

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -129,8 +130,11 @@ public:
     // Adds everything `later` collected, as if it had been added here after what is here now:
     // `later` read the text that follows, and its lines count on from `lineOffset`. Its
     // addresses come from the current source. `later` is left empty: a long address moves
-    // over in its own block rather than as a copy.
-    void Append(UrlCollector& later, std::uint64_t lineOffset);
+    // over in its own block rather than as a copy. Every so many addresses, with all so far
+    // added, `between` is called, as a read calls its progress between chunks, so that what is
+    // listed can be taken on meanwhile; false stops there (then false is returned).
+    bool Append(UrlCollector& later, std::uint64_t lineOffset,
+                const std::function<bool()>& between = {});
 
     // Hands the addresses over in order (queued ones included) and leaves the collector empty.
     std::vector<std::string> Take();
@@ -179,6 +183,12 @@ private:
     // Rare: kept out of the look-up's own code.
     [[gnu::noinline]] const char* Keep(Block& whole, std::size_t size);
     void Listed(const char* record, const Tally& tally);
+    // Whether `url` is listed; if so, it counts as seen again.
+    bool Known(std::string_view url, std::uint64_t hash, const Tally& tally);
+    void SeenAgain(std::uint32_t index, const Tally& tally);
+    // Lists a record without entering it in the table (Append), and enters all such ones.
+    void ListUnindexed(const char* record, const Tally& tally);
+    void IndexRest();
     // Takes `memory` of `size` bytes as a block of its own; its place in m_blocks.
     std::uint32_t AddBlock(Block memory, std::size_t size);
     const Span& SpanOf(const char* record) const;
@@ -195,6 +205,9 @@ private:
     LargeVector<const char*> m_order; // records in first-seen order
     LargeVector<Counted> m_counted;   // tallying only: by place in m_order
     LargeVector<Slot> m_slots;        // power-of-two size, at most half full
+    // Records of m_order from m_indexed on are not in m_slots yet (see Append).
+    bool m_partlyIndexed = false;
+    std::size_t m_indexed = 0;
     std::string m_queueBytes;
     std::vector<Pending> m_queue;
     bool m_tally = false;

@@ -95,4 +95,13 @@ void Prefault(void* begin, std::size_t bytes) noexcept
 #endif
 }
 
+void Discard(void* begin, std::size_t bytes) noexcept
+{
+    // Whole huge pages only: part of one would split it.
+    const auto from = (reinterpret_cast<std::uintptr_t>(begin) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~(kHugePage - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 } // namespace harvix

@@ -20,6 +20,11 @@ void FreeHuge(void* p) noexcept;
 // hint: pages already there stay as they are, and without the kernel's support nothing happens.
 void Prefault(void* begin, std::size_t bytes) noexcept;
 
+// Gives the huge pages wholly inside [begin, begin + bytes) back to the system, for memory that
+// will not be read again before it is freed (a part of a large array already consumed): reads
+// there see zeros after. Only a hint.
+void Discard(void* begin, std::size_t bytes) noexcept;
+
 template <typename T> struct HugePageAllocator
 {
     using value_type = T;

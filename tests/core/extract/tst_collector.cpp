@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -328,6 +329,59 @@ private slots:
             QCOMPARE(first.TallyAt(at).line, std::uint64_t(alreadyThere ? 2 : 13));
             QCOMPARE(first.TallyAt(0).count, std::uint64_t{2});
         }
+    }
+
+    // Parts appended one after another and more added after: every address once, in first-seen
+    // order, with its count and first line, wherever it was first seen; what is handed to
+    // `between` is a true start of the list, and false there stops the append.
+    void appendedPartsAreLookedUpAfterwards()
+    {
+        const std::vector<std::string> stream = Stream(90000, 40000);
+        const std::size_t cut = stream.size() / 3;
+        std::vector<UrlCollector> parts;
+        for (int k = 0; k < 3; ++k)
+            parts.emplace_back(true);
+        parts[0].AddSource("log");
+        for (std::size_t i = 0; i < stream.size(); ++i)
+            parts[std::min<std::size_t>(i / cut, 2)].Queue(stream[i], i % cut + 1);
+        for (UrlCollector& part : parts)
+            part.Flush();
+        std::vector<std::string> expected = FirstSeen(stream);
+        std::size_t calls = 0;
+        const auto between = [&] {
+            ++calls;
+            const std::size_t n = parts[0].Size();
+            return n > 0 && n <= expected.size() && parts[0].At(n - 1) == expected[n - 1];
+        };
+        QVERIFY(parts[0].Append(parts[1], cut, between));
+        QVERIFY(parts[0].Append(parts[2], 2 * cut, between));
+        QVERIFY(calls > 0);
+        for (const std::string& url : expected)
+            QVERIFY(!parts[0].Add(url, 1));
+        QVERIFY(parts[0].Add("http://after.example/", 7));
+        expected.push_back("http://after.example/");
+
+        QCOMPARE(parts[0].Size(), expected.size());
+        std::unordered_map<std::string, std::pair<std::uint64_t, std::uint64_t>> tallies;
+        for (std::size_t i = 0; i < stream.size(); ++i) {
+            auto& [count, line] = tallies[stream[i]];
+            if (count++ == 0)
+                line = i + 1;
+        }
+        for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
+            QVERIFY2(parts[0].At(i) == expected[i], qPrintable(QString::number(i)));
+            const Tally tally = parts[0].TallyAt(i);
+            QCOMPARE(tally.count, tallies[expected[i]].first + 1);
+            QCOMPARE(tally.line, tallies[expected[i]].second);
+        }
+
+        UrlCollector again(true);
+        UrlCollector rest(true);
+        for (const std::string& url : stream)
+            rest.Add(url, 1);
+        QVERIFY(!again.Append(rest, 0, [] { return false; }));
+        QVERIFY(rest.Empty());
+        QVERIFY(again.Size() < expected.size() - 1);
     }
 
     // Parts filled by threads at once, each from its own stream, give the first-seen order of
