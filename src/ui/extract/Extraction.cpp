@@ -35,12 +35,68 @@ QString Extraction::ProgressText() const
 void Extraction::Run(const std::function<bool(std::uint64_t)>& progress)
 {
     // Running out of memory fails the read like any other reason; the list goes back as it was.
+    StartMaking();
     try {
         Read(progress);
     } catch (const std::bad_alloc&) {
         m_result = ScanResult();
         FailForMemory();
     }
+    // Whatever is still to be made is not wanted now: the read ended early.
+    StopMaking(true);
+}
+
+void Extraction::StartMaking()
+{
+    try {
+        m_maker = std::thread([this] { MakeRows(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the reading thread makes the rows itself (Publish).
+    }
+}
+
+void Extraction::StopMaking(bool dropRest)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_allHandedOver = true;
+        if (dropRest)
+            m_toMake.clear();
+    }
+    m_handedOver.notify_one();
+    if (m_maker.joinable())
+        m_maker.join();
+}
+
+void Extraction::MakeRows()
+{
+    try {
+        for (;;) {
+            Addresses next;
+            {
+                std::unique_lock lock(m_mutex);
+                m_handedOver.wait(lock, [this] { return !m_toMake.empty() || m_allHandedOver; });
+                if (m_toMake.empty())
+                    return;
+                next = std::move(m_toMake.front());
+                m_toMake.pop_front();
+            }
+            Make(std::move(next.urls), next.firstNumber);
+        }
+    } catch (const std::bad_alloc&) {
+        ListingFailed();
+    }
+}
+
+void Extraction::ListingFailed()
+{
+    // The read stops, and Commit says why.
+    m_listingFailed = true;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_allShown = true;
+    }
+    m_shown.notify_one();
 }
 
 void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
@@ -67,7 +123,6 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
         bytesSoFar = bytesRead;
         m_collected.Flush();
         Publish(m_collected.Size());
-        PrepareRows(m_published - m_seeded + kRowsAhead);
         return !m_listingFailed && progress(bytesRead);
     };
     m_result = CollectFile(m_path, m_collected, options);
@@ -75,13 +130,13 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
         return;
     m_collected.Flush();
     // What was not shown yet (the end, and with two threads the part the second one read) goes
-    // in pieces, so that the window lists the first while this thread measures the next.
+    // in pieces, so that the window lists the first while the next are made.
     while (m_published < m_collected.Size() && !m_listingFailed) {
         Publish(std::min(m_collected.Size(), m_published + kPublishedPerPiece));
-        PrepareRows(m_published - m_seeded + kRowsAhead);
         if (!progress(bytesSoFar))
             return; // cancelled: the list goes back as it was
     }
+    StopMaking(false); // the rows are all made once it returns
     {
         const std::lock_guard lock(m_mutex);
         m_scanned = true;
@@ -99,33 +154,53 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
 
 void Extraction::Publish(std::size_t end)
 {
-    // Made and measured here, where the bytes were just written, so that the window's thread
-    // only takes them in.
+    if (end <= m_published)
+        return;
+    Addresses found{{}, m_firstNumber + static_cast<int>(m_published - m_seeded)};
+    found.urls.reserve(end - m_published);
+    for (std::size_t i = m_published; i < end; ++i)
+        found.urls.push_back(m_collected.SharedAt(i));
+    m_published = end;
+    if (!m_maker.joinable()) {
+        Make(std::move(found.urls), found.firstNumber);
+        return;
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_toMake.push_back(std::move(found));
+    }
+    m_handedOver.notify_one();
+}
+
+void Extraction::Make(std::vector<SharedText> urls, int firstNumber)
+{
+    // Made and measured here, where the window's thread need only take them in.
     std::vector<Rows> pieces;
     std::array<char, 24> name;
-    for (std::size_t i = m_published; i < end; ++i) {
+    for (std::size_t i = 0; i < urls.size(); ++i) {
         if (pieces.empty() || pieces.back().items.size() == kShownPerStep) {
             Rows& rows = pieces.emplace_back();
-            const std::size_t size = std::min(kShownPerStep, end - i);
+            const std::size_t size = std::min(kShownPerStep, urls.size() - i);
             rows.items.reserve(size);
             rows.urlWidths.reserve(size);
             if (m_named)
                 rows.nameWidths.reserve(size);
         }
         Rows& rows = pieces.back();
-        const int number = m_firstNumber + static_cast<int>(i - m_seeded);
+        const int number = firstNumber + static_cast<int>(i);
         ListItem& item =
-            rows.items.emplace_back(UrlLists::FoundItem(m_collected.SharedAt(i), m_named, number));
+            rows.items.emplace_back(UrlLists::FoundItem(std::move(urls[i]), m_named, number));
         rows.urlWidths.push_back(m_widths.Measure(item.Url(m_named)));
         if (m_named)
             rows.nameWidths.push_back(m_widths.Measure(UrlLists::ItemName(number, name)));
     }
-    if (pieces.empty())
-        return;
-    const std::lock_guard lock(m_mutex);
-    m_found.insert(m_found.end(), std::make_move_iterator(pieces.begin()),
-                   std::make_move_iterator(pieces.end()));
-    m_published = end;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_found.insert(m_found.end(), std::make_move_iterator(pieces.begin()),
+                       std::make_move_iterator(pieces.end()));
+    }
+    m_made += urls.size();
+    PrepareRows(m_made + kRowsAhead);
 }
 
 void Extraction::PrepareRows(std::size_t rows)
@@ -159,13 +234,7 @@ bool Extraction::ShowFound(UrlLists& lists)
             more = ShowSome(lists);
         return more;
     } catch (const std::bad_alloc&) {
-        // No memory for the rows: the read stops, and Commit says why.
-        m_listingFailed = true;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_allShown = true;
-        }
-        m_shown.notify_one();
+        ListingFailed();
         return false;
     }
 }

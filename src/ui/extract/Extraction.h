@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace harvix {
@@ -83,15 +84,26 @@ private:
     std::size_t m_seeded = 0;    // the addresses listed before, as the collector has them
     std::size_t m_published = 0; // the collector's addresses handed to ShowFound
     void Read(const std::function<bool(std::uint64_t bytesRead)>& progress);
-    // On the reading thread: the collector's addresses up to `end` go to ShowFound.
+    // On the reading thread: the collector's addresses up to `end` go to be made into rows.
     void Publish(std::size_t end);
+    // Rows are made and measured on a thread of their own, so that the reading thread, which
+    // the whole read waits for, only hands addresses over. Started by Run, joined before it
+    // returns.
+    void StartMaking();
+    // With `dropRest`, addresses not yet made into rows are let go.
+    void StopMaking(bool dropRest);
+    void MakeRows();
+    // No memory for the rows (either thread): the read stops.
+    void ListingFailed();
+    // Makes the rows of `urls`, numbered from `firstNumber`, into pieces for ShowFound.
+    void Make(std::vector<SharedText> urls, int firstNumber);
     // Up to kShownPerStep rows at a time; true when more are waiting.
     bool ShowSome(UrlLists& lists);
     // The read fails for want of memory, naming the file.
     void FailForMemory();
     // The list as it was before the read, and why.
     ExtractOutcome Stopped(UrlLists& lists, bool cancelled);
-    // On the reading thread: the room the Found list keeps for `rows` new items is given its
+    // Where rows are made: the room the Found list keeps for `rows` new items is given its
     // memory now, so that the window's thread does not wait for fresh memory as it lists them.
     void PrepareRows(std::size_t rows);
 
@@ -110,13 +122,24 @@ private:
         std::vector<std::int64_t> nameWidths;
     };
     std::deque<Rows> m_found;
-    bool m_scanned = false; // read to the end and all handed over
+    // Addresses handed over by the reading thread, not yet made into rows.
+    struct Addresses
+    {
+        std::vector<SharedText> urls;
+        int firstNumber;
+    };
+    std::deque<Addresses> m_toMake;
+    std::condition_variable m_handedOver;
+    bool m_allHandedOver = false; // the reading thread hands over no more (read or stopped)
+    std::thread m_maker;
+    std::size_t m_made = 0; // rows made (the maker's)
+    bool m_scanned = false; // read to the end and all made
     bool m_allShown = false;
     bool m_reserved = false;
-    std::atomic<bool> m_listingFailed{false}; // no memory for the rows on the lists' thread
+    std::atomic<bool> m_listingFailed{false}; // no memory for the rows
     char* m_room = nullptr; // where the Found list's new items will go, once reserved
     std::size_t m_roomBytes = 0;
-    std::size_t m_prepared = 0; // bytes of the room prepared (the reading thread's)
+    std::size_t m_prepared = 0; // bytes of the room prepared (where rows are made)
 };
 
 } // namespace harvix
