@@ -176,12 +176,12 @@ void UrlListView::SelectRow(int item)
 
 void UrlListView::FitColumns()
 {
-    setUpdatesEnabled(false);
+    // Widths that do not change draw nothing again, and those that do are drawn once in the
+    // next paint: rows streaming in during a read are not each a repaint of the whole view.
     SetWidth(0, FitToHeaderWidth(*this, m_model, 0));
     const int url = m_model.UrlColumn();
     SetWidth(url, m_model.Empty() ? kDesignUrlWidth : FitToContentWidth(*this, m_model, url));
     FitTallyColumns();
-    setUpdatesEnabled(true);
 }
 
 // The count and place columns fit their header or their widest text, whichever is wider. Only
