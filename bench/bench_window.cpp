@@ -3,10 +3,10 @@
 // and its time includes the repaint that follows. Prints each step's time and the peak memory,
 // and checks that the fitted URL column is exactly as wide as its widest cell.
 //
-//   bench_window LOG [--font FAMILY] [--verify]
+//   bench_window LOG [--font FAMILY] [--verify] [--open-only]
 //
 // --verify measures every cell with the font's own text layout as well (slow: a reference, not
-// part of any step).
+// part of any step). --open-only stops after Open, for a profiler to see that step alone.
 
 #include "FindingSteps.h"
 #include "support/FindChild.h"
@@ -220,16 +220,19 @@ int main(int argc, char** argv)
     QString log;
     QString font;
     bool verify = false;
+    bool openOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--verify") == 0)
             verify = true;
+        else if (std::strcmp(argv[i], "--open-only") == 0)
+            openOnly = true;
         else if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc)
             font = QString::fromLocal8Bit(argv[++i]);
         else
             log = QString::fromLocal8Bit(argv[i]);
     }
     if (log.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_window LOG [--font FAMILY] [--verify]\n");
+        std::fprintf(stderr, "usage: bench_window LOG [--font FAMILY] [--verify] [--open-only]\n");
         return 2;
     }
 
@@ -255,6 +258,8 @@ int main(int argc, char** argv)
                 qPrintable(QFontInfo(Child<UrlListView>(form, "ListView")->font()).family()));
     exact &= CheckFit("Found list", *Child<UrlListView>(form, "ListView"), form.Lists().Found(), 1,
                       verify);
+    if (openOnly)
+        return exact ? 0 : 1;
 
     Timed("Add All", [&] { ItemAllFromMenu(form); });
     exact &= CheckFit("Save list", *Child<UrlListView>(form, "SaveListView"), form.Lists().Save(),
