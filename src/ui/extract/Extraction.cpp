@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <new>
 #include <sys/stat.h>
@@ -176,7 +175,6 @@ void Extraction::Make(std::vector<SharedText> urls, int firstNumber)
 {
     // Made and measured here, where the window's thread need only take them in.
     std::vector<Rows> pieces;
-    std::array<char, 24> name;
     for (std::size_t i = 0; i < urls.size(); ++i) {
         if (pieces.empty() || pieces.back().items.size() == kShownPerStep) {
             Rows& rows = pieces.emplace_back();
@@ -192,7 +190,7 @@ void Extraction::Make(std::vector<SharedText> urls, int firstNumber)
             rows.items.emplace_back(UrlLists::FoundItem(std::move(urls[i]), m_named, number));
         rows.urlWidths.push_back(m_widths.Measure(item.Url(m_named)));
         if (m_named)
-            rows.nameWidths.push_back(m_widths.Measure(UrlLists::ItemName(number, name)));
+            rows.nameWidths.push_back(m_widths.Measure(item.caption));
     }
     {
         const std::lock_guard lock(m_mutex);

@@ -107,7 +107,7 @@ private:
     // memory now, so that the window's thread does not wait for fresh memory as it lists them.
     void PrepareRows(std::size_t rows);
 
-    static constexpr std::size_t kShownPerStep = 2000;
+    static constexpr std::size_t kShownPerStep = 8192;
     static constexpr std::size_t kPublishedPerPiece = 16384;
     static constexpr std::size_t kRowsAhead = 65536; // prepared ahead of those found
     static constexpr qint64 kTurnMs = 15;
