@@ -111,6 +111,11 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
     m_collected.AddSource(m_path);
     m_collected.Flush();
     m_seeded = m_published = m_collected.Size();
+    {
+        // The list's items are taken: from now on the window may move them (ShowSome).
+        const std::lock_guard lock(m_mutex);
+        m_listTaken = true;
+    }
 
     ScanOptions options;
     options.https = m_rules.https;
@@ -240,6 +245,11 @@ bool Extraction::ShowFound(UrlLists& lists)
 bool Extraction::ShowSome(UrlLists& lists)
 {
     if (!m_reserved) {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_listTaken)
+                return false;
+        }
         // Moving a list of a million items as it doubles stops the window for a moment, so
         // room for what the file may hold is taken at once: one address per 64 bytes at most
         // (plenty: a log line holds more), up to a bound.

@@ -135,6 +135,8 @@ private:
     std::size_t m_made = 0; // rows made (the maker's)
     bool m_scanned = false; // read to the end and all made
     bool m_allShown = false;
+    // The reading thread has taken what the list held: until then the list must not move.
+    bool m_listTaken = false;
     bool m_reserved = false;
     std::atomic<bool> m_listingFailed{false}; // no memory for the rows
     char* m_room = nullptr; // where the Found list's new items will go, once reserved

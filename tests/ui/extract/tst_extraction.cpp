@@ -141,6 +141,28 @@ private slots:
                  (QStringList{"http://a/", "http://b/"}));
     }
 
+    // A second file read behind a long list: the addresses listed are taken as the read starts,
+    // while the window shows what comes, so the list must not move under them meanwhile.
+    void secondFileBehindALongList()
+    {
+        MainFixture f;
+        QByteArray first;
+        for (int i = 0; i < 300000; ++i)
+            first += "http://first.example/" + QByteArray::number(i) + "\n";
+        MainWindow& form = f.Open({f.Write("first.log", first)});
+        QCOMPARE(form.Lists().Found().Count(), 300000);
+        // Large enough that the list makes room for more as the read starts.
+        QByteArray second = "http://first.example/7\n";
+        for (int i = 0; i < 1000000; ++i)
+            second += "http://second.example/\n";
+        QVERIFY(f.Read(form, f.Write("second.log", second)));
+        const UrlListModel& found = form.Lists().Found();
+        QCOMPARE(found.Count(), 300001);
+        QCOMPARE(found.Item(299999).Url(form.Lists().Named()), "http://first.example/299999");
+        QCOMPARE(found.Item(300000).Url(form.Lists().Named()), "http://second.example/");
+        QCOMPARE(found.Item(7).count, 2u);
+    }
+
     // A log with an address too long for the memory left: the read fails with the file's name
     // and the reason, as any failed read does, and the list stays as it was.
     void runningOutOfMemoryFailsTheRead()
