@@ -43,6 +43,13 @@ struct UrlRules
 // True for the bytes that may continue a full address.
 bool IsFullUrlByte(unsigned char byte);
 
+// Whether every address that `rules` take is printable ASCII (bytes 0x20 to 0x7E): those of
+// the plain rule are, by the bytes an address may hold, with or without "https://".
+inline bool TakesOnlyPrintable(const UrlRules& rules)
+{
+    return !rules.full && !rules.clean;
+}
+
 // A full address as cut from the text, less the trailing punctuation that is not its own:
 // ". , ; : ! ? ' *" and any ")" or "]" without an opening partner inside the address.
 std::string_view TrimUrlEnd(std::string_view url);

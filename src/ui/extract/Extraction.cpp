@@ -179,6 +179,7 @@ void Extraction::Publish(std::size_t end)
 void Extraction::Make(std::vector<SharedText> urls, int firstNumber)
 {
     // Made and measured here, where the window's thread need only take them in.
+    const bool printable = TakesOnlyPrintable(m_rules);
     std::vector<Rows> pieces;
     for (std::size_t i = 0; i < urls.size(); ++i) {
         if (pieces.empty() || pieces.back().items.size() == kShownPerStep) {
@@ -193,7 +194,9 @@ void Extraction::Make(std::vector<SharedText> urls, int firstNumber)
         const int number = firstNumber + static_cast<int>(i);
         ListItem& item =
             rows.items.emplace_back(UrlLists::FoundItem(std::move(urls[i]), m_named, number));
-        rows.urlWidths.push_back(m_widths.Measure(item.Url(m_named)));
+        const SharedText& url = item.Url(m_named);
+        rows.urlWidths.push_back(printable ? m_widths.MeasurePrintable(url)
+                                           : m_widths.Measure(url));
         if (m_named)
             rows.nameWidths.push_back(m_widths.Measure(item.caption));
     }

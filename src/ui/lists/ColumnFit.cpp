@@ -89,20 +89,23 @@ int CellMargin(const QTableView& view)
 // What the tables say of a text, in 1/64 pixel: its width when exact, -1 when it must be laid
 // out (controls, bytes of 0x80 and above, a text longer than the view shows), and for printable
 // ASCII with adjusted pairs an upper bound b as -(b + 2), laid out only if it could be widest.
-// Without an early exit the first loop is vectorised.
-Width64 TableWidth(const AsciiMetrics& m, std::string_view text)
+// Without an early exit the first loop is vectorised. With `printable` the text is known to be
+// printable ASCII.
+template <bool printable = false> Width64 TableWidth(const AsciiMetrics& m, std::string_view text)
 {
     if (text.size() > UrlListModel::kShownBytes)
         return -1;
-    // Printable ASCII: every byte from 0x20 to 0x7E, told by the least and the greatest.
-    unsigned char least = 0xFF;
-    unsigned char greatest = 0;
-    for (const char ch : text) {
-        least = std::min(least, static_cast<unsigned char>(ch));
-        greatest = std::max(greatest, static_cast<unsigned char>(ch));
+    if constexpr (!printable) {
+        // Printable ASCII: every byte from 0x20 to 0x7E, told by the least and the greatest.
+        unsigned char least = 0xFF;
+        unsigned char greatest = 0;
+        for (const char ch : text) {
+            least = std::min(least, static_cast<unsigned char>(ch));
+            greatest = std::max(greatest, static_cast<unsigned char>(ch));
+        }
+        if (!text.empty() && (least < 0x20 || greatest > 0x7E))
+            return -1;
     }
-    if (!text.empty() && (least < 0x20 || greatest > 0x7E))
-        return -1;
     if (m.fixedAdvance != 0)
         return m.fixedAdvance * static_cast<Width64>(text.size());
     Width64 sum = 0;
@@ -182,6 +185,11 @@ TextWidths::TextWidths(const QFont& font) : m_font(font)
 std::int64_t TextWidths::Measure(std::string_view text) const
 {
     return TableWidth(*m_tables, text);
+}
+
+std::int64_t TextWidths::MeasurePrintable(std::string_view text) const
+{
+    return TableWidth<true>(*m_tables, text);
 }
 
 int TextWidths::Widest(const std::vector<std::int64_t>& measured,

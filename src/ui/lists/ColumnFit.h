@@ -31,6 +31,9 @@ public:
 
     // On any thread: what `text` measures, to be handed to Widest.
     std::int64_t Measure(std::string_view text) const;
+    // The same for a text known to be printable ASCII: in a font whose characters are all
+    // equally wide its bytes are not even read.
+    std::int64_t MeasurePrintable(std::string_view text) const;
     // On the window's thread: the widest of texts in pixels, from what Measure said of each;
     // `shown(i)` is what the view shows for text i, laid out where the tables could not tell.
     int Widest(const std::vector<std::int64_t>& measured,

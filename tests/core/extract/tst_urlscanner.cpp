@@ -156,6 +156,32 @@ private slots:
         }
     }
 
+    // The plain rule takes printable ASCII only, with or without https, whatever bytes follow
+    // the scheme: the window measures such addresses without reading them (TakesOnlyPrintable).
+    void plainAddressesArePrintable()
+    {
+        std::string text;
+        for (int b = 1; b < 256; ++b) { // a NUL would end the text
+            const std::string byte(1, static_cast<char>(b));
+            text += "http://a" + byte + "b" + byte + "\nx https://" + byte + "c\n";
+        }
+        for (const bool https : {false, true}) {
+            const UrlRules rules{https, false, false};
+            QVERIFY(TakesOnlyPrintable(rules));
+            std::vector<std::string> found;
+            UrlScanner scanner([&](std::string_view url) { found.emplace_back(url); }, rules);
+            QVERIFY(scanner.Feed(text.data(), text.size()));
+            scanner.Finish();
+            QVERIFY(found.size() >= (https ? 500u : 250u));
+            for (const std::string& url : found) {
+                for (const char c : url)
+                    QVERIFY2(c >= 0x20 && c <= 0x7E, url.c_str());
+            }
+        }
+        QVERIFY(!TakesOnlyPrintable({false, true, false}));
+        QVERIFY(!TakesOnlyPrintable({false, false, true}));
+    }
+
     void lineSplitting_data()
     {
         QTest::addColumn<QByteArray>("input");

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QSignalSpy>
 #include <QtTest>
+#include <algorithm>
 #include <array>
 #include <random>
 #include <thread>
@@ -121,6 +122,12 @@ private slots:
                     nameWidths.push_back(widths.Measure(UrlLists::ItemName(n, name)));
                 }
             }).join();
+            // A text known to be printable measures the same without its bytes read.
+            for (std::size_t i = first; i < std::min(texts.size(), first + kBatch); ++i) {
+                if (std::all_of(texts[i].begin(), texts[i].end(),
+                                [](char c) { return c >= 0x20 && c <= 0x7E; }))
+                    QCOMPARE(widths.MeasurePrintable(texts[i]), urlWidths[i - first]);
+            }
             lists.AppendFound(std::move(items), &widths, urlWidths, nameWidths);
         }
         const UrlListModel& model = lists.Found();
