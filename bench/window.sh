@@ -19,6 +19,7 @@ if [[ ! -f $log ]]; then
     python3 "$here/genlog.py" "$size" "$distinct" "$log"
 fi
 cat "$log" > /dev/null # from the page cache, as the other benchmarks
+sync # an earlier run's files (the saving step writes 100,000) are not written out meanwhile
 # harvix-cli on the same file, for the window's Open to be put beside: plain, and with the counts
 # and first places the window keeps too.
 if [[ -x $build/harvix-cli ]]; then
