@@ -331,8 +331,8 @@ int MatchEscape(const char* p, std::size_t size)
 
 // Line ends in [p, end): every CR and every LF, less each LF that follows a CR. `afterCr`
 // carries a CR at the end of one piece over to the next. The processor's own population count
-// is taken where it has one (the baseline instruction set has none, and a call per block would
-// cost a fifth of the count).
+// is taken where it has one: the baseline instruction set has none, and a library call for each
+// block took about a quarter of the counting.
 #if defined(__x86_64__) && !defined(__POPCNT__)
 [[gnu::target_clones("popcnt", "default")]]
 #endif
