@@ -58,6 +58,27 @@ private slots:
         QVERIFY(!Mapped(p + bytes - 1));
     }
 
+    // Only the huge pages wholly inside the range go: every byte outside it, and in the pages
+    // the range only touches, stays.
+    void discardKeepsWhatIsOutsideWholePages()
+    {
+        const std::size_t bytes = 6 * kHugePage;
+        auto* p = static_cast<char*>(AllocateHuge(bytes));
+        std::memset(p, 'z', bytes);
+        const std::size_t from = kHugePage / 2;               // inside the first page
+        const std::size_t to = 4 * kHugePage + kHugePage / 3; // inside the fifth
+        Discard(p + from, to - from);
+        for (std::size_t i = 0; i < bytes; i += 4096) {
+            const bool gone = i >= kHugePage && i < 4 * kHugePage;
+            QCOMPARE(p[i], gone ? '\0' : 'z');
+        }
+        QCOMPARE(p[kHugePage - 1], 'z');
+        QCOMPARE(p[4 * kHugePage], 'z');
+        Discard(p + 1, kHugePage); // no whole page inside: nothing goes
+        QCOMPARE(p[kHugePage / 2], 'z');
+        FreeHuge(p);
+    }
+
     void smallPiecesAndNull()
     {
         auto* p = static_cast<char*>(AllocateHuge(100));
