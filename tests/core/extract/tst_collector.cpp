@@ -7,8 +7,8 @@
 #include "core/extract/SharedUrlSet.h"
 #include "core/extract/UrlCollector.h"
 #include "core/extract/UrlScanner.h"
+#include "support/FileBytes.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -479,10 +479,7 @@ private slots:
         }
         QTemporaryDir dir;
         const QString path = dir.filePath("huge.log");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text.data(), static_cast<qint64>(text.size()));
-        file.close();
+        QVERIFY(test::WriteAll(path, QByteArray::fromStdString(text)));
         std::vector<std::string> reference;
         for (const unsigned threads : {1u, 2u, 3u, 5u}) {
             ScanOptions options;
