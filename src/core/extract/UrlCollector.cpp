@@ -276,14 +276,10 @@ void UrlCollector::IndexRest()
         slots *= 2;
     if (slots != m_slots.size())
         Rehash(slots);
-    const std::size_t mask = m_slots.size() - 1;
     for (std::size_t n = m_indexed; n < m_order.size(); ++n) {
         const std::string_view url = View(m_order[n]);
-        const std::uint64_t hash = HashBytes(url.data(), url.size());
-        std::size_t i = hash & mask;
-        while (m_slots[i].record != nullptr)
-            i = (i + 1) & mask;
-        m_slots[i] = {m_order[n], static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(n)};
+        Place(m_slots, {m_order[n], static_cast<std::uint32_t>(HashBytes(url.data(), url.size())),
+                        static_cast<std::uint32_t>(n)});
     }
     m_partlyIndexed = false;
 }
@@ -489,6 +485,15 @@ void UrlCollector::Reserve(std::size_t count)
         m_counted.reserve(total);
 }
 
+void UrlCollector::Place(LargeVector<Slot>& slots, const Slot& slot)
+{
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = slot.hash & mask;
+    while (slots[i].record != nullptr)
+        i = (i + 1) & mask;
+    slots[i] = slot;
+}
+
 void UrlCollector::Grow()
 {
     Rehash(m_slots.size() * 2);
@@ -497,14 +502,9 @@ void UrlCollector::Grow()
 void UrlCollector::Rehash(std::size_t size)
 {
     LargeVector<Slot> slots(size);
-    const std::size_t mask = slots.size() - 1;
     for (const Slot& slot : m_slots) {
-        if (slot.record == nullptr)
-            continue;
-        std::size_t i = slot.hash & mask;
-        while (slots[i].record != nullptr)
-            i = (i + 1) & mask;
-        slots[i] = slot;
+        if (slot.record != nullptr)
+            Place(slots, slot);
     }
     m_slots = std::move(slots);
 }

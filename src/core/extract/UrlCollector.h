@@ -196,6 +196,8 @@ private:
     void Rehash(std::size_t slots);
 
     template <typename T> using LargeVector = std::vector<T, HugePageAllocator<T>>;
+    // Enters a slot in a table that has room and does not hold its record yet.
+    static void Place(LargeVector<Slot>& slots, const Slot& slot);
 
     std::vector<Block> m_blocks;
     char* m_free = nullptr; // unused end of the newest shared block

@@ -49,6 +49,15 @@ void* MapHuge(std::size_t bytes)
     return p;
 }
 
+// madvise takes whole pages: those of `page` bytes wholly inside the range.
+void AdviseWholePages(void* begin, std::size_t bytes, std::uintptr_t page, int advice) noexcept
+{
+    const auto from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~(page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, advice);
+}
+
 } // namespace
 
 void* AllocateHuge(std::size_t bytes)
@@ -83,12 +92,7 @@ void FreeHuge(void* p) noexcept
 void Prefault(void* begin, std::size_t bytes) noexcept
 {
 #if defined(MADV_POPULATE_WRITE)
-    // madvise takes whole pages: those wholly inside the range.
-    constexpr std::uintptr_t kPage = 4096;
-    const auto from = (reinterpret_cast<std::uintptr_t>(begin) + kPage - 1) & ~(kPage - 1);
-    const auto to = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~(kPage - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    AdviseWholePages(begin, bytes, 4096, MADV_POPULATE_WRITE);
 #else
     (void)begin;
     (void)bytes;
@@ -98,10 +102,7 @@ void Prefault(void* begin, std::size_t bytes) noexcept
 void Discard(void* begin, std::size_t bytes) noexcept
 {
     // Whole huge pages only: part of one would split it.
-    const auto from = (reinterpret_cast<std::uintptr_t>(begin) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto to = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~(kHugePage - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    AdviseWholePages(begin, bytes, kHugePage, MADV_DONTNEED);
 }
 
 } // namespace harvix
