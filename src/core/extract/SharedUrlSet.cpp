@@ -1,5 +1,7 @@
 #include "core/extract/SharedUrlSet.h"
 
+#include "core/platform/VectorRoom.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -20,13 +22,6 @@ constexpr unsigned kPlaceBits = 40; // a place: the part above these bits, its o
 std::size_t RoundUp(std::size_t n)
 {
     return (n + 7) & ~std::size_t{7};
-}
-
-// So that the next push_back cannot fail: what is pushed must not be lost on the way.
-template <typename Vector> void RoomForOne(Vector& v)
-{
-    if (v.size() == v.capacity())
-        v.reserve(std::max<std::size_t>(16, 2 * v.capacity()));
 }
 
 } // namespace
@@ -117,7 +112,7 @@ void SharedUrlSet::Part::Add(std::string_view url)
 void SharedUrlSet::Part::Adopt(UrlBytes& bytes, std::size_t size)
 {
     const std::uint64_t place = NextPlace();
-    RoomForOne(m_large);
+    RoomForOneMore(m_large);
     if (bytes.Capacity() <= size)
         bytes.Reserve(size + 1); // the list ends it with a NUL
     UrlCollector::Block block(bytes.Release());
@@ -166,7 +161,7 @@ void SharedUrlSet::Part::LookUp(std::string_view url, std::uint64_t hash, std::u
 {
     const std::size_t need = sizeof(Record) + url.size() + 1;
     Record* mine = nullptr;
-    RoomForOne(m_made);
+    RoomForOneMore(m_made);
     const std::size_t mask = m_set.m_slotCount - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = m_set.m_slots[i];
@@ -210,7 +205,7 @@ char* SharedUrlSet::Part::Reserve(std::size_t need)
     const std::size_t block =
         m_blockSize == 0 ? kFirstBlock : std::min(kLargestBlock, 2 * m_blockSize);
     // Room for it in the list first: once shown to the other parts, it must be kept.
-    RoomForOne(m_blocks);
+    RoomForOneMore(m_blocks);
     if (need > block / 4) {
         m_ownSize = SharedText::kBlockHeader + need;
         m_own.reset(static_cast<char*>(AllocateHuge(m_ownSize)));

@@ -1,5 +1,7 @@
 #include "core/extract/UrlCollector.h"
 
+#include "core/platform/VectorRoom.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -67,13 +69,6 @@ std::uint64_t HashBytes(const char* p, std::size_t n)
             static_cast<unsigned char>(p[left - 1]);
     }
     return Mix(k2 ^ n, Mix(a ^ k1, b ^ seed));
-}
-
-// Makes the next push_back unable to fail, growing as push_back would.
-template <typename Vector> void RoomForOneMore(Vector& v)
-{
-    if (v.size() == v.capacity())
-        v.reserve(std::max<std::size_t>(16, 2 * v.capacity()));
 }
 
 } // namespace
