@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -177,6 +178,15 @@ private slots:
                                     QByteArray(160 << 20, 'a') + "\nhttp://b.example/\n");
         rlimit before{};
         QVERIFY(::getrlimit(RLIMIT_AS, &before) == 0);
+        // Threads made under the limit (Qt's painting pool starts one a processor) get small
+        // stacks: with a default 8 MiB each, many processors used up the room and Qt's painter
+        // then waited for ever on a pool thread that could not be made.
+        pthread_attr_t defaults{};
+        QVERIFY(::pthread_getattr_default_np(&defaults) == 0);
+        pthread_attr_t small{};
+        ::pthread_attr_init(&small);
+        ::pthread_attr_setstacksize(&small, 256 << 10);
+        QVERIFY(::pthread_setattr_default_np(&small) == 0);
         // Room for the window to go on (threads and all), not for the address.
         const rlim_t room = AddressSpaceNow() + (96 << 20);
         const rlimit tight{room, before.rlim_max};
@@ -184,6 +194,9 @@ private slots:
         f.log.openAnswers << huge;
         Choose(form, "FileOpen");
         ::setrlimit(RLIMIT_AS, &before);
+        ::pthread_setattr_default_np(&defaults);
+        ::pthread_attr_destroy(&small);
+        ::pthread_attr_destroy(&defaults);
         QCOMPARE(f.log.errors,
                  QStringList{QString("Cannot read file \"%1\". %2").arg(huge, Reason(ENOMEM))});
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://kept.example/"});
