@@ -186,6 +186,9 @@ int WriteOut(const CliOptions& options)
     }
     UrlCollector collected;
     const bool readOk = Collect(options, collected);
+    // Merged outputs come from elsewhere: one that fails its checks writes nothing at all.
+    if (options.merge && !readOk)
+        return 2;
     const std::size_t count = collected.Size();
     if (count > 0) {
         // Named as the window names its Found items: "URL 1", "URL 2", ...
@@ -278,7 +281,8 @@ void PrintLine(Output& out, const UrlCollector& seen, std::size_t i, const CliOp
 int Print(const CliOptions& options)
 {
     Output out(options.lineBuffered || ::isatty(STDOUT_FILENO));
-    const bool atEnd = options.count || options.json || options.csv;
+    // A merge prints only once every output has passed its checks.
+    const bool atEnd = options.count || options.json || options.csv || options.merge;
     UrlCollector seen(atEnd || options.lineNumber);
     RecordMerger merger(seen);
     std::size_t printed = 0;
@@ -289,7 +293,7 @@ int Print(const CliOptions& options)
         for (; printed < seen.Size(); ++printed)
             PrintLine(out, seen, printed, options, line);
     };
-    if (options.csv)
+    if (options.csv && !options.merge)
         out.Text(CsvHeader());
     ScanOptions scanOptions = MakeScanOptions(options);
     scanOptions.progress = [&](std::uint64_t) {
@@ -309,6 +313,10 @@ int Print(const CliOptions& options)
         failed = !read || failed;
         return !out.Closed();
     });
+    if (options.merge && (failed || !listed))
+        return 2;
+    if (options.csv && options.merge)
+        out.Text(CsvHeader());
     printNew();
     out.Flush();
     if (out.Error() != 0) {

@@ -319,29 +319,64 @@ private slots:
         QCOMPARE(run.status, 0);
     }
 
-    // A line that is not a record: the file and line are named, the records before it and the
-    // other files still count, and the status is 2.
+    // Merged outputs come from other machines: a line that is not a record, or a record that
+    // no run could have printed, is named with its file and line, and nothing is printed or
+    // written, whatever the other lines and files hold.
     void mergeRefusesWhatIsNotARecord_data()
     {
         QTest::addColumn<QByteArray>("bad");
-        QTest::newRow("plain output") << QByteArray("http://b/\n");
+        QTest::addColumn<QByteArray>("reason");
+        const auto record = [](const QByteArray& url, const QByteArray& count = "1",
+                               const QByteArray& line = "1") {
+            return "{\"url\":\"" + url + "\",\"count\":" + count + ",\"file\":\"f\",\"line\":" +
+                   line + "}\n";
+        };
+        const QByteArray notARecord = "is not a record of harvix-cli --json";
+        const QByteArray badAddress = "has an address no run of harvix-cli can list";
+        QTest::newRow("plain output") << QByteArray("http://b/\n") << notARecord;
         QTest::newRow("missing line") << QByteArray("{\"url\":\"http://b/\",\"count\":1,"
-                                                    "\"file\":\"f\"}\n");
-        QTest::newRow("negative count") << QByteArray("{\"url\":\"http://b/\",\"count\":-1,"
-                                                      "\"file\":\"f\",\"line\":1}\n");
+                                                    "\"file\":\"f\"}\n")
+                                      << notARecord;
+        QTest::newRow("negative count") << record("http://b/", "-1") << notARecord;
         QTest::newRow("character beyond a byte")
             << QByteArray("{\"url\":\"http://b/\",\"count\":1,\"file\":\"\\u0100\",\"line\":1,"
-                          "\"bytes\":true}\n");
+                          "\"bytes\":true}\n")
+            << notARecord;
         QTest::newRow("lone surrogate") << QByteArray("{\"url\":\"http://b/\",\"count\":1,"
-                                                      "\"file\":\"\\ud800\",\"line\":1}\n");
-        QTest::newRow("cut off") << QByteArray("{\"url\":\"http://b/\",\"count\":1,\"file\":\"f");
+                                                      "\"file\":\"\\ud800\",\"line\":1}\n")
+                                        << notARecord;
+        QTest::newRow("cut off") << QByteArray("{\"url\":\"http://b/\",\"count\":1,\"file\":\"f")
+                                 << notARecord;
         QTest::newRow("trailing text")
-            << QByteArray("{\"url\":\"http://b/\",\"count\":1,\"file\":\"f\",\"line\":1} x\n");
+            << QByteArray("{\"url\":\"http://b/\",\"count\":1,\"file\":\"f\",\"line\":1} x\n")
+            << notARecord;
+        QTest::newRow("javascript") << record("javascript:alert(document.cookie)") << badAddress;
+        QTest::newRow("file") << record("file:///etc/passwd") << badAddress;
+        QTest::newRow("empty") << record("") << badAddress;
+        QTest::newRow("line break") << record("http://b/\\n[Desktop Entry]\\nExec=sh") << badAddress;
+        QTest::newRow("carriage return") << record("http://b/\\rx") << badAddress;
+        QTest::newRow("escape") << record("http://b/\\u001b[2J") << badAddress;
+        QTest::newRow("NUL") << record("http://b/\\u0000x") << badAddress;
+        QTest::newRow("space") << record("http://b/ x") << badAddress;
+        QTest::newRow("upper-case scheme and a space")
+            << record("HTTP://b/ x") << badAddress;
+        QTest::newRow("count 0") << record("http://b/", "0") << QByteArray("has a count below 1");
+        QTest::newRow("line 0") << record("http://b/", "1", "0")
+                                << QByteArray("has a line below 1");
+        QTest::newRow("count that wraps")
+            << record("http://a/", "18446744073709551615")
+            << QByteArray("brings the counts above 18446744073709551615");
+        QTest::newRow("count past 64 bits") << record("http://b/", "18446744073709551616")
+                                            << notARecord;
+        QTest::newRow("NUL in the file name")
+            << QByteArray("{\"url\":\"http://b/\",\"count\":1,\"file\":\"a\\u0000b\",\"line\":1}\n")
+            << QByteArray("has a file name no run can give");
     }
 
     void mergeRefusesWhatIsNotARecord()
     {
         QFETCH(QByteArray, bad);
+        QFETCH(QByteArray, reason);
         const QString first = Write("first.json", "{\"url\":\"http://a/\",\"count\":1,\"file\":"
                                                   "\"a\",\"line\":1}\n" +
                                                       bad +
@@ -349,11 +384,49 @@ private slots:
                                                       "\"file\":\"a\",\"line\":3}\n");
         const QString second = Write("second.json", "{\"url\":\"http://d/\",\"count\":1,\"file\":"
                                                     "\"b\",\"line\":1}\n");
-        const Run run = Cli({"--merge", first, second});
-        QCOMPARE(run.out, QByteArray("http://a/\nhttp://d/\n"));
-        QCOMPARE(QString::fromLocal8Bit(run.err),
-                 "harvix-cli: " + first + ": line 2 is not a record of harvix-cli --json\n");
-        QCOMPARE(run.status, 2);
+        const QString expected = "harvix-cli: " + first + ": line 2 " + reason + "\n";
+        for (const QStringList& output :
+             {QStringList{}, {"-c", "-n"}, {"--json"}, {"--csv"}, {"--append=@"},
+              {"--bookmarks=@"}, {"--shortcuts=#"}}) {
+            TempDir target;
+            const QString text = target.filePath("list.txt");
+            Put(text, "kept\n");
+            QStringList args = output;
+            args.replaceInStrings("@", text);
+            args.replaceInStrings("#", target.path());
+            const Run run = Cli(args + QStringList{"--merge", first, second});
+            QCOMPARE(run.out, QByteArray());
+            QCOMPARE(QString::fromLocal8Bit(run.err), expected);
+            QCOMPARE(run.status, 2);
+            QCOMPARE(Read(text), QByteArray("kept\n"));
+            QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"list.txt"});
+        }
+    }
+
+    // Addresses whole (--full-urls), cleaned or with "https://" are what some run lists: they
+    // are merged; so are counts that add up to the most a count can be.
+    void mergeTakesEveryRulesAddresses_data()
+    {
+        QTest::addColumn<QByteArray>("url");
+        QTest::newRow("plain") << QByteArray("http://a/b?c=d");
+        QTest::newRow("scheme alone") << QByteArray("http://");
+        QTest::newRow("https") << QByteArray("https://a/b");
+        QTest::newRow("full, upper-case scheme") << QByteArray("HTTP://a/(b)");
+        QTest::newRow("full, non-ASCII") << QByteArray("http://a/caf\xc3\xa9");
+        QTest::newRow("full, apostrophe inside") << QByteArray("http://a/it's/x");
+        QTest::newRow("cleaned, plain bytes") << QByteArray("http://a/");
+    }
+
+    void mergeTakesEveryRulesAddresses()
+    {
+        QFETCH(QByteArray, url);
+        const QByteArray records =
+            "{\"url\":\"" + url + "\",\"count\":18446744073709551614,\"file\":\"f\",\"line\":1}\n" +
+            "{\"url\":\"" + url + "\",\"count\":1,\"file\":\"g\",\"line\":2}\n";
+        const Run run = Cli(QStringList{"--merge", "-c", "-n"}, {}, records);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, "18446744073709551615\tf:1\t" + url + "\n");
+        QCOMPARE(run.status, 0);
     }
 
     // Addresses with commas and bytes that are not UTF-8 (taken whole with --full-urls) and

@@ -1,6 +1,7 @@
 #include "core/report/RecordReader.h"
 
 #include "core/extract/UrlCollector.h"
+#include "core/extract/UrlScanner.h"
 #include "core/platform/Error.h"
 #include "core/platform/FileDescriptor.h"
 
@@ -294,11 +295,44 @@ bool Utf8ToBytes(UrlBytes& text)
     return true;
 }
 
-Error LineError(const std::string& name, std::uint64_t line)
+constexpr const char* kNotARecord = "is not a record of harvix-cli --json";
+
+Error LineError(const std::string& name, std::uint64_t line, const char* reason)
 {
-    return FileError(FileAction::Merge, name,
-                     "line " + std::to_string(line) + " is not a record of harvix-cli --json");
+    return FileError(FileAction::Merge, name, "line " + std::to_string(line) + " " + reason);
 }
+
+// Whether scanning `url` alone by `rules` lists exactly `url`.
+bool ListsItself(std::string_view url, const UrlRules& rules)
+{
+    std::size_t found = 0;
+    bool same = false;
+    UrlScanner scanner(
+        [&](std::string_view listed) {
+            same = ++found == 1 && listed == url;
+        },
+        rules);
+    scanner.Feed(url.data(), url.size());
+    scanner.Finish();
+    return found == 1 && same;
+}
+
+} // namespace
+
+bool IsListableAddress(std::string_view url)
+{
+    // Merged records come from elsewhere: an address goes on only if some run of harvix-cli
+    // could have listed it, so that no other scheme, line break or control byte reaches a
+    // bookmark, link or text file. With "https://" taken, either scheme is found at the start.
+    constexpr std::string_view http = "http://";
+    constexpr std::string_view https = "https://";
+    if ((url.starts_with(http) || url.starts_with(https)) && TakeUrl(url).size() == url.size())
+        return true;
+    return ListsItself(url, {true, true, false}) || ListsItself(url, {true, true, true}) ||
+           ListsItself(url, {true, false, true});
+}
+
+namespace {
 
 } // namespace
 
@@ -377,14 +411,27 @@ std::uint32_t RecordMerger::SourceOf(const std::string& file)
     return m_lastSource;
 }
 
-bool RecordMerger::AddLine(std::string_view line)
+const char* RecordMerger::AddLine(std::string_view line)
 {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     if (line.find_first_not_of(" \t") == std::string_view::npos)
-        return true; // blank lines carry nothing
+        return nullptr; // blank lines carry nothing
     if (!ParseJsonRecord(line, m_record))
-        return false;
+        return kNotARecord;
+    // Checked as this program's own output would be: a count and a line counted from 1, and
+    // never a total that wraps.
+    if (m_record.count == 0)
+        return "has a count below 1";
+    if (m_record.line == 0)
+        return "has a line below 1";
+    if (m_record.count > UINT64_MAX - m_total)
+        return "brings the counts above 18446744073709551615";
+    if (m_record.file.empty() || m_record.file.find('\0') != std::string::npos)
+        return "has a file name no run can give";
+    if (!IsListableAddress(m_record.url))
+        return "has an address no run of harvix-cli can list";
+    m_total += m_record.count;
     const Tally tally{m_record.count, SourceOf(m_record.file), m_record.line};
     // A huge address goes into the list in a buffer of its own, which the list takes (the
     // line's buffer is read over next): held twice at most, the line and the address.
@@ -397,7 +444,7 @@ bool RecordMerger::AddLine(std::string_view line)
     } else {
         m_collected.Queue(url, tally);
     }
-    return true;
+    return nullptr;
 }
 
 MergeResult RecordMerger::MergeText(std::string_view text, const std::string& name)
@@ -408,9 +455,9 @@ MergeResult RecordMerger::MergeText(std::string_view text, const std::string& na
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         ++lineNumber;
-        if (!AddLine(line)) {
+        if (const char* refused = AddLine(line)) {
             m_collected.Flush();
-            return {false, LineError(name, lineNumber), result.records};
+            return {false, LineError(name, lineNumber, refused), result.records};
         }
         ++result.records;
         if (end == std::string_view::npos)
@@ -462,9 +509,9 @@ MergeResult RecordMerger::MergeFrom(int fd, const std::string& name)
             if (end == std::string_view::npos && (got > 0 || text.empty()))
                 break;
             ++lineNumber;
-            if (!AddLine(text.substr(0, end))) {
+            if (const char* refused = AddLine(text.substr(0, end))) {
                 m_collected.Flush();
-                return {false, LineError(name, lineNumber), result.records};
+                return {false, LineError(name, lineNumber, refused), result.records};
             }
             ++result.records;
             if (end == std::string_view::npos) {

@@ -33,6 +33,9 @@ struct ParsedRecord
 // an object; `record` is then unspecified.
 bool ParseJsonRecord(std::string_view line, ParsedRecord& record);
 
+// Whether some run of harvix-cli, by any of its address rules, could list `url`.
+bool IsListableAddress(std::string_view url);
+
 struct MergeResult
 {
     bool ok = true;
@@ -54,7 +57,8 @@ public:
 
 private:
     MergeResult MergeFrom(int fd, const std::string& name);
-    bool AddLine(std::string_view line);
+    // Null when the line is taken (a record, or blank), else why it is not.
+    const char* AddLine(std::string_view line);
     std::uint32_t SourceOf(const std::string& file);
 
     UrlCollector& m_collected;
@@ -63,6 +67,7 @@ private:
     std::string m_lastFile;
     std::uint32_t m_lastSource = 0;
     bool m_haveLast = false;
+    std::uint64_t m_total = 0; // of every count taken, which no sum of them can then pass
 };
 
 } // namespace harvix
