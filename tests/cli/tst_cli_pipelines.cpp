@@ -328,8 +328,8 @@ private slots:
         QTest::addColumn<QByteArray>("reason");
         const auto record = [](const QByteArray& url, const QByteArray& count = "1",
                                const QByteArray& line = "1") {
-            return "{\"url\":\"" + url + "\",\"count\":" + count + ",\"file\":\"f\",\"line\":" +
-                   line + "}\n";
+            return "{\"url\":\"" + url + "\",\"count\":" + count +
+                   ",\"file\":\"f\",\"line\":" + line + "}\n";
         };
         const QByteArray notARecord = "is not a record of harvix-cli --json";
         const QByteArray badAddress = "has an address no run of harvix-cli can list";
@@ -353,21 +353,21 @@ private slots:
         QTest::newRow("javascript") << record("javascript:alert(document.cookie)") << badAddress;
         QTest::newRow("file") << record("file:///etc/passwd") << badAddress;
         QTest::newRow("empty") << record("") << badAddress;
-        QTest::newRow("line break") << record("http://b/\\n[Desktop Entry]\\nExec=sh") << badAddress;
+        QTest::newRow("line break")
+            << record("http://b/\\n[Desktop Entry]\\nExec=sh") << badAddress;
         QTest::newRow("carriage return") << record("http://b/\\rx") << badAddress;
         QTest::newRow("escape") << record("http://b/\\u001b[2J") << badAddress;
         QTest::newRow("NUL") << record("http://b/\\u0000x") << badAddress;
         QTest::newRow("space") << record("http://b/ x") << badAddress;
-        QTest::newRow("upper-case scheme and a space")
-            << record("HTTP://b/ x") << badAddress;
+        QTest::newRow("upper-case scheme and a space") << record("HTTP://b/ x") << badAddress;
         QTest::newRow("count 0") << record("http://b/", "0") << QByteArray("has a count below 1");
         QTest::newRow("line 0") << record("http://b/", "1", "0")
                                 << QByteArray("has a line below 1");
         QTest::newRow("count that wraps")
             << record("http://a/", "18446744073709551615")
             << QByteArray("brings the counts above 18446744073709551615");
-        QTest::newRow("count past 64 bits") << record("http://b/", "18446744073709551616")
-                                            << notARecord;
+        QTest::newRow("count past 64 bits")
+            << record("http://b/", "18446744073709551616") << notARecord;
         QTest::newRow("NUL in the file name")
             << QByteArray("{\"url\":\"http://b/\",\"count\":1,\"file\":\"a\\u0000b\",\"line\":1}\n")
             << QByteArray("has a file name no run can give");
@@ -385,9 +385,13 @@ private slots:
         const QString second = Write("second.json", "{\"url\":\"http://d/\",\"count\":1,\"file\":"
                                                     "\"b\",\"line\":1}\n");
         const QString expected = "harvix-cli: " + first + ": line 2 " + reason + "\n";
-        for (const QStringList& output :
-             {QStringList{}, {"-c", "-n"}, {"--json"}, {"--csv"}, {"--append=@"},
-              {"--bookmarks=@"}, {"--shortcuts=#"}}) {
+        for (const QStringList& output : {QStringList{},
+                                          {"-c", "-n"},
+                                          {"--json"},
+                                          {"--csv"},
+                                          {"--append=@"},
+                                          {"--bookmarks=@"},
+                                          {"--shortcuts=#"}}) {
             TempDir target;
             const QString text = target.filePath("list.txt");
             Put(text, "kept\n");

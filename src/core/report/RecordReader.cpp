@@ -307,11 +307,8 @@ bool ListsItself(std::string_view url, const UrlRules& rules)
 {
     std::size_t found = 0;
     bool same = false;
-    UrlScanner scanner(
-        [&](std::string_view listed) {
-            same = ++found == 1 && listed == url;
-        },
-        rules);
+    UrlScanner scanner([&](std::string_view listed) { same = ++found == 1 && listed == url; },
+                       rules);
     scanner.Feed(url.data(), url.size());
     scanner.Finish();
     return found == 1 && same;
