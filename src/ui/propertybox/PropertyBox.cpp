@@ -1,10 +1,12 @@
 #include "ui/propertybox/PropertyBox.h"
 
 #include "ui/common/DialogHost.h"
+#include "ui/common/DisplayText.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <limits>
 #include <tuple>
 
 namespace harvix {
@@ -45,6 +47,9 @@ PropertyBox::PropertyBox(QWidget* parent, PropertyMode mode, const QString& name
     m_nameEdit->setGeometry(80, 15, 200, 20);
     m_urlEdit = Named(new QLineEdit(this), "URLEdit");
     m_urlEdit->setGeometry(80, 44, 346, 20);
+    // Addresses of any length go through whole (a line edit cuts at 32767 characters).
+    for (QLineEdit* edit : {m_nameEdit, m_urlEdit})
+        edit->setMaxLength(std::numeric_limits<int>::max());
     auto* okButton = Named(new QPushButton(tr("OK"), this), "OkBtn");
     okButton->setGeometry(267, 80, 75, 25);
     okButton->setDefault(true);
@@ -57,13 +62,46 @@ PropertyBox::PropertyBox(QWidget* parent, PropertyMode mode, const QString& name
     if (m_mode == PropertyMode::UrlOnly) {
         m_nameLabel->setEnabled(false);
         m_nameEdit->setEnabled(false);
-        m_urlEdit->setText(url);
         m_urlEdit->setFocus();
     } else {
-        m_nameEdit->setText(name);
-        m_urlEdit->setText(url);
         m_nameEdit->setFocus();
     }
+    if (m_mode != PropertyMode::UrlOnly)
+        m_nameEdit->setText(name);
+    m_urlEdit->setText(url);
+}
+
+void PropertyBox::SetItem(std::string name, std::string url)
+{
+    if (m_mode == PropertyMode::UrlOnly)
+        name.clear();
+    m_shownName = ToDisplay(name);
+    m_shownUrl = ToDisplay(url);
+    m_nameBytes = std::move(name);
+    m_urlBytes = std::move(url);
+    m_fromItem = true;
+    m_nameEdit->setText(m_shownName);
+    m_urlEdit->setText(m_shownUrl);
+}
+
+bool PropertyBox::NameChanged() const
+{
+    return !m_fromItem || m_nameEdit->text() != m_shownName;
+}
+
+bool PropertyBox::UrlChanged() const
+{
+    return !m_fromItem || m_urlEdit->text() != m_shownUrl;
+}
+
+std::string PropertyBox::NameBytes() const
+{
+    return NameChanged() ? ToBytes(Name()) : m_nameBytes;
+}
+
+std::string PropertyBox::UrlBytes() const
+{
+    return UrlChanged() ? ToBytes(Url()) : m_urlBytes;
 }
 
 void PropertyBox::ShowTally(const QString& count, const QString& firstSeen)
@@ -98,8 +136,10 @@ QString PropertyBox::Url() const
 
 void PropertyBox::OkBtnClick()
 {
+    // Only what the user typed is checked: an item's own text goes back as it came.
     const bool nameUsed = m_mode != PropertyMode::UrlOnly;
-    if ((nameUsed && HasControlCharacter(Name())) || HasControlCharacter(Url())) {
+    if ((nameUsed && NameChanged() && HasControlCharacter(Name())) ||
+        (UrlChanged() && HasControlCharacter(Url()))) {
         const QString text = nameUsed ? tr("The FileName and the URL cannot contain line breaks "
                                            "or other control characters.")
                                       : tr("The URL cannot contain line breaks or other control "

@@ -5,9 +5,13 @@
 // the user confirmed, and Name() and Url() then give what the fields hold. The box itself
 // changes nothing. A name or URL with a line break or another control character would add lines
 // of its own to the file it goes into: OK then says so and the box stays open.
+//
+// An item's texts are bytes that the fields may not be able to show (a Latin-1 byte, say):
+// filled by SetItem, a field the user leaves as it was gives back the item's own bytes.
 
 #include <QDialog>
 #include <functional>
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -38,6 +42,15 @@ public:
     QString Name() const;
     QString Url() const;
 
+    // Fills the fields with an item's name and address (the name is left out in UrlOnly mode).
+    void SetItem(std::string name, std::string url);
+    // What OK confirms, as bytes: the item's own where the field shows them unchanged.
+    std::string NameBytes() const;
+    std::string UrlBytes() const;
+    // Whether the field differs from what SetItem put into it (always, without an item).
+    bool NameChanged() const;
+    bool UrlChanged() const;
+
     // Read-only lines below the URL: how often the address was seen and where first.
     void ShowTally(const QString& count, const QString& firstSeen);
 
@@ -56,6 +69,12 @@ private:
     QLineEdit* m_nameEdit = nullptr;
     QLineEdit* m_urlEdit = nullptr;
     AcceptCheck m_acceptCheck;
+    // The item SetItem filled the fields with, as shown and as its bytes.
+    bool m_fromItem = false;
+    QString m_shownName;
+    QString m_shownUrl;
+    std::string m_nameBytes;
+    std::string m_urlBytes;
 };
 
 } // namespace harvix

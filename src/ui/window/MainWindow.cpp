@@ -808,19 +808,20 @@ void MainWindow::editSelected(const QPoint& topLeft)
         return;
     const ListItem& item = view.Model().Item(row);
     const bool named = m_lists->Named();
-    PropertyBox box(this, named ? PropertyMode::NameAndUrl : PropertyMode::UrlOnly,
-                    named ? ToDisplay(item.caption) : QString(), ToDisplay(m_lists->UrlOf(item)),
+    PropertyBox box(this, named ? PropertyMode::NameAndUrl : PropertyMode::UrlOnly, {}, {},
                     m_dialogs.get());
+    box.SetItem(item.caption, m_lists->UrlOf(item));
     // Beside the columns, so that with them off the box keeps its first layout.
     if (item.HasTally() && m_ui.tallyAction->isChecked()) {
         const UrlListModel& model = view.Model();
         box.ShowTally(model.CountText(item), model.FirstSeenText(item));
     }
     box.move(topLeft);
-    if (box.exec() != QDialog::Accepted)
+    // OK without an edit changes nothing, not even the list's order.
+    if (box.exec() != QDialog::Accepted || (!box.NameChanged() && !box.UrlChanged()))
         return;
     m_lists->EditItem(&view == m_ui.saveList ? UrlLists::Which::Save : UrlLists::Which::Found, row,
-                      ToBytes(box.Name()), ToBytes(box.Url()));
+                      box.NameBytes(), box.UrlBytes());
 }
 
 void MainWindow::createShortcut()

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 
 using namespace harvix;
@@ -466,6 +468,119 @@ private slots:
         else
             qputenv("XDG_CONFIG_HOME", oldConfig);
         QCOMPARE(QString::fromStdString(folder), desktop);
+    }
+
+    // OK on the box as it opened gives the item back as it was: an address longer than a line
+    // edit's usual limit, and bytes the field cannot show, keep every byte, the count and the
+    // first place; only what is typed changes.
+    void okWithoutAnEditKeepsTheItem_data()
+    {
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("savePage");
+        const QByteArray longAddress = "http://long.example/" + QByteArray(100000, 'a');
+        const QByteArray latin1 = "http://caf\xE9.example/men\xFC";
+        for (const auto& [name, address] :
+             {std::pair{"100 KB", longAddress}, std::pair{"Latin-1", latin1}}) {
+            QTest::addRow("%s, Found list", name) << address << "opsShortCut" << false;
+            QTest::addRow("%s, Save list", name) << address << "opsShortCut" << true;
+            QTest::addRow("%s, TextFile", name) << address << "opsText" << false;
+        }
+    }
+
+    void okWithoutAnEditKeepsTheItem()
+    {
+        QFETCH(QByteArray, address);
+        QFETCH(QString, style);
+        QFETCH(bool, savePage);
+        MainFixture f;
+        MainWindow& form = f.Open();
+        form.show();
+        Child<QAction>(form, "OptFullUrls")->trigger();
+        Child<QAction>(form, "OptCountOrigin")->trigger();
+        QVERIFY(
+            f.Read(form, f.Write("a.log", "x\nhttp://first/\n" + address + "\n" + address + "\n")));
+        Child<QAction>(form, style)->trigger();
+        Choose(form, "ItemAll");
+        if (savePage)
+            Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
+        UrlListModel& model = savePage ? form.Lists().Save() : form.Lists().Found();
+        UrlListView* view = Child<UrlListView>(form, savePage ? "SaveListView" : "ListView");
+        Select(view, 1);
+        view->setFocus();
+        const ListItem before = model.Item(1);
+        QCOMPARE(QByteArray::fromStdString(form.Lists().UrlOf(before)), address);
+        QCOMPARE(int(before.count), 2);
+
+        const auto enter = [&] {
+            if (savePage)
+                Choose(form, "ItemProperty");
+            else
+                QTest::keyClick(view, Qt::Key_Return);
+        };
+        QVERIFY(AnswerBox(enter, [&](PropertyBox& box) {
+            QTest::keyClick(Child<QLineEdit>(box, "URLEdit"), Qt::Key_Return);
+        }));
+        const ListItem after = model.Item(1);
+        QCOMPARE(QByteArray::fromStdString(after.caption),
+                 QByteArray::fromStdString(before.caption));
+        QCOMPARE(QByteArray::fromStdString(after.subItem),
+                 QByteArray::fromStdString(before.subItem));
+        QCOMPARE(int(after.count), 2);
+        QCOMPARE(int(after.line), int(before.line));
+        QCOMPARE(int(after.source), int(before.source));
+
+        // Typed at its end, the whole address is kept with what was typed; the name field,
+        // left alone, keeps its bytes.
+        QVERIFY(AnswerBox(enter, [&](PropertyBox& box) {
+            QLineEdit* url = Child<QLineEdit>(box, "URLEdit");
+            url->setFocus();
+            QTest::keyClick(url, Qt::Key_End);
+            QTest::keyClicks(url, "/x");
+            QTest::keyClick(url, Qt::Key_Return);
+        }));
+        const ListItem typed = model.Item(1);
+        const QByteArray url = QByteArray::fromStdString(form.Lists().UrlOf(typed));
+        // A byte the field shows as a stand-in is what the user edited around.
+        if (QString::fromUtf8(address).toUtf8() == address)
+            QCOMPARE(url, address + "/x");
+        else
+            QVERIFY(url.endsWith("/x"));
+        if (style == "opsShortCut")
+            QCOMPARE(QByteArray::fromStdString(typed.caption), QByteArray("URL 2"));
+        QVERIFY(f.log.errors.isEmpty());
+    }
+
+    // A name of bytes the field cannot show goes back as it was when only the address is
+    // edited, and the file saved bears it.
+    void untouchedNameKeepsItsBytesInTheSavedFile()
+    {
+        MainFixture f;
+        MainWindow& form = OpenWithTwoItems(f);
+        Choose(form, "ItemAll");
+        Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
+        UrlListView* view = Child<UrlListView>(form, "SaveListView");
+        form.Lists().EditItem(UrlLists::Which::Save, 0, "caf\xE9", "http://a/");
+        Select(view, 0);
+        QVERIFY(AnswerBox([&] { Choose(form, "ItemProperty"); },
+                          [&](PropertyBox& box) {
+                              QLineEdit* url = Child<QLineEdit>(box, "URLEdit");
+                              url->setFocus();
+                              QTest::keyClick(url, Qt::Key_End);
+                              QTest::keyClicks(url, "x");
+                              QTest::keyClick(url, Qt::Key_Return);
+                          }));
+        QCOMPARE(QByteArray::fromStdString(form.Lists().Save().Item(0).caption),
+                 QByteArray("caf\xE9"));
+        QDir(f.dir.path()).mkdir("out");
+        Child<QLineEdit>(form, "Edit2")->setText(f.Path("out"));
+        Choose(form, "FileSave");
+        const std::string saved = f.Path("out").toStdString() + "/caf\xE9.url";
+        std::ifstream file(saved, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+        std::remove(saved.c_str()); // the temporary folder cannot name it
+        QCOMPARE(QByteArray::fromStdString(bytes),
+                 QByteArray("[InternetShortcut]\r\nURL=http://a/x\r\n"));
     }
 
     void renamedFoundItemIsRenumberedByTheNextExtraction()
