@@ -83,11 +83,36 @@ void FilterBar::ShowValid(bool valid)
     if (valid == m_valid)
         return;
     m_valid = valid;
-    QPalette palette = m_field->palette();
-    palette.setColor(QPalette::Base,
-                     valid ? QPalette().color(QPalette::Base) : QColor(255, 200, 200));
-    m_field->setPalette(palette);
+    TintField();
     m_field->setToolTip(valid ? QString() : tr("Not a valid regular expression"));
+}
+
+void FilterBar::TintField()
+{
+    // An empty palette gives the field back the one it inherits, and it follows a change of
+    // theme again.
+    if (m_valid) {
+        m_field->setPalette(QPalette());
+        return;
+    }
+    // Red mixed into the field's own background: the light pink of a light theme, a dark red
+    // under a dark one, so the text in its own colour stays readable on either.
+    QPalette tinted = palette();
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor base = tinted.color(group, QPalette::Base);
+        const auto mix = [](int from, int to) { return from + (to - from) * 55 / 255; };
+        tinted.setColor(group, QPalette::Base,
+                        QColor(mix(base.red(), 255), mix(base.green(), 0), mix(base.blue(), 0)));
+    }
+    m_field->setPalette(tinted);
+}
+
+void FilterBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_valid)
+        TintField();
 }
 
 bool FilterBar::eventFilter(QObject* watched, QEvent* event)

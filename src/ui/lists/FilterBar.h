@@ -2,7 +2,7 @@
 
 // The filter field above a list: what the user types narrows the list at once. It checks a
 // regular expression itself, so a list only ever gets a filter it can use: an invalid one
-// turns the field red and changes nothing. Esc or its close button clears it and hides it.
+// tints the field red and changes nothing. Esc or its close button clears it and hides it.
 
 #include <QWidget>
 
@@ -39,10 +39,13 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void Apply();
     void ShowValid(bool valid);
+    // The field's background: its own, or tinted red while the expression is invalid.
+    void TintField();
 
     QLineEdit* m_field;
     QCheckBox* m_regex;
