@@ -1,6 +1,8 @@
 #include "core/extract/UrlScanner.h"
 
 #include "core/extract/UrlCleaner.h"
+#include "core/scan/ScalarScan.h"
+#include "core/scan/ScanKernel.h"
 
 #include <algorithm>
 #include <array>
@@ -9,123 +11,10 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace harvix {
 namespace {
 
 constexpr std::string_view kScheme = "http://";
-
-constexpr std::array<bool, 256> MakeUrlTable()
-{
-    std::array<bool, 256> table{};
-    auto range = [&](int from, int to) {
-        for (int c = from; c <= to; ++c)
-            table[static_cast<std::size_t>(c)] = true;
-    };
-    range(0x24, 0x26); // $ % &
-    range(0x2D, 0x3A); // - . / 0-9 :
-    range(0x3D, 0x3D); // =
-    range(0x3F, 0x3F); // ?
-    range(0x41, 0x5A); // A-Z
-    range(0x5F, 0x5F); // _
-    range(0x61, 0x7A); // a-z
-    range(0x7C, 0x7C); // |
-    range(0x7E, 0x7E); // ~
-    return table;
-}
-
-constexpr std::array<bool, 256> kUrlTable = MakeUrlTable();
-
-// Full addresses: every byte but white space, control bytes and the few that RFC 3986 leaves
-// out of an address, which is the same as its characters plus every byte of 0x80 or above.
-constexpr std::array<bool, 256> MakeFullUrlTable()
-{
-    std::array<bool, 256> table{};
-    for (int c = 0x21; c <= 0xFF; ++c)
-        table[static_cast<std::size_t>(c)] = c != 0x7F;
-    for (const char c : std::string_view("\"<>\\^`{|}"))
-        table[static_cast<unsigned char>(c)] = false;
-    return table;
-}
-
-constexpr std::array<bool, 256> kFullUrlTable = MakeFullUrlTable();
-
-inline bool UrlByte(char c)
-{
-    return kUrlTable[static_cast<unsigned char>(c)];
-}
-
-#if defined(__SSE2__)
-// Bytes of `v` that lie in [lo, hi], as unsigned numbers.
-inline __m128i InRange(__m128i v, char lo, char hi)
-{
-    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(lo));
-    return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
-}
-
-// The address bytes among 16, as a bit mask: the set is a few ranges and single bytes, and
-// setting bit 5 folds A-Z onto a-z (nothing else lands there).
-inline unsigned UrlByteMask(__m128i v)
-{
-    const __m128i letters = InRange(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
-    const __m128i ranges = _mm_or_si128(InRange(v, 0x24, 0x26), InRange(v, 0x2D, 0x3A));
-    const __m128i singles = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')), _mm_cmpeq_epi8(v, _mm_set1_epi8('?'))),
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')),
-                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('~')))));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(letters, _mm_or_si128(ranges, singles))));
-}
-#endif
-
-#if defined(__SSE2__)
-// The bytes among 16 that end a full address, as a bit mask.
-inline unsigned FullStopMask(__m128i v)
-{
-    const auto is = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x20)), v);
-    const __m128i a = _mm_or_si128(_mm_or_si128(low, is(0x7F)), _mm_or_si128(is('"'), is('<')));
-    const __m128i b = _mm_or_si128(_mm_or_si128(is('>'), is('\\')), _mm_or_si128(is('^'), is('`')));
-    const __m128i c = _mm_or_si128(_mm_or_si128(is('{'), is('|')), is('}'));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), c)));
-}
-#endif
-
-const char* FullUrlEnd(const char* p, const char* end)
-{
-#if defined(__SSE2__)
-    while (end - p >= 16) {
-        const unsigned stops = FullStopMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-        if (stops != 0)
-            return p + __builtin_ctz(stops);
-        p += 16;
-    }
-#endif
-    while (p != end && kFullUrlTable[static_cast<unsigned char>(*p)])
-        ++p;
-    return p;
-}
-
-const char* UrlEnd(const char* p, const char* end)
-{
-#if defined(__SSE2__)
-    while (end - p >= 16) {
-        const unsigned outside =
-            ~UrlByteMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) & 0xFFFFu;
-        if (outside != 0)
-            return p + __builtin_ctz(outside);
-        p += 16;
-    }
-#endif
-    while (p != end && UrlByte(*p))
-        ++p;
-    return p;
-}
-
 constexpr std::string_view kHttps = "https://";
 
 // The schemes of full addresses, in lower case: any case matches, and JSON's escaped slashes.
@@ -223,78 +112,34 @@ std::size_t LongestScheme(const UrlRules& rules)
     return rules.https ? kHttps.size() : kScheme.size();
 }
 
-// First scheme in [p, end), or end; its length goes to `length`. The SSE2 paths test two bytes
-// of the scheme 16 positions at a time and check the rest only for those candidates, which
-// keeps the scan close to memory speed on text that is full of 'h' and '/'. "http://" is
-// pinned by its 'h' and last '/'; with https on, or for full addresses, by the 'h' (in either
-// case) and the ':' after "http" or "https", which passes over the "HTTP/1.1" of every
-// request line.
-const char* FindScheme(const char* p, const char* end, const UrlRules& rules, std::size_t& length,
-                       bool& escaped)
+// First scheme in [p, end), or end; its length goes to `length`. The kernel finds candidates by
+// two bytes of the scheme and only those are checked, which keeps the scan close to memory
+// speed on text that is full of 'h' and '/'. "http://" is pinned by its 'h' and last '/'; with
+// https on, or for full addresses, by the 'h' (in either case) and the ':' after "http" or
+// "https", which passes over the "HTTP/1.1" of every request line.
+const char* FindScheme(const ScanKernel& kernel, const char* p, const char* end,
+                       const UrlRules& rules, std::size_t& length, bool& escaped)
 {
-    const bool byColon = rules.https || rules.full;
-#if defined(__SSE2__)
-    const __m128i fold = _mm_set1_epi8(rules.full ? 0x20 : 0);
-    const __m128i first = _mm_set1_epi8('h');
-    const std::size_t second = byColon ? 4 : kScheme.size() - 1;
-    const __m128i secondByte = _mm_set1_epi8(byColon ? ':' : '/');
-    const __m128i colon = _mm_set1_epi8(':');
-    const std::size_t longest = LongestScheme(rules);
-    while (end - p >= static_cast<std::ptrdiff_t>(16 + longest - 1)) {
-        const __m128i a = _mm_cmpeq_epi8(
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold), first);
-        __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + second)),
-                                   secondByte);
-        if (rules.https)
-            b = _mm_or_si128(
-                b, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 5)), colon));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(a, b)));
-        while (mask != 0) {
-            const int bit = __builtin_ctz(mask);
-            length = SchemeAt(p + bit, end, rules, escaped);
-            if (length != 0)
-                return p + bit;
-            mask &= mask - 1;
+    SchemeMark mark;
+    if (rules.https || rules.full) {
+        mark.fold = rules.full ? 0x20 : 0;
+        mark.secondAt = 4;
+        mark.second = ':';
+        if (rules.https) {
+            mark.thirdAt = 5;
+            mark.third = ':';
         }
-        p += 16;
     }
-#endif
     while (p != end) {
-        const char* h =
-            static_cast<const char*>(std::memchr(p, 'h', static_cast<std::size_t>(end - p)));
-        if (rules.full) {
-            const void* upper = std::memchr(p, 'H', static_cast<std::size_t>((h ? h : end) - p));
-            if (upper != nullptr)
-                h = static_cast<const char*>(upper);
-        }
-        if (h == nullptr)
-            return end;
-        p = h;
+        p = kernel.findMark(p, end, mark);
+        if (p == end)
+            break;
         length = SchemeAt(p, end, rules, escaped);
         if (length != 0)
             return p;
         ++p;
     }
     return end;
-}
-
-const char* FindLineEnd(const char* p, const char* end)
-{
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(a, lf)));
-        if (mask != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
-    }
-#endif
-    while (p != end && *p != '\r' && *p != '\n')
-        ++p;
-    return p;
 }
 
 // Length of the longest end of [p, end) that starts a scheme without completing it. Every
@@ -329,63 +174,21 @@ int MatchEscape(const char* p, std::size_t size)
     return kEscapedSlash.starts_with(seen) || kEscapedAmpersand.starts_with(seen) ? 1 : 0;
 }
 
-// Line ends in [p, end): every CR and every LF, less each LF that follows a CR. `afterCr`
-// carries a CR at the end of one piece over to the next. The processor's own population count
-// is taken where it has one: the baseline instruction set has none, and a library call for each
-// block took about a quarter of the counting.
-#if defined(__x86_64__) && !defined(__POPCNT__)
-[[gnu::target_clones("popcnt", "default")]]
-#endif
-std::uint64_t
-CountLineEnds(const char* p, const char* end, bool& afterCr)
-{
-    std::uint64_t count = 0;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    unsigned carry = afterCr ? 1u : 0u;
-    while (end - p >= 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, cr)));
-        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, lf)));
-        if ((crs | lfs) != 0) {
-            const unsigned pairs = lfs & ((crs << 1) | carry);
-            count += static_cast<std::uint64_t>(__builtin_popcount(crs) + __builtin_popcount(lfs) -
-                                                __builtin_popcount(pairs));
-        }
-        carry = (crs >> 15) & 1u;
-        p += 16;
-    }
-    afterCr = carry != 0;
-#endif
-    for (; p != end; ++p) {
-        if (*p == '\n') {
-            if (!afterCr)
-                ++count;
-            afterCr = false;
-        } else {
-            afterCr = *p == '\r';
-            count += afterCr ? 1 : 0;
-        }
-    }
-    return count;
-}
-
 } // namespace
 
 bool IsUrlByte(unsigned char byte)
 {
-    return kUrlTable[byte];
+    return scalar::kUrlTable[byte];
 }
 
 bool IsFullUrlByte(unsigned char byte)
 {
-    return kFullUrlTable[byte];
+    return scalar::kFullUrlTable[byte];
 }
 
 std::string_view TakeUrl(std::string_view text)
 {
-    const char* end = UrlEnd(text.data(), text.data() + text.size());
+    const char* end = ActiveScanKernel().urlEnd(text.data(), text.data() + text.size());
     return text.substr(0, static_cast<std::size_t>(end - text.data()));
 }
 
@@ -445,7 +248,8 @@ std::string_view FindUrlInLine(std::string_view line, bool https)
     std::size_t length = 0;
     bool escaped = false;
     const char* end = line.data() + line.size();
-    const char* hit = FindScheme(line.data(), end, UrlRules{https}, length, escaped);
+    const char* hit =
+        FindScheme(ActiveScanKernel(), line.data(), end, UrlRules{https}, length, escaped);
     return hit == end ? std::string_view{}
                       : TakeUrl(line.substr(static_cast<std::size_t>(hit - line.data())));
 }
@@ -455,13 +259,14 @@ UrlScanner::UrlScanner(Sink sink, bool https) : UrlScanner(std::move(sink), UrlR
 UrlScanner::UrlScanner(LineSink sink, bool https) : UrlScanner(std::move(sink), UrlRules{https}) {}
 
 UrlScanner::UrlScanner(Sink sink, const UrlRules& rules)
-    : m_sink(std::move(sink)), m_https(rules.https), m_full(rules.full), m_clean(rules.clean)
+    : m_sink(std::move(sink)), m_kernel(ActiveScanKernel()), m_https(rules.https),
+      m_full(rules.full), m_clean(rules.clean)
 {
 }
 
 UrlScanner::UrlScanner(LineSink sink, const UrlRules& rules)
-    : m_lineSink(std::move(sink)), m_https(rules.https), m_full(rules.full), m_clean(rules.clean),
-      m_countLines(true)
+    : m_lineSink(std::move(sink)), m_kernel(ActiveScanKernel()), m_https(rules.https),
+      m_full(rules.full), m_clean(rules.clean), m_countLines(true)
 {
 }
 
@@ -584,7 +389,7 @@ void UrlScanner::Emit(std::string_view url)
 
 void UrlScanner::CountLinesTo(const char* p)
 {
-    m_lineEnds += CountLineEnds(m_countedTo, p, m_afterCr);
+    m_lineEnds += m_kernel.countLineEnds(m_countedTo, p, m_afterCr);
     m_countedTo = p;
 }
 
@@ -643,7 +448,7 @@ const char* UrlScanner::Search(const char* p, const char* end)
     }
     std::size_t length = 0;
     bool escaped = false;
-    const char* hit = FindScheme(p, end, rules, length, escaped);
+    const char* hit = FindScheme(m_kernel, p, end, rules, length, escaped);
     if (hit == end) {
         m_partialSize = PartialSchemeAtEnd(p, end, rules);
         std::memcpy(m_partial.data(), end - m_partialSize, m_partialSize);
@@ -671,7 +476,8 @@ const char* UrlScanner::StartUrl(const char* hit, std::size_t length, bool escap
         return hit + length;
     }
     m_schemeSize = length;
-    const char* urlEnd = m_full ? FullUrlEnd(hit + length, end) : UrlEnd(hit + length, end);
+    const char* urlEnd =
+        m_full ? m_kernel.fullUrlEnd(hit + length, end) : m_kernel.urlEnd(hit + length, end);
     if (urlEnd == end) {
         m_url.Assign(hit, end);
         m_mode = Mode::InUrl;
@@ -704,7 +510,7 @@ const char* UrlScanner::ContinueUrl(const char* p, const char* end)
             if (m_escapeSize > 0)
                 return end;
         }
-        const char* urlEnd = m_full ? FullUrlEnd(p, end) : UrlEnd(p, end);
+        const char* urlEnd = m_full ? m_kernel.fullUrlEnd(p, end) : m_kernel.urlEnd(p, end);
         m_url.Append(p, urlEnd);
         if (urlEnd == end)
             return end;
@@ -735,7 +541,7 @@ const char* UrlScanner::EndUrl(std::string_view url, const char* resumeAt)
 
 const char* UrlScanner::SkipLine(const char* p, const char* end)
 {
-    const char* lineEnd = FindLineEnd(p, end);
+    const char* lineEnd = m_kernel.lineEnd(p, end);
     if (lineEnd == end)
         return end;
     // CR LF is one line end, but an empty line in between would add nothing either way.

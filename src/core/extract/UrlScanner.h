@@ -22,6 +22,8 @@
 
 namespace harvix {
 
+struct ScanKernel;
+
 // True for the bytes that may continue an address.
 bool IsUrlByte(unsigned char byte);
 
@@ -107,6 +109,7 @@ private:
     Sink m_sink;
     LineSink m_lineSink;
     Adopter m_adopter;
+    const ScanKernel& m_kernel; // the byte searches, for this processor
     bool m_https = false;
     bool m_full = false;
     bool m_clean = false;

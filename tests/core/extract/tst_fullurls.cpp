@@ -6,6 +6,7 @@
 #include "core/extract/UrlScanner.h"
 #include "support/ChunkedScan.h"
 #include "support/FullUrlModel.h"
+#include "support/KernelUnderTest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,6 +55,8 @@ class TestFullUrls : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { HARVIX_SKIP_UNLESS_KERNEL_RUNS(); }
+
     // Every row runs without and with https; `expected` holds for both unless the row gives
     // `withHttps`.
     void boundaries_data()
@@ -163,6 +166,10 @@ private slots:
                     QCOMPARE(got, Distinct(want));
                 }
             }
+            // Again behind a long run of text, so that the kernels' wide steps meet each case.
+            const QByteArray padded = QByteArray(150, 'x') + input;
+            for (const std::size_t chunk : {1, 64, 4096})
+                QCOMPARE(Scan(padded, chunk, {https, true}, true), Model(padded, https, true));
         }
     }
 
@@ -187,6 +194,9 @@ private slots:
             for (const bool https : {false, true}) {
                 const QStringList expected = Model(input, https, true);
                 for (std::size_t chunk = 1; chunk <= 11; ++chunk)
+                    QCOMPARE(Scan(input, chunk, {https, true}, true), expected);
+                // Chunks of several of the kernels' steps, so that their wide loops run too.
+                for (const std::size_t chunk : {31, 64, 65, 200, 4096})
                     QCOMPARE(Scan(input, chunk, {https, true}, true), expected);
             }
         }

@@ -6,6 +6,7 @@
 #include "core/extract/UrlCollector.h"
 #include "core/extract/UrlScanner.h"
 #include "support/ChunkedScan.h"
+#include "support/KernelUnderTest.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -51,6 +52,8 @@ class TestUrlScanner : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { HARVIX_SKIP_UNLESS_KERNEL_RUNS(); }
+
     // Every row runs with the "http://" rule and with https on; `expected` holds for both
     // unless the row gives `withHttps`.
     void byteRules_data()
@@ -127,6 +130,10 @@ private slots:
                 QCOMPARE(Scan(input, chunk, https), want);
                 QCOMPARE(Scan(input, chunk, https, true), wantLines);
             }
+            // Again behind a long run of text, so that the kernels' wide steps meet each case.
+            const QByteArray padded = QByteArray(150, 'x') + input;
+            for (const std::size_t chunk : {1, 64, 4096})
+                QCOMPARE(Scan(padded, chunk, https, true), Reference(padded, https, true));
         }
     }
 
@@ -151,6 +158,9 @@ private slots:
             for (const bool https : {false, true}) {
                 const QStringList expected = Reference(input, https, true);
                 for (std::size_t chunk = 1; chunk <= 9; ++chunk)
+                    QCOMPARE(Scan(input, chunk, https, true), expected);
+                // Chunks of several of the kernels' steps, so that their wide loops run too.
+                for (const std::size_t chunk : {31, 64, 65, 200, 4096})
                     QCOMPARE(Scan(input, chunk, https, true), expected);
             }
         }

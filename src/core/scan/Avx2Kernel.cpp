@@ -1,0 +1,162 @@
+// Thirty-two bytes a step, sixty-four in the search that runs over most of the text; the sets of
+// address bytes are looked up by nibble with the byte shuffle.
+
+#include "core/scan/Kernels.h"
+#include "core/scan/ScalarScan.h"
+
+#include <algorithm>
+#include <immintrin.h>
+
+#define HARVIX_AVX2_TARGET gnu::target("avx2,bmi,bmi2,popcnt")
+#define HARVIX_AVX2 [[HARVIX_AVX2_TARGET, gnu::always_inline]] inline
+
+namespace harvix::kernels {
+namespace {
+
+HARVIX_AVX2 __m256i Load(const char* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+HARVIX_AVX2 std::uint32_t Mask(__m256i v)
+{
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+}
+
+HARVIX_AVX2 __m256i Is(__m256i v, char c)
+{
+    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
+}
+
+HARVIX_AVX2 __m256i Table(const std::array<std::uint8_t, 16>& table)
+{
+    return _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+// The bytes of `v` in the set whose low-nibble table is `low`, as a bit mask: bytes of 0x80 and
+// above are in none (the shuffle gives 0 for them).
+HARVIX_AVX2 std::uint32_t InSet(__m256i v, __m256i low, __m256i high)
+{
+    const __m256i highNibble = _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+    const __m256i both =
+        _mm256_and_si256(_mm256_shuffle_epi8(low, v), _mm256_shuffle_epi8(high, highNibble));
+    return ~Mask(_mm256_cmpeq_epi8(both, _mm256_setzero_si256()));
+}
+
+// The candidates among the 32 places from `q`.
+template <bool kFold, bool kThird>
+HARVIX_AVX2 __m256i Marks(const char* q, const SchemeMark& mark, __m256i fold, __m256i first,
+                          __m256i second, __m256i third)
+{
+    __m256i a = Load(q);
+    if constexpr (kFold)
+        a = _mm256_or_si256(a, fold);
+    __m256i b = _mm256_cmpeq_epi8(Load(q + mark.secondAt), second);
+    if constexpr (kThird)
+        b = _mm256_or_si256(b, _mm256_cmpeq_epi8(Load(q + mark.thirdAt), third));
+    return _mm256_and_si256(_mm256_cmpeq_epi8(a, first), b);
+}
+
+template <bool kFold, bool kThird>
+[[HARVIX_AVX2_TARGET]] const char* FindMarkWith(const char* p, const char* end,
+                                                const SchemeMark& mark)
+{
+    const __m256i fold = _mm256_set1_epi8(mark.fold);
+    const __m256i first = _mm256_set1_epi8(mark.first);
+    const __m256i second = _mm256_set1_epi8(mark.second);
+    const __m256i third = _mm256_set1_epi8(mark.third);
+    const auto reach = static_cast<std::ptrdiff_t>(std::max(mark.secondAt, mark.thirdAt));
+    while (end - p >= 64 + reach) {
+        const __m256i x = Marks<kFold, kThird>(p, mark, fold, first, second, third);
+        const __m256i y = Marks<kFold, kThird>(p + 32, mark, fold, first, second, third);
+        if (!_mm256_testz_si256(_mm256_or_si256(x, y), _mm256_set1_epi8(-1))) {
+            const std::uint64_t mask = Mask(x) | std::uint64_t{Mask(y)} << 32;
+            return p + __builtin_ctzll(mask);
+        }
+        p += 64;
+    }
+    while (end - p >= 32 + reach) {
+        if (const std::uint32_t mask =
+                Mask(Marks<kFold, kThird>(p, mark, fold, first, second, third)))
+            return p + __builtin_ctz(mask);
+        p += 32;
+    }
+    return scalar::FindMark(p, end, mark);
+}
+
+const char* FindMark(const char* p, const char* end, const SchemeMark& mark)
+{
+    if (mark.fold != 0)
+        return mark.thirdAt != 0 ? FindMarkWith<true, true>(p, end, mark)
+                                 : FindMarkWith<true, false>(p, end, mark);
+    return mark.thirdAt != 0 ? FindMarkWith<false, true>(p, end, mark)
+                             : FindMarkWith<false, false>(p, end, mark);
+}
+
+[[HARVIX_AVX2_TARGET]] const char* UrlEnd(const char* p, const char* end)
+{
+    const __m256i low = Table(scalar::kUrlLow);
+    const __m256i high = Table(scalar::kHighBit);
+    while (end - p >= 32) {
+        if (const std::uint32_t outside = ~InSet(Load(p), low, high))
+            return p + __builtin_ctz(outside);
+        p += 32;
+    }
+    return scalar::UrlEnd(p, end);
+}
+
+[[HARVIX_AVX2_TARGET]] const char* FullUrlEnd(const char* p, const char* end)
+{
+    const __m256i low = Table(scalar::kFullStopLow);
+    const __m256i high = Table(scalar::kHighBit);
+    while (end - p >= 32) {
+        if (const std::uint32_t stops = InSet(Load(p), low, high))
+            return p + __builtin_ctz(stops);
+        p += 32;
+    }
+    return scalar::FullUrlEnd(p, end);
+}
+
+[[HARVIX_AVX2_TARGET]] const char* LineEnd(const char* p, const char* end)
+{
+    while (end - p >= 32) {
+        const __m256i a = Load(p);
+        if (const std::uint32_t mask = Mask(_mm256_or_si256(Is(a, '\r'), Is(a, '\n'))))
+            return p + __builtin_ctz(mask);
+        p += 32;
+    }
+    return scalar::LineEnd(p, end);
+}
+
+[[HARVIX_AVX2_TARGET]] std::uint64_t CountLineEnds(const char* p, const char* end, bool& afterCr)
+{
+    std::uint64_t count = 0;
+    std::uint64_t carry = afterCr ? 1u : 0u;
+    while (end - p >= 64) {
+        const __m256i a = Load(p);
+        const __m256i b = Load(p + 32);
+        const std::uint64_t crs = Mask(Is(a, '\r')) | std::uint64_t{Mask(Is(b, '\r'))} << 32;
+        const std::uint64_t lfs = Mask(Is(a, '\n')) | std::uint64_t{Mask(Is(b, '\n'))} << 32;
+        const std::uint64_t pairs = lfs & ((crs << 1) | carry);
+        count += static_cast<std::uint64_t>(__builtin_popcountll(crs) + __builtin_popcountll(lfs) -
+                                            __builtin_popcountll(pairs));
+        carry = crs >> 63;
+        p += 64;
+    }
+    afterCr = carry != 0;
+    return count + scalar::CountLineEnds(p, end, afterCr);
+}
+
+bool Supported()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+
+} // namespace
+
+const ScanKernel kAvx2{"avx2", Supported, FindMark, UrlEnd, FullUrlEnd, LineEnd, CountLineEnds};
+
+} // namespace harvix::kernels

@@ -1,0 +1,151 @@
+// Sixty-four bytes a step, 128 in the search that runs over most of the text: byte compares give
+// bit masks directly, and the second mark is compared only where the first holds.
+
+#include "core/scan/Kernels.h"
+#include "core/scan/ScalarScan.h"
+
+#include <algorithm>
+#include <immintrin.h>
+
+#define HARVIX_AVX512_TARGET gnu::target("avx512f,avx512bw,bmi,bmi2,popcnt")
+#define HARVIX_AVX512 [[HARVIX_AVX512_TARGET, gnu::always_inline]] inline
+
+namespace harvix::kernels {
+namespace {
+
+HARVIX_AVX512 __m512i Load(const char* p)
+{
+    return _mm512_loadu_si512(p);
+}
+
+HARVIX_AVX512 __m512i Table(const std::array<std::uint8_t, 16>& table)
+{
+    return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+// The bytes of `v` in the set whose low-nibble table is `low`: bytes of 0x80 and above are in
+// none (the shuffle gives 0 for them).
+HARVIX_AVX512 __mmask64 InSet(__m512i v, __m512i low, __m512i high)
+{
+    const __m512i highNibble = _mm512_and_si512(_mm512_srli_epi16(v, 4), _mm512_set1_epi8(0x0F));
+    return _mm512_test_epi8_mask(_mm512_shuffle_epi8(low, v),
+                                 _mm512_shuffle_epi8(high, highNibble));
+}
+
+template <bool kFold, bool kThird>
+HARVIX_AVX512 __mmask64 Marks(const char* q, const SchemeMark& mark, __m512i fold, __m512i first,
+                              __m512i second, __m512i third)
+{
+    __m512i a = Load(q);
+    if constexpr (kFold)
+        a = _mm512_or_si512(a, fold);
+    const __mmask64 firsts = _mm512_cmpeq_epi8_mask(a, first);
+    __mmask64 marks = _mm512_mask_cmpeq_epi8_mask(firsts, Load(q + mark.secondAt), second);
+    if constexpr (kThird)
+        marks |= _mm512_mask_cmpeq_epi8_mask(firsts, Load(q + mark.thirdAt), third);
+    return marks;
+}
+
+template <bool kFold, bool kThird>
+[[HARVIX_AVX512_TARGET]] const char* FindMarkWith(const char* p, const char* end,
+                                                  const SchemeMark& mark)
+{
+    const __m512i fold = _mm512_set1_epi8(mark.fold);
+    const __m512i first = _mm512_set1_epi8(mark.first);
+    const __m512i second = _mm512_set1_epi8(mark.second);
+    const __m512i third = _mm512_set1_epi8(mark.third);
+    const auto reach = static_cast<std::ptrdiff_t>(std::max(mark.secondAt, mark.thirdAt));
+    while (end - p >= 128 + reach) {
+        const __mmask64 x = Marks<kFold, kThird>(p, mark, fold, first, second, third);
+        const __mmask64 y = Marks<kFold, kThird>(p + 64, mark, fold, first, second, third);
+        if ((x | y) != 0)
+            return x != 0 ? p + __builtin_ctzll(x) : p + 64 + __builtin_ctzll(y);
+        p += 128;
+    }
+    while (end - p >= 64 + reach) {
+        if (const __mmask64 x = Marks<kFold, kThird>(p, mark, fold, first, second, third))
+            return p + __builtin_ctzll(x);
+        p += 64;
+    }
+    return scalar::FindMark(p, end, mark);
+}
+
+const char* FindMark(const char* p, const char* end, const SchemeMark& mark)
+{
+    if (mark.fold != 0)
+        return mark.thirdAt != 0 ? FindMarkWith<true, true>(p, end, mark)
+                                 : FindMarkWith<true, false>(p, end, mark);
+    return mark.thirdAt != 0 ? FindMarkWith<false, true>(p, end, mark)
+                             : FindMarkWith<false, false>(p, end, mark);
+}
+
+[[HARVIX_AVX512_TARGET]] const char* UrlEnd(const char* p, const char* end)
+{
+    const __m512i low = Table(scalar::kUrlLow);
+    const __m512i high = Table(scalar::kHighBit);
+    while (end - p >= 64) {
+        if (const __mmask64 outside = ~InSet(Load(p), low, high))
+            return p + __builtin_ctzll(outside);
+        p += 64;
+    }
+    return scalar::UrlEnd(p, end);
+}
+
+[[HARVIX_AVX512_TARGET]] const char* FullUrlEnd(const char* p, const char* end)
+{
+    const __m512i low = Table(scalar::kFullStopLow);
+    const __m512i high = Table(scalar::kHighBit);
+    while (end - p >= 64) {
+        if (const __mmask64 stops = InSet(Load(p), low, high))
+            return p + __builtin_ctzll(stops);
+        p += 64;
+    }
+    return scalar::FullUrlEnd(p, end);
+}
+
+[[HARVIX_AVX512_TARGET]] const char* LineEnd(const char* p, const char* end)
+{
+    const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i lf = _mm512_set1_epi8('\n');
+    while (end - p >= 64) {
+        const __m512i a = Load(p);
+        if (const __mmask64 mask = _mm512_cmpeq_epi8_mask(a, cr) | _mm512_cmpeq_epi8_mask(a, lf))
+            return p + __builtin_ctzll(mask);
+        p += 64;
+    }
+    return scalar::LineEnd(p, end);
+}
+
+[[HARVIX_AVX512_TARGET]] std::uint64_t CountLineEnds(const char* p, const char* end, bool& afterCr)
+{
+    const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i lf = _mm512_set1_epi8('\n');
+    std::uint64_t count = 0;
+    std::uint64_t carry = afterCr ? 1u : 0u;
+    while (end - p >= 64) {
+        const __m512i a = Load(p);
+        const std::uint64_t crs = _mm512_cmpeq_epi8_mask(a, cr);
+        const std::uint64_t lfs = _mm512_cmpeq_epi8_mask(a, lf);
+        const std::uint64_t pairs = lfs & ((crs << 1) | carry);
+        count += static_cast<std::uint64_t>(__builtin_popcountll(crs) + __builtin_popcountll(lfs) -
+                                            __builtin_popcountll(pairs));
+        carry = crs >> 63;
+        p += 64;
+    }
+    afterCr = carry != 0;
+    return count + scalar::CountLineEnds(p, end, afterCr);
+}
+
+bool Supported()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
+}
+
+} // namespace
+
+const ScanKernel kAvx512{"avx512", Supported, FindMark, UrlEnd, FullUrlEnd, LineEnd, CountLineEnds};
+
+} // namespace harvix::kernels
