@@ -25,10 +25,13 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pull web addresses out of log files")
 set(CPACK_PACKAGE_DESCRIPTION
     "Harvix lists every web address found in log files, each once, in the
 order first seen. The addresses worth keeping are picked in its window and
-saved as Internet shortcut files into a folder, or appended to a text file.
+saved in one of four output styles: Internet shortcut files (.url) in a
+folder, lines appended to a text file, desktop link files (.desktop) that
+file managers open, or a bookmark file (HTML) that any browser imports.
 
 harvix-cli does the same work from a shell: it prints the addresses of
-files or of standard input, or writes them as the window does.")
+files or of standard input (plain, with counts and first places, as JSON
+Lines or as CSV), or writes them in any of the four output styles.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -500,13 +500,20 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("http://a/\n"));
     }
 
-    // Every option --help lists is in the manual, and the descriptions line up in one column.
+    // Every option --help lists is in the manual and in the README's table of harvix-cli's
+    // options, and the descriptions line up in one column.
     void helpLinesUpAndMatchesTheManual()
     {
         const Run run = Cli({"--help"});
         QFile manual(HARVIX_CLI_MANUAL);
         QVERIFY(manual.open(QIODevice::ReadOnly));
         const QByteArray page = manual.readAll();
+        QFile readmeFile(HARVIX_README);
+        QVERIFY(readmeFile.open(QIODevice::ReadOnly));
+        QByteArray readme = readmeFile.readAll();
+        readme = readme.mid(readme.indexOf("\n## harvix-cli\n"));
+        readme.truncate(readme.indexOf("\n## ", 1));
+        QVERIFY(readme.contains("| option | does |"));
         int column = -1;
         for (const QByteArray& line : run.out.split('\n')) {
             QVERIFY2(line.size() <= 79, line.constData());
@@ -525,6 +532,8 @@ private slots:
             const qsizetype dashes = line.indexOf("--");
             QByteArray name = line.mid(dashes, line.indexOf(' ', dashes) - dashes);
             name.truncate(name.contains('=') ? name.indexOf('=') : name.size());
+            QVERIFY2(readme.contains("\n| `" + name) || readme.contains(", `" + name + "`"),
+                     name.constData());
             QVERIFY2(page.contains(name.replace("-", "\\-")), name.constData());
         }
         QVERIFY(column > 0);

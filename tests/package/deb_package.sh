@@ -39,7 +39,19 @@ out=$build/package-test
 rm -rf "$out"
 mkdir -p "$out"
 cd "$out"
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >cpack.log 2>&1 || {
+# The package is made as the README makes it, from an optimised build with Debian's hardening
+# flags, whatever kind of build runs this test; the folder is kept, so later runs build little.
+release=$build/package-build
+cmake -S "$source" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHARVIX_BUILD_TESTS=OFF \
+    >build.log 2>&1 && cmake --build "$release" >>build.log 2>&1 || {
+    cat build.log
+    exit 1
+}
+grep -q "^HARVIX_HARDENING:BOOL=ON" "$release/CMakeCache.txt" || {
+    echo "FAILED: the package build is not hardened"
+    exit 1
+}
+cpack -G DEB --config "$release/CPackConfig.cmake" -B "$out" >cpack.log 2>&1 || {
     cat cpack.log
     exit 1
 }
@@ -85,11 +97,27 @@ for file in usr/share/man/man1/harvix.1.gz usr/share/man/man1/harvix-cli.1.gz \
     grep -q " ./$file\$" <<<"$contents" || fail "the package lacks /$file"
 done
 
-# Errors fail the test; what remains is printed for the log.
+# Installed, Harvix opens logs but does not become the opener of every text file.
+if command -v xdg-mime >/dev/null; then
+    plain=$(xdg-mime query default text/plain 2>/dev/null || true)
+    [[ $plain != *io.github.harvix.Harvix* ]] || fail "Harvix became the opener of text/plain"
+fi
+
+# The description names every output style the programs write.
+description=$(dpkg-deb -f "$deb" Description)
+for style in "Internet shortcut files (.url)" "appended to a text file" \
+    "desktop link files (.desktop)" "bookmark file (HTML)" "JSON" "CSV"; do
+    grep -qF "$style" <<<"$description" || fail "the description does not name $style"
+done
+
+# Errors fail the test, and so does any tag of a missing hardening flag (those are only
+# information, shown with --display-info); what remains is printed for the log.
 status=0
-lintian --tag-display-limit 0 --fail-on error "$deb" >lintian.log 2>&1 || status=$?
+lintian --display-info --tag-display-limit 0 --fail-on error "$deb" >lintian.log 2>&1 ||
+    status=$?
 grep -v "^running with root" lintian.log || true
 [ "$status" -eq 0 ] || fail "lintian reports errors"
+! grep -q "hardening-no-" lintian.log || fail "lintian finds a hardening flag missing"
 
 remove
 installed && fail "the package is still installed after removal"

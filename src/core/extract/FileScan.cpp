@@ -614,7 +614,7 @@ public:
     {
         if (path == "-") {
             m_fd = STDIN_FILENO;
-            m_name = "-";
+            m_name.assign(1, '-');
             return;
         }
         m_name = path;

@@ -239,7 +239,12 @@ std::string EditedBytes(const std::string& bytes, std::string_view section, std:
                 added = lineBreak;
             added += lineBreak;
         }
-        added += "[" + std::string(section) + "]" + lineBreak + keyLine + lineBreak;
+        added += '[';
+        added += section;
+        added += ']';
+        added += lineBreak;
+        added += keyLine;
+        added += lineBreak;
     }
     // At the very start of a file without a signature, a line must not begin with the
     // signature's bytes: the reader would strip them off.

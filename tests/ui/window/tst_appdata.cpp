@@ -71,6 +71,28 @@ private slots:
         QVERIFY2(!run.out.contains("error") && !run.out.contains("warning"), run.out.constData());
     }
 
+    // The entry claims log files only: claiming text/plain would make Harvix the opener of
+    // every text file on a desktop where no other is set. Each type it claims is one that
+    // shared-mime-info knows, so that file managers can tell such files.
+    void desktopEntryClaimsLogsOnly()
+    {
+        QFile entry(HARVIX_DESKTOP_FILE);
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QByteArrayList types;
+        for (const QByteArray& line : entry.readAll().split('\n')) {
+            if (line.startsWith("MimeType="))
+                types = line.mid(9).split(';');
+        }
+        QCOMPARE(types.size() > 0 ? types.takeLast() : QByteArray("none"), QByteArray());
+        QCOMPARE(types, QByteArrayList{"text/x-log"});
+        QFile known("/usr/share/mime/packages/freedesktop.org.xml");
+        if (!known.open(QIODevice::ReadOnly))
+            QSKIP("shared-mime-info is not installed");
+        const QByteArray database = known.readAll();
+        for (const QByteArray& type : types)
+            QVERIFY2(database.contains("<mime-type type=\"" + type + "\">"), type.constData());
+    }
+
     void metainfoValidates()
     {
         const QString validator = QStandardPaths::findExecutable("appstreamcli");
