@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 # xvfb, xauth, openbox, xdotool, x11-utils: the real-window tests (a virtual X display with a
 # window manager, driven and read through the window system).
 scripts/install-deps.sh clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian \
-    python3 chromium xvfb xauth openbox xdotool x11-utils parallel
+    python3 chromium xvfb xauth openbox xdotool x11-utils parallel gzip xz-utils zstd bzip2
 export QT_QPA_PLATFORM=offscreen
 cmake --preset dev
 cmake --build --preset dev

@@ -7,6 +7,7 @@
 #include <getopt.h>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace harvix {
 namespace {
@@ -143,6 +144,14 @@ std::string Conflict(const CliOptions& options)
     };
     if (options.json && options.csv)
         return both("json", "csv");
+    // Which addresses are taken is settled by the runs whose outputs are merged.
+    for (const auto& [set, name] :
+         {std::pair{options.https, "https"}, std::pair{options.fullUrls, "full-urls"},
+          std::pair{options.clean, "clean"}}) {
+        if (options.merge && set)
+            return both("merge", name) + " (give --" + name +
+                   " to the runs that write the outputs)";
+    }
     if (!options.follow)
         return {};
     // Following never ends by itself, so nothing that waits for the end can come with it.

@@ -155,6 +155,40 @@ class TestCliPipelines : public QObject
         return path;
     }
 
+    // Merges a first output whose second line is `bad`, and a good second output, printing
+    // and writing each way: nothing comes out but the message.
+    void Refused(const QByteArray& bad, const QByteArray& reason)
+    {
+        const QString first = Write("first.json", "{\"url\":\"http://a/\",\"count\":1,\"file\":"
+                                                  "\"a\",\"line\":1}\n" +
+                                                      bad +
+                                                      "{\"url\":\"http://c/\",\"count\":1,"
+                                                      "\"file\":\"a\",\"line\":3}\n");
+        const QString second = Write("second.json", "{\"url\":\"http://d/\",\"count\":1,\"file\":"
+                                                    "\"b\",\"line\":1}\n");
+        const QString expected = "harvix-cli: " + first + ": line 2 " + reason + "\n";
+        for (const QStringList& output : {QStringList{},
+                                          {"-c", "-n"},
+                                          {"--json"},
+                                          {"--csv"},
+                                          {"--append=@"},
+                                          {"--bookmarks=@"},
+                                          {"--shortcuts=#"}}) {
+            TempDir target;
+            const QString text = target.filePath("list.txt");
+            Put(text, "kept\n");
+            QStringList args = output;
+            args.replaceInStrings("@", text);
+            args.replaceInStrings("#", target.path());
+            const Run run = Cli(args + QStringList{"--merge", first, second});
+            QCOMPARE(run.out, QByteArray());
+            QCOMPARE(QString::fromLocal8Bit(run.err), expected);
+            QCOMPARE(run.status, 2);
+            QCOMPARE(Read(text), QByteArray("kept\n"));
+            QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"list.txt"});
+        }
+    }
+
 private slots:
     // The exact bytes: quotes, commas, tabs and bytes that are not UTF-8 in file names (an
     // address stops at all of them, so it carries none).
@@ -272,7 +306,9 @@ private slots:
     }
 
     // Records from any JSON writer are taken: members in any order, blanks, escapes of every
-    // kind, characters a writer did not escape, and members this version does not know.
+    // kind, characters a writer did not escape, and members this version does not know, of
+    // any kind. Each line is also read with a member of over 1 MiB in front, as a huge address
+    // makes it, which is read another way.
     void mergeReadsAnyJsonSpelling_data()
     {
         QTest::addColumn<QByteArray>("records");
@@ -280,14 +316,20 @@ private slots:
         QTest::newRow("as written") << QByteArray("{\"url\":\"http://a/\",\"count\":3,\"file\":"
                                                   "\"x.log\",\"line\":7}\n")
                                     << QByteArray("3\tx.log:7\thttp://a/\n");
-        QTest::newRow("a nested value is refused")
-            << QByteArray(" { \"line\" : 7 , \"extra\": [1], \"file\":\"x.log\",\"count\":3,"
+        QTest::newRow("nested values")
+            << QByteArray(" { \"line\" : 7 , \"extra\": [1, {\"a\": [[]], \"b\": {}}], \"file\":"
+                          "\"x.log\",\"o\":{\"url\":\"javascript:x\"},\"count\":3,"
                           "\"url\":\"http:\\/\\/a/\" }\r\n")
-            << QByteArray();
+            << QByteArray("3\tx.log:7\thttp://a/\n");
         QTest::newRow("unknown members of simple kinds")
             << QByteArray("{\"n\":null,\"t\":true,\"f\":-1.5e3,\"s\":\"\\\"\",\"line\":7,"
                           "\"file\":\"x.log\",\"count\":3,\"url\":\"http:\\/\\/a/\"}\n\n")
             << QByteArray("3\tx.log:7\thttp://a/\n");
+        QTest::newRow("bytes false and null are no flag")
+            << QByteArray("{\"url\":\"http://a/\",\"count\":1,\"file\":\"caf\xc3\xa9\","
+                          "\"line\":1,\"bytes\":false}\n{\"url\":\"http://b/\",\"count\":1,"
+                          "\"file\":\"caf\xc3\xa9\",\"line\":2,\"bytes\":null}\n")
+            << QByteArray("1\tcaf\xc3\xa9:1\thttp://a/\n1\tcaf\xc3\xa9:2\thttp://b/\n");
         QTest::newRow("bytes as characters jq writes")
             << QByteArray("{\"url\":\"http://a/\",\"count\":1,\"file\":\"caf\xc3\xa9\","
                           "\"line\":1,\"bytes\":true}\n")
@@ -306,17 +348,114 @@ private slots:
     {
         QFETCH(QByteArray, records);
         QFETCH(QByteArray, expected);
-        const Run run = Cli(QStringList{"--merge", "-c", "-n"}, {}, records);
-        if (expected.isEmpty()) {
-            // Nested values are not records of this program.
-            QCOMPARE(run.status, 2);
-            QCOMPARE(run.err, QByteArray("harvix-cli: (standard input): line 1 is not a record "
-                                         "of harvix-cli --json\n"));
-            return;
+        for (const bool huge : {false, true}) {
+            QByteArray input;
+            for (QByteArray line : records.split('\n')) {
+                const qsizetype brace = line.indexOf('{');
+                if (huge && brace >= 0)
+                    line.insert(brace + 1, "\"pad\":\"" + QByteArray(1 << 20, 'p') + "\",");
+                input += line + '\n';
+            }
+            input.chop(1);
+            const Run run = Cli(QStringList{"--merge", "-c", "-n"}, {}, input);
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(run.out, expected);
+            QCOMPARE(run.status, 0);
         }
+    }
+
+    // Inputs compressed as logs are: each format, and members of gzip one after another.
+    void mergeReadsCompressedOutputs_data()
+    {
+        QTest::addColumn<QString>("compressor");
+        QTest::newRow("gzip") << "gzip";
+        QTest::newRow("xz") << "xz";
+        QTest::newRow("zstd") << "zstd";
+        QTest::newRow("bzip2") << "bzip2";
+    }
+
+    void mergeReadsCompressedOutputs()
+    {
+        QFETCH(QString, compressor);
+        QVERIFY2(!QStandardPaths::findExecutable(compressor).isEmpty(),
+                 "scripts/test.sh installs every compressor");
+        TempDir dir;
+        QByteArray records;
+        for (int i = 1; i <= 3000; ++i)
+            records += "{\"url\":\"http://h/" + QByteArray::number(i) +
+                       "\",\"count\":2,\"file\":"
+                       "\"a.log\",\"line\":" +
+                       QByteArray::number(i) + "}\n";
+        Put(dir.filePath("part.json"), records);
+        QCOMPARE(QProcess::execute(compressor, {"-k", "-q", dir.filePath("part.json")}), 0);
+        const QString packed = QDir(dir.path()).entryList({"part.json.*"}, QDir::Files).value(0);
+        QVERIFY(!packed.isEmpty());
+        QCOMPARE(Read(dir.filePath(packed)).left(2) == records.left(2), false);
+        const Run plain = Cli({"--merge", "-c", "-n", dir.filePath("part.json")});
+        const Run run = Cli({"--merge", "-c", "-n", dir.filePath(packed)});
         QCOMPARE(run.err, QByteArray());
-        QCOMPARE(run.out, expected);
+        QCOMPARE(run.out, plain.out);
+        QCOMPARE(run.out.count('\n'), 3000);
         QCOMPARE(run.status, 0);
+        // Damage is a failure of that file, and nothing is printed.
+        QByteArray bytes = Read(dir.filePath(packed));
+        bytes.chop(4);
+        Put(dir.filePath(packed), bytes);
+        const Run cut = Cli({"--merge", dir.filePath(packed)});
+        QCOMPARE(cut.out, QByteArray());
+        QVERIFY2(
+            cut.err.startsWith("harvix-cli: " + QFile::encodeName(dir.filePath(packed)) + ": "),
+            cut.err.constData());
+        QCOMPARE(cut.status, 2);
+    }
+
+    // A pretty-printed document (jq without -c) or an array of records is not JSON Lines: it
+    // is named as such, not as a broken record.
+    void mergeRefusesPrettyPrintedDocuments_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::newRow("jq's default") << QByteArray("{\n  \"url\": \"http://a/\",\n  \"count\": 1,"
+                                                    "\n  \"file\": \"f\",\n  \"line\": 1\n}\n");
+        QTest::newRow("brace on a line of its own")
+            << QByteArray("{\"url\":\"http://a/\",\"count\":1,\"file\":\"f\",\"line\":1}\n{\n"
+                          "\"url\":\"http://b/{\",\"count\":1,\"file\":\"f\",\"line\":2}\n");
+        QTest::newRow("array over lines")
+            << QByteArray("[\n{\"url\":\"http://a/\",\"count\":1,\"file\":\"f\",\"line\":1}\n]\n");
+        QTest::newRow("array on one line")
+            << QByteArray("[{\"url\":\"http://a/\",\"count\":1,\"file\":\"f\",\"line\":1}]\n");
+    }
+
+    void mergeRefusesPrettyPrintedDocuments()
+    {
+        QFETCH(QByteArray, document);
+        const Run run = Cli(QStringList{"--merge"}, {}, document);
+        QCOMPARE(run.out, QByteArray());
+        const int line = document.startsWith("{\"url\"") ? 2 : 1;
+        QCOMPARE(run.err, "harvix-cli: (standard input): line " + QByteArray::number(line) +
+                              " is not one JSON object per line\n");
+        QCOMPARE(run.status, 2);
+    }
+
+    // The options that choose addresses belong to the runs that made the outputs.
+    void mergeRefusesOptionsOfTheRuns_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("https") << "--https";
+        QTest::newRow("full-urls") << "--full-urls";
+        QTest::newRow("clean") << "--clean";
+    }
+
+    void mergeRefusesOptionsOfTheRuns()
+    {
+        QFETCH(QString, option);
+        const QByteArray record = "{\"url\":\"http://a/\",\"count\":1,\"file\":\"f\",\"line\":1}\n";
+        const Run run = Cli(QStringList{option, "--merge"}, {}, record);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err, "harvix-cli: --merge and " + option.toUtf8() +
+                              " cannot be used together (give " + option.toUtf8() +
+                              " to the runs that write the outputs)\nTry 'harvix-cli --help' "
+                              "for more information.\n");
+        QCOMPARE(run.status, 2);
     }
 
     // Merged outputs come from other machines: a line that is not a record, or a record that
@@ -377,33 +516,14 @@ private slots:
     {
         QFETCH(QByteArray, bad);
         QFETCH(QByteArray, reason);
-        const QString first = Write("first.json", "{\"url\":\"http://a/\",\"count\":1,\"file\":"
-                                                  "\"a\",\"line\":1}\n" +
-                                                      bad +
-                                                      "{\"url\":\"http://c/\",\"count\":1,"
-                                                      "\"file\":\"a\",\"line\":3}\n");
-        const QString second = Write("second.json", "{\"url\":\"http://d/\",\"count\":1,\"file\":"
-                                                    "\"b\",\"line\":1}\n");
-        const QString expected = "harvix-cli: " + first + ": line 2 " + reason + "\n";
-        for (const QStringList& output : {QStringList{},
-                                          {"-c", "-n"},
-                                          {"--json"},
-                                          {"--csv"},
-                                          {"--append=@"},
-                                          {"--bookmarks=@"},
-                                          {"--shortcuts=#"}}) {
-            TempDir target;
-            const QString text = target.filePath("list.txt");
-            Put(text, "kept\n");
-            QStringList args = output;
-            args.replaceInStrings("@", text);
-            args.replaceInStrings("#", target.path());
-            const Run run = Cli(args + QStringList{"--merge", first, second});
-            QCOMPARE(run.out, QByteArray());
-            QCOMPARE(QString::fromLocal8Bit(run.err), expected);
-            QCOMPARE(run.status, 2);
-            QCOMPARE(Read(text), QByteArray("kept\n"));
-            QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"list.txt"});
+        for (const bool huge : {false, true}) {
+            if (huge && bad.startsWith('{'))
+                bad.replace(0, 1, "{\"pad\":\"" + QByteArray(1 << 20, 'p') + "\",");
+            else if (huge)
+                break;
+            Refused(bad, reason);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 

@@ -1,14 +1,19 @@
 #include "core/report/RecordReader.h"
 
+#include "core/extract/Decompressor.h"
 #include "core/extract/UrlCollector.h"
 #include "core/extract/UrlScanner.h"
 #include "core/platform/Error.h"
 #include "core/platform/FileDescriptor.h"
+#include "core/report/RecordWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <new>
+#include <simdjson.h>
 #include <unistd.h>
 
 namespace harvix {
@@ -177,7 +182,9 @@ public:
             value = value * 10 + digit;
             ++m_p;
         }
-        return m_p > start && (m_p == m_end || (*m_p != '.' && *m_p != 'e' && *m_p != 'E'));
+        if (m_p == start || (*start == '0' && m_p - start > 1))
+            return false;
+        return m_p == m_end || (*m_p != '.' && *m_p != 'e' && *m_p != 'E');
     }
 
     bool Word(std::string_view word)
@@ -190,8 +197,8 @@ public:
         return true;
     }
 
-    // Any value of a member this reader does not know; nested values are not expected.
-    bool SkipValue(std::string& scratch)
+    // Any JSON value, objects and arrays to `depth` levels (as deep as the library's).
+    bool SkipValue(std::string& scratch, int depth = 1024)
     {
         switch (Peek()) {
         case '"':
@@ -202,18 +209,58 @@ public:
             return Word("false");
         case 'n':
             return Word("null");
-        default: {
-            SkipBlanks();
-            const char* start = m_p;
-            while (m_p < m_end && (std::string_view("+-.eE").find(*m_p) != std::string_view::npos ||
-                                   (*m_p >= '0' && *m_p <= '9')))
-                ++m_p;
-            return m_p > start;
+        case '{':
+        case '[': {
+            const char close = *m_p == '{' ? '}' : ']';
+            ++m_p;
+            if (depth == 0)
+                return false;
+            if (Take(close))
+                return true;
+            do {
+                if (close == '}' && (!String(scratch) || !Take(':')))
+                    return false;
+                if (!SkipValue(scratch, depth - 1))
+                    return false;
+            } while (Take(','));
+            return Take(close);
         }
+        default:
+            return SkipNumber();
         }
     }
 
 private:
+    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+    bool SkipNumber()
+    {
+        const auto digits = [this] {
+            const char* start = m_p;
+            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+            return m_p > start;
+        };
+        if (m_p < m_end && *m_p == '-')
+            ++m_p;
+        if (m_p < m_end && *m_p == '0')
+            ++m_p;
+        else if (!digits())
+            return false;
+        if (m_p < m_end && *m_p == '.') {
+            ++m_p;
+            if (!digits())
+                return false;
+        }
+        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            if (!digits())
+                return false;
+        }
+        return true;
+    }
+
     bool Hex4(std::uint32_t& code)
     {
         if (m_end - m_p < 4)
@@ -296,6 +343,7 @@ bool Utf8ToBytes(UrlBytes& text)
 }
 
 constexpr const char* kNotARecord = "is not a record of harvix-cli --json";
+constexpr const char* kNotOnePerLine = "is not one JSON object per line";
 
 Error LineError(const std::string& name, std::uint64_t line, const char* reason)
 {
@@ -367,7 +415,7 @@ bool ParseJsonRecord(std::string_view line, ParsedRecord& record)
                 haveLine = true;
             } else if (key == "bytes") {
                 bytes = cursor.Word("true");
-                ok = bytes || cursor.Word("false");
+                ok = bytes || cursor.Word("false") || cursor.Word("null");
             } else {
                 ok = cursor.SkipValue(key);
             }
@@ -389,10 +437,117 @@ bool ParseJsonRecord(std::string_view line, ParsedRecord& record)
     return true;
 }
 
-RecordMerger::RecordMerger(UrlCollector& collected) : m_collected(collected)
+namespace {
+
+// What a line of a merge input is.
+enum class Verdict
+{
+    Record,
+    NotARecord,
+    NotOnePerLine // a document spread over lines, or many in one
+};
+
+// Whether `text`, from a '{' or '[' at its start, holds one JSON value that goes on past the
+// first line end: a pretty-printed document. Strings are skipped whole; nothing else is
+// checked, as the line has been refused already.
+bool SpreadOverLines(std::string_view text)
+{
+    std::size_t depth = 0;
+    bool inString = false;
+    bool pastLineEnd = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '{' || c == '[')
+            ++depth;
+        else if ((c == '}' || c == ']') && --depth == 0)
+            return pastLineEnd;
+        else if (c == '\n')
+            pastLineEnd = true;
+    }
+    return false;
+}
+
+bool IsBlank(std::string_view line)
+{
+    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+} // namespace
+
+// simdjson's parser, which needs `simdjson::SIMDJSON_PADDING` readable bytes after each line.
+struct RecordMerger::LibraryParser
+{
+    simdjson::dom::parser parser{kLibraryLineLimit};
+
+    Verdict Parse(std::string_view line, ParsedRecord& record)
+    {
+        simdjson::dom::element document;
+        if (parser.parse(line.data(), line.size(), false).get(document) != simdjson::SUCCESS)
+            return Verdict::NotARecord;
+        if (document.is_array())
+            return Verdict::NotOnePerLine;
+        simdjson::dom::object object;
+        if (document.get_object().get(object) != simdjson::SUCCESS)
+            return Verdict::NotARecord;
+        bool haveUrl = false;
+        bool haveCount = false;
+        bool haveFile = false;
+        bool haveLine = false;
+        bool bytes = false;
+        std::string_view text;
+        for (const simdjson::dom::key_value_pair member : object) {
+            const std::string_view key = member.key;
+            bool ok = true;
+            if (key == "url") {
+                ok = member.value.get_string().get(record.url) == simdjson::SUCCESS;
+                haveUrl = true;
+            } else if (key == "count") {
+                ok = member.value.get_uint64().get(record.count) == simdjson::SUCCESS;
+                haveCount = true;
+            } else if (key == "file") {
+                ok = member.value.get_string().get(text) == simdjson::SUCCESS;
+                if (ok)
+                    record.file.assign(text);
+                haveFile = true;
+            } else if (key == "line") {
+                ok = member.value.get_uint64().get(record.line) == simdjson::SUCCESS;
+                haveLine = true;
+            } else if (key == "bytes") {
+                // false and null leave the strings as they are.
+                ok = member.value.is_null() ||
+                     member.value.get_bool().get(bytes) == simdjson::SUCCESS;
+            }
+            if (!ok)
+                return Verdict::NotARecord;
+        }
+        if (!haveUrl || !haveCount || !haveFile || !haveLine)
+            return Verdict::NotARecord;
+        if (!bytes)
+            return Verdict::Record;
+        record.unescaped.Assign(record.url.data(), record.url.data() + record.url.size());
+        if (!Utf8ToBytes(record.unescaped) || !Utf8ToBytes(record.file))
+            return Verdict::NotARecord;
+        record.url = record.unescaped;
+        return Verdict::Record;
+    }
+};
+
+RecordMerger::RecordMerger(UrlCollector& collected)
+    : m_collected(collected), m_library(std::make_unique<LibraryParser>())
 {
     m_record.unescaped.SetRoom(collected.RecordHeader());
 }
+
+RecordMerger::~RecordMerger() = default;
 
 std::uint32_t RecordMerger::SourceOf(const std::string& file)
 {
@@ -408,13 +563,31 @@ std::uint32_t RecordMerger::SourceOf(const std::string& file)
     return m_lastSource;
 }
 
-const char* RecordMerger::AddLine(std::string_view line)
+const char* RecordMerger::AddLine(std::string_view line, std::string_view rest)
 {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    if (line.find_first_not_of(" \t") == std::string_view::npos)
+    if (IsBlank(line))
         return nullptr; // blank lines carry nothing
-    if (!ParseJsonRecord(line, m_record))
+    // The library takes most lines; one too long for it (a huge address) is read here, with
+    // one copy of the address at most, where the library would take many times its size.
+    Verdict verdict;
+    if (line.size() <= kLibraryLineLimit) {
+        verdict = m_library->Parse(line, m_record);
+    } else {
+        verdict =
+            IsUtf8(line) && ParseJsonRecord(line, m_record) ? Verdict::Record : Verdict::NotARecord;
+    }
+    if (verdict == Verdict::NotARecord) {
+        const std::size_t start = line.find_first_not_of(" \t");
+        if ((line[start] == '{' || line[start] == '[') &&
+            SpreadOverLines(
+                rest.substr(static_cast<std::size_t>(line.data() - rest.data()) + start)))
+            verdict = Verdict::NotOnePerLine;
+    }
+    if (verdict == Verdict::NotOnePerLine)
+        return kNotOnePerLine;
+    if (verdict == Verdict::NotARecord)
         return kNotARecord;
     // Checked as this program's own output would be: a count and a line counted from 1, and
     // never a total that wraps.
@@ -444,24 +617,40 @@ const char* RecordMerger::AddLine(std::string_view line)
     return nullptr;
 }
 
-MergeResult RecordMerger::MergeText(std::string_view text, const std::string& name)
+const char* RecordMerger::AddLines(std::string_view& text, bool atEnd, std::uint64_t& lineNumber,
+                                   std::uint64_t& records)
 {
-    MergeResult result;
-    std::uint64_t lineNumber = 0;
-    while (!text.empty()) {
+    const std::string_view all = text;
+    for (;;) {
         const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
+        if (end == std::string_view::npos && (!atEnd || text.empty()))
+            return nullptr;
         ++lineNumber;
-        if (const char* refused = AddLine(line)) {
-            m_collected.Flush();
-            return {false, LineError(name, lineNumber, refused), result.records};
+        if (const char* refused = AddLine(text.substr(0, end), all))
+            return refused;
+        ++records;
+        if (end == std::string_view::npos) {
+            text = {};
+            return nullptr;
         }
-        ++result.records;
-        if (end == std::string_view::npos)
-            break;
         text.remove_prefix(end + 1);
     }
+}
+
+MergeResult RecordMerger::MergeText(std::string_view text, const std::string& name)
+{
+    // A copy, for the room the library reads past each line.
+    std::string padded;
+    padded.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+    padded.assign(text);
+    padded.append(simdjson::SIMDJSON_PADDING, ' ');
+    text = std::string_view(padded).substr(0, text.size());
+    MergeResult result;
+    std::uint64_t lineNumber = 0;
+    const char* refused = AddLines(text, true, lineNumber, result.records);
     m_collected.Flush();
+    if (refused)
+        return {false, LineError(name, lineNumber, refused), result.records};
     return result;
 }
 
@@ -477,46 +666,143 @@ MergeResult RecordMerger::MergeFile(const std::string& path)
     try {
         return MergeFrom(fd, name);
     } catch (const std::bad_alloc&) {
+        m_collected.Flush();
         return {false, FileError(FileAction::Read, name, ENOMEM), 0};
     }
 }
 
+namespace {
+
+// The text of a merge input: its bytes, or what they unpack to when it is compressed as a log
+// may be (told by its first bytes).
+class InputText
+{
+public:
+    InputText(int fd, const std::string& name) : m_fd(fd), m_name(name) {}
+
+    // Up to `capacity` bytes into `out`; `got` is 0 at the end. False on a failure (Failure()).
+    bool Read(char* out, std::size_t capacity, std::size_t& got)
+    {
+        got = 0;
+        if (!m_sniffed && !Sniff())
+            return false;
+        if (!m_decoder) {
+            if (m_pos != m_end) {
+                got = std::min(capacity, static_cast<std::size_t>(m_end - m_pos));
+                std::memcpy(out, m_pos, got);
+                m_pos += got;
+                return true;
+            }
+            return Fill(out, capacity, got);
+        }
+        for (;;) {
+            if (m_pos == m_end && !m_eof) {
+                std::size_t read = 0;
+                if (!Fill(m_in.get(), kInSize, read))
+                    return false;
+                m_pos = m_in.get();
+                m_end = m_pos + read;
+                m_eof = read == 0;
+            }
+            char* to = out;
+            if (!m_decoder->Unpack(m_pos, m_end, to, out + capacity))
+                return Fail(FileError(FileAction::Read, m_name, m_decoder->Error()));
+            got = static_cast<std::size_t>(to - out);
+            if (got > 0)
+                return true;
+            if (m_eof && m_pos == m_end) {
+                if (!m_decoder->Complete())
+                    return Fail(FileError(FileAction::Read, m_name, m_decoder->Error()));
+                return true;
+            }
+        }
+    }
+
+    const Error& Failure() const { return m_error; }
+
+private:
+    static constexpr std::size_t kInSize = std::size_t{1} << 18;
+
+    bool Sniff()
+    {
+        m_sniffed = true;
+        m_in = std::make_unique<char[]>(kInSize);
+        std::size_t have = 0;
+        while (have < kMagicSize) {
+            std::size_t read = 0;
+            if (!Fill(m_in.get() + have, kInSize - have, read))
+                return false;
+            if (read == 0) {
+                m_eof = true;
+                break;
+            }
+            have += read;
+        }
+        m_pos = m_in.get();
+        m_end = m_pos + have;
+        const Compression format = DetectCompression(m_in.get(), have);
+        if (format != Compression::None)
+            m_decoder = MakeDecompressor(format);
+        return true;
+    }
+
+    bool Fill(char* out, std::size_t capacity, std::size_t& got)
+    {
+        for (;;) {
+            const ssize_t n = ::read(m_fd, out, capacity);
+            if (n >= 0) {
+                got = static_cast<std::size_t>(n);
+                return true;
+            }
+            if (errno != EINTR)
+                return Fail(FileError(FileAction::Read, m_name, errno));
+        }
+    }
+
+    bool Fail(Error error)
+    {
+        m_error = std::move(error);
+        return false;
+    }
+
+    int m_fd;
+    const std::string& m_name;
+    bool m_sniffed = false;
+    bool m_eof = false;
+    std::unique_ptr<char[]> m_in;
+    const char* m_pos = nullptr;
+    const char* m_end = nullptr;
+    std::unique_ptr<Decompressor> m_decoder;
+    Error m_error;
+};
+
+} // namespace
+
 MergeResult RecordMerger::MergeFrom(int fd, const std::string& name)
 {
     MergeResult result;
-    // Filled by read() alone: never cleared or zeroed, only grown for a line longer than it,
-    // by half and in place where it can, as an address is while it is read.
+    InputText input(fd, name);
+    // Filled by reading alone: never cleared or zeroed, only grown for a line longer than it,
+    // by half and in place where it can, as an address is while it is read. The library's
+    // room follows what is filled.
     UrlBytes buffer;
-    buffer.Reserve(std::size_t{1} << 20);
+    buffer.Reserve((std::size_t{1} << 20) + simdjson::SIMDJSON_PADDING);
     std::uint64_t lineNumber = 0;
     std::size_t kept = 0; // bytes of an unfinished line at the start of `buffer`
+    const auto fail = [&](Error error) {
+        m_collected.Flush();
+        return MergeResult{false, std::move(error), result.records};
+    };
     for (;;) {
-        if (kept == buffer.Capacity())
-            buffer.Reserve(kept + 1);
-        const ssize_t got = ::read(fd, buffer.Data() + kept, buffer.Capacity() - kept);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            m_collected.Flush();
-            return {false, FileError(FileAction::Read, name, errno), result.records};
-        }
-        std::string_view text(buffer.Data(), kept + static_cast<std::size_t>(got));
-        for (;;) {
-            const std::size_t end = text.find('\n');
-            if (end == std::string_view::npos && (got > 0 || text.empty()))
-                break;
-            ++lineNumber;
-            if (const char* refused = AddLine(text.substr(0, end))) {
-                m_collected.Flush();
-                return {false, LineError(name, lineNumber, refused), result.records};
-            }
-            ++result.records;
-            if (end == std::string_view::npos) {
-                text = {};
-                break;
-            }
-            text.remove_prefix(end + 1);
-        }
+        if (kept + simdjson::SIMDJSON_PADDING >= buffer.Capacity())
+            buffer.Reserve(kept + simdjson::SIMDJSON_PADDING + 1);
+        std::size_t got = 0;
+        if (!input.Read(buffer.Data() + kept, buffer.Capacity() - simdjson::SIMDJSON_PADDING - kept,
+                        got))
+            return fail(input.Failure());
+        std::string_view text(buffer.Data(), kept + got);
+        if (const char* refused = AddLines(text, got == 0, lineNumber, result.records))
+            return fail(LineError(name, lineNumber, refused));
         if (got == 0)
             break;
         kept = text.size();

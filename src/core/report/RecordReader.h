@@ -8,6 +8,7 @@
 #include "core/platform/Error.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +49,9 @@ class RecordMerger
 {
 public:
     explicit RecordMerger(UrlCollector& collected);
+    ~RecordMerger();
+    RecordMerger(const RecordMerger&) = delete;
+    RecordMerger& operator=(const RecordMerger&) = delete;
 
     // Reads the file at `path` ("-" is standard input). A line that is not a record ends the
     // file with an error naming it and the line; the records before it stay added.
@@ -55,13 +59,25 @@ public:
     // The same for text already in memory; `name` only appears in messages.
     MergeResult MergeText(std::string_view text, const std::string& name);
 
+    // Lines up to this long are read by the library.
+    static constexpr std::size_t kLibraryLineLimit = std::size_t{1} << 20;
+
 private:
+    struct LibraryParser;
+
     MergeResult MergeFrom(int fd, const std::string& name);
-    // Null when the line is taken (a record, or blank), else why it is not.
-    const char* AddLine(std::string_view line);
+    // Null when the line is taken (a record, or blank), else why it is not. `rest` is the
+    // text from the line on that is at hand, which tells a document spread over lines.
+    const char* AddLine(std::string_view line, std::string_view rest);
+    // Takes the whole lines at the start of `text`, and with `atEnd` the last one without a
+    // line end too; `text` is left with what is not taken. Null, or why a line is refused
+    // (`lineNumber` is then its number).
+    const char* AddLines(std::string_view& text, bool atEnd, std::uint64_t& lineNumber,
+                         std::uint64_t& records);
     std::uint32_t SourceOf(const std::string& file);
 
     UrlCollector& m_collected;
+    std::unique_ptr<LibraryParser> m_library;
     std::unordered_map<std::string, std::uint32_t> m_sources;
     ParsedRecord m_record;
     std::string m_lastFile;
