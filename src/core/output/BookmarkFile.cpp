@@ -101,6 +101,7 @@ SaveStatus SaveBookmarksOf(const std::string& path, std::size_t count,
     }
     result.saved = count;
     result.added = merge->added;
+    result.present = count - merge->added;
     if (!merge->changed)
         return result;
 
@@ -108,7 +109,7 @@ SaveStatus SaveBookmarksOf(const std::string& path, std::size_t count,
     if (!file.Open(path) || !file.Write(merge->bytes) || !file.Commit()) {
         result.state = SaveStatus::State::Failed;
         result.error = file.Failure();
-        result.saved = result.added = 0;
+        result.saved = result.added = result.present = 0;
     }
     return result;
 }

@@ -37,17 +37,18 @@ int MakeFolders(const std::string& folder)
 
 } // namespace
 
-Expected<void> CreateDesktopShortcut(const std::string& desktopFolder, const std::string& name,
-                                     const std::string& url)
+Expected<std::string> CreateDesktopShortcut(const std::string& desktopFolder,
+                                            const std::string& name, const std::string& url)
 {
     return CreateDesktopShortcut(desktopFolder, name, url, InternetShortcutFormat());
 }
 
-Expected<void> CreateDesktopShortcut(const std::string& desktopFolder, const std::string& name,
-                                     const std::string& url, const LinkFileFormat& format)
+Expected<std::string> CreateDesktopShortcut(const std::string& desktopFolder,
+                                            const std::string& name, const std::string& url,
+                                            const LinkFileFormat& format)
 {
     if (name.empty() || url.empty())
-        return {};
+        return std::string();
     // A desktop folder the user never had is made, as the desktop itself would on first use.
     if (const int error = MakeFolders(desktopFolder); error != 0)
         return Unexpected{FileError(FileAction::CreateFolder, desktopFolder, error)};
@@ -56,7 +57,11 @@ Expected<void> CreateDesktopShortcut(const std::string& desktopFolder, const std
     });
     if (status.state == SaveStatus::State::Failed)
         return Unexpected{status.error};
-    return {};
+    if (status.renamed == 0)
+        return std::string();
+    return desktopFolder.empty() || desktopFolder.back() == '/'
+               ? desktopFolder + status.renamedAs
+               : desktopFolder + "/" + status.renamedAs;
 }
 
 } // namespace harvix

@@ -36,7 +36,13 @@ struct SaveStatus
     State state = State::Done;
     std::size_t saved = 0; // items saved, in order (an item the target holds already counts)
     std::size_t added = 0; // of them, new in the target, where a format tells them apart
-    Error error;           // for Failed
+    // Of them, where a format tells: already in the target and so not written again, and
+    // written under another name than their own because theirs was taken (the first such name
+    // in `renamedAs`, as "URL 1 (2).url").
+    std::size_t present = 0;
+    std::size_t renamed = 0;
+    std::string renamedAs;
+    Error error; // for Failed
 
     bool Ok() const { return state == State::Done; }
     // The failure in the core's words, "" for any other end: for tests and logs.

@@ -70,13 +70,20 @@ public:
         return m_fd.Get() < 0 ? errno : 0;
     }
 
+    enum class Placed
+    {
+        Written, // under its own name
+        Renamed, // under a " (n)" name, which `name` then holds
+        Present  // a file of its name held exactly these bytes already
+    };
+
     // Saves `bytes` as caption + extension, or under the first free " (n)" name.
     std::optional<Error> Save(std::string_view caption, std::string_view extension,
-                              std::string_view bytes)
+                              std::string_view bytes, Placed& placed, std::string& name)
     {
         FileDescriptor unnamed;
         for (unsigned long n = 1;; ++n) {
-            std::string name(caption);
+            name.assign(caption);
             if (n > 1)
                 name += " (" + std::to_string(n) + ")";
             name.append(extension);
@@ -92,13 +99,16 @@ public:
                 error = Create(name, bytes, unnamed);
             if (error == 0) {
                 m_created = true;
+                placed = n > 1 ? Placed::Renamed : Placed::Written;
                 return {};
             }
             if (error != EEXIST)
                 return FileError(m_writeFailed ? FileAction::Write : FileAction::Create,
                                  m_prefix + name, error);
-            if (HoldsExactly(m_fd.Get(), name, bytes))
+            if (HoldsExactly(m_fd.Get(), name, bytes)) {
+                placed = Placed::Present;
                 return {};
+            }
         }
     }
 
@@ -170,6 +180,7 @@ SaveStatus SaveInto(const std::string& prefix, const LinkFileFormat& format, std
     bool opened = false;
     std::string bytes;
     std::string reason;
+    std::string name;
     for (std::size_t i = 0; i < count; ++i) {
         if (progress && !progress(result.saved)) {
             result.state = SaveStatus::State::Cancelled;
@@ -200,10 +211,18 @@ SaveStatus SaveInto(const std::string& prefix, const LinkFileFormat& format, std
             }
             opened = true;
         }
-        failure = folder.Save(item.name, format.Extension(), bytes);
+        LinkFolder::Placed placed = LinkFolder::Placed::Written;
+        failure = folder.Save(item.name, format.Extension(), bytes, placed, name);
         if (failure)
             break;
         ++result.saved;
+        if (placed == LinkFolder::Placed::Present) {
+            ++result.present;
+        } else {
+            ++result.added;
+            if (placed == LinkFolder::Placed::Renamed && result.renamed++ == 0)
+                result.renamedAs = name;
+        }
     }
     if (opened) {
         // What was saved before a failure or a cancel must last as well.

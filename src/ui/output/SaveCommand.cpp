@@ -44,18 +44,47 @@ SaveReport SaveTask::Report() const
     switch (m_result.state) {
     case SaveStatus::State::Skipped:
         return {SaveReport::Kind::Skipped, {}};
-    case SaveStatus::State::Failed:
-        return {SaveReport::Kind::Failed, ErrorText(m_result.error)};
+    case SaveStatus::State::Failed: {
+        QString text = ErrorText(m_result.error);
+        // Files saved before the failure stay: the user needs to know how far it got.
+        if (m_result.saved > 0)
+            text += '\n' + QCoreApplication::translate("SaveList",
+                                                       "Files written before the error: %1 of %2")
+                               .arg(m_result.added)
+                               .arg(m_count);
+        return {SaveReport::Kind::Failed, text};
+    }
     case SaveStatus::State::Cancelled:
         return {SaveReport::Kind::Saved,
                 QCoreApplication::translate("SaveList", "Save URL to File. Cancelled!\r\r") +
-                    ToDisplay(m_format.CompletionText(m_target, m_result.saved))};
+                    Summary()};
     case SaveStatus::State::Done:
         break;
     }
     return {SaveReport::Kind::Saved,
-            QCoreApplication::translate("SaveList", "Save URL to File. Complete!\r\r") +
-                ToDisplay(m_format.CompletionText(m_target, m_result.saved))};
+            QCoreApplication::translate("SaveList", "Save URL to File. Complete!\r\r") + Summary()};
+}
+
+QString SaveTask::Summary() const
+{
+    const SaveStatus& r = m_result;
+    // The design's sentence counts every item; once some were not written, or not under their
+    // own names, it counts what was really written and says what became of the rest.
+    if (r.present == 0 && r.renamed == 0)
+        return ToDisplay(m_format.CompletionText(m_target, r.saved));
+    QString text = ToDisplay(m_format.CompletionText(m_target, r.saved - r.present));
+    if (r.present > 0)
+        text += QStringLiteral("\r\r") +
+                QCoreApplication::translate("SaveList", "Already there, not written again: %1")
+                    .arg(r.present);
+    if (r.renamed > 0)
+        text += QStringLiteral("\r\r") +
+                QCoreApplication::translate("SaveList",
+                                            "Saved under a new name, as theirs was taken: %1 "
+                                            "(the first as \"%2\")")
+                    .arg(r.renamed)
+                    .arg(ToDisplay(r.renamedAs));
+    return text;
 }
 
 } // namespace harvix

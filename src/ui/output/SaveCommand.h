@@ -45,6 +45,8 @@ public:
     SaveReport Report() const;
 
 private:
+    QString Summary() const;
+
     const OutputFormat& m_format;
     std::string m_target;
     const UrlListModel& m_list;

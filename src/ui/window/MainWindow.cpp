@@ -829,13 +829,21 @@ void MainWindow::createShortcut()
     PropertyBox box(this, PropertyMode::Create, {}, {}, m_dialogs.get());
     box.setWindowTitle(tr("Create a URL ShortCut!"));
     // Written on OK, so that on a failure the box stays open with what was typed.
-    box.SetAcceptCheck([this](const QString& name, const QString& url) {
-        const Expected<void> created = CreateDesktopShortcut(
+    std::string renamedTo;
+    box.SetAcceptCheck([this, &renamedTo](const QString& name, const QString& url) {
+        const Expected<std::string> created = CreateDesktopShortcut(
             DesktopFolder(), ToBytes(name), ToBytes(url), m_lists->Format().DesktopLinkKind());
-        return created ? QString() : ErrorText(created.error());
+        if (!created)
+            return ErrorText(created.error());
+        renamedTo = created.value();
+        return QString();
     });
     centerOnMain(&box);
-    box.exec();
+    // The file of that name is the user's and stays: the shortcut they will look for is not it.
+    if (box.exec() == QDialog::Accepted && !renamedTo.empty())
+        m_dialogs->ShowInformation(
+            this, tr("A file of that name was there already; the shortcut was saved as \"%1\".")
+                      .arg(ToDisplay(renamedTo)));
 }
 
 // ---- settings -------------------------------------------------------------------------------

@@ -199,6 +199,13 @@ void TestShortcutWriter::saveKeepsWhatTheFolderHolds()
     const SaveStatus result = SaveShortcuts(Std(dir.filePath("in")), list);
     QCOMPARE(result.Message(), std::string());
     QCOMPARE(result.saved, list.size());
+    // Every item is told as new, already there, or new under a " (n)" name.
+    const QStringList renamed = QStringList(added.keys()).filter(" (");
+    QCOMPARE(result.added, std::size_t(added.size()));
+    QCOMPARE(result.present, list.size() - std::size_t(added.size()));
+    QCOMPARE(result.renamed, std::size_t(renamed.size()));
+    QCOMPARE(QString::fromStdString(result.renamedAs),
+             renamed.isEmpty() ? QString() : renamed.first().mid(3));
 
     Entries expected = start;
     expected.insert(added);

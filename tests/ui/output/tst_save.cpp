@@ -3,6 +3,7 @@
 
 #include "core/output/OutputFormat.h"
 #include "support/MainFixture.h"
+#include "support/SmallDisk.h"
 #include "ui/output/SaveCommand.h"
 
 #include <QAction>
@@ -15,6 +16,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 
 using namespace harvix;
 
@@ -137,11 +140,42 @@ private slots:
         Choose(form, "FileSave");
         QCOMPARE(f.log.errors.size(), 1);
         QVERIFY(f.log.errors.at(0).contains(out + "/../../escaped.url"));
+        QVERIFY(f.log.errors.at(0).endsWith("\nFiles written before the error: 1 of 3"));
         QVERIFY(f.log.informations.isEmpty());
         QVERIFY(QFileInfo::exists(out + "/URL 1.url"));  // written before it: kept
         QVERIFY(!QFileInfo::exists(out + "/URL 3.url")); // after it: not written
         QVERIFY(!QFileInfo::exists(f.Path("escaped.url")));
         QVERIFY(!QFileInfo::exists(f.Path("deep/escaped.url")));
+    }
+
+    // A full disk stops the run; the message says how far it got.
+    void fullDiskSaysHowManyWereWritten()
+    {
+        MainFixture f;
+        MainWindow& form = WithSaveList(f, "http://a/\nhttp://b/\nhttp://c/\n");
+        QDir(f.dir.path()).mkdir("out");
+        const QString out = f.Path("out");
+        test::SmallDisk disk(out);
+        if (!disk.Mounted())
+            QSKIP(qPrintable(QString("cannot mount a small file system: ") + disk.Reason()));
+        // Full but for room for one file.
+        f.Write("out/spare", "x");
+        {
+            QFile filler(out + "/filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(512, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        QVERIFY(QFile::remove(out + "/spare"));
+        Child<QLineEdit>(form, "Edit2")->setText(out);
+        Choose(form, "FileSave");
+        QCOMPARE(f.log.errors.size(), 1);
+        QVERIFY2(f.log.errors.at(0).contains(std::strerror(ENOSPC)),
+                 qPrintable(f.log.errors.at(0)));
+        QVERIFY(f.log.errors.at(0).endsWith("\nFiles written before the error: 1 of 3"));
+        QVERIFY(QFileInfo::exists(out + "/URL 1.url"));
+        QVERIFY(f.log.informations.isEmpty());
     }
 
     // A long save shows its progress with Cancel; Cancel stops it between two files and the
@@ -210,6 +244,59 @@ private slots:
                                  .arg(marks)});
         QVERIFY(f.log.informations.isEmpty());
         QCOMPARE(Read(marks), utf16);
+    }
+
+    // Saving again: what the target held already is not written again, and a name taken by
+    // another file moves the item to "NAME (2)"; the message counts what was really written
+    // and says what became of the rest.
+    void messageCountsWhatWasWritten_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("message"); // %1: the target
+        QTest::newRow("ShortCutFile")
+            << "opsShortCut"
+            << "Save URL to File. Complete!\r\rYou Get 2 URL\r\r\"%1\"\r\rAlready there, not "
+               "written again: 1\r\rSaved under a new name, as theirs was taken: 1 (the first "
+               "as \"URL 2 (2).url\")";
+        QTest::newRow("Bookmarks") << "opsBookmarks"
+                                   << "Save URL to File. Complete!\r\r2 URL Saved to "
+                                      "\"marks.html\"\r\rAlready there, not written again: 1";
+    }
+
+    void messageCountsWhatWasWritten()
+    {
+        QFETCH(QString, style);
+        QFETCH(QString, message);
+        MainFixture f;
+        MainWindow& form = WithSaveList(f, "http://a/\nhttp://b/\nhttp://c/\n");
+        Choose(form, style);
+        QString target;
+        if (style == "opsBookmarks") {
+            target = f.Path("marks.html");
+            Child<QLineEdit>(form, "Edit2")->setText(target);
+            // The file holds http://a/ after a first save of it alone.
+            form.Lists().ClearSave();
+            form.Lists().AddToSave(0);
+            Choose(form, "FileSave");
+            form.Lists().ClearSave();
+            form.Lists().AddAllToSave();
+            f.log.informations.clear();
+        } else {
+            QDir(f.dir.path()).mkdir("out");
+            target = f.Path("out");
+            f.Write("out/URL 1.url", "[InternetShortcut]\r\nURL=http://a/\r\n");
+            f.Write("out/URL 2.url", "the user's own");
+            Child<QLineEdit>(form, "Edit2")->setText(target);
+        }
+        QCOMPARE(form.Lists().Save().Count(), 3);
+        Choose(form, "FileSave");
+        QCOMPARE(f.log.errors, QStringList());
+        QCOMPARE(f.log.informations, QStringList{message.arg(target)});
+        if (style != "opsBookmarks") {
+            QCOMPARE(Read(target + "/URL 2.url"), QByteArray("the user's own"));
+            QCOMPARE(Read(target + "/URL 2 (2).url"),
+                     QByteArray("[InternetShortcut]\r\nURL=http://b/\r\n"));
+        }
     }
 
     void renamedItemSavesUnderItsNewName()

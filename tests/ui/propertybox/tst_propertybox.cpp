@@ -320,7 +320,12 @@ private slots:
                 Child<QPushButton>(box, "OkBtn")->click();
             }));
         QVERIFY(f.log.errors.isEmpty());
-        // The file already there is the user's: the new shortcut takes the next free name.
+        // The file already there is the user's: the new shortcut takes the next free name, and
+        // the user is told which.
+        QCOMPARE(f.log.informations,
+                 QStringList{QString("A file of that name was there already; the shortcut was "
+                                     "saved as \"%1\".")
+                                 .arg(f.Path("Desktop/Site (2).url"))});
         QCOMPARE(DesktopEntries(f), (QStringList{"Site (2).url", "Site.url"}));
         QCOMPARE(ReadAll(file), QByteArray("old content"));
         QCOMPARE(ReadAll(f.Path("Desktop/Site (2).url")),
