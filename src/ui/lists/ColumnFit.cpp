@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
+#include <QTextLayout>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -23,23 +24,37 @@ using Width64 = std::int64_t;
 // Ligatures ("ffi") and rounding in kerned runs stay well under a pixel.
 constexpr Width64 kSlackPerAdjustedPair = 64;
 
-// The advance of each printable ASCII character in a font and, for each pair of them, what the
+// The advance of each printable ASCII character in a font, for each pair of them what the
 // font's shaping adds to their sum when they stand side by side (kerning, mostly; a ligature
-// shows up here too). Both come from Qt's own layout, so they are what the view draws. A text
-// in which no pair is adjusted is laid out as the plain sum of its advances.
+// shows up here too), and what a character's ink reaches beyond its advance when it ends a text
+// (an italic "f"): the style counts that in when it decides whether a text fits its cell. All
+// come from Qt's own layout, so they are what the view draws. A text in which no pair is
+// adjusted is laid out as the plain sum of its advances and its last character's overhang.
 struct AsciiMetrics
 {
     QString fontKey;
     std::array<Width64, 128> advance{};
+    std::array<Width64, 128> overhang{};
     std::array<std::array<std::int32_t, 128>, 128> pair{};
     bool anyPair = false;
     Width64 fixedAdvance = 0; // the one advance of a font without pairs whose glyphs are all
                               // equally wide, else 0
 };
 
-Width64 Exact64(const QFontMetricsF& metrics, const QString& text)
+Width64 Advance64(const QFontMetricsF& metrics, const QString& text)
 {
     return std::llround(metrics.horizontalAdvance(text) * 64);
+}
+
+// The width the style compares with a cell's room to decide whether to cut the text: the laid
+// out line's, which takes in the last glyph's overhang.
+Width64 Exact64(const QFont& font, const QString& text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.isValid() ? std::llround(line.naturalTextWidth() * 64) : 0;
 }
 
 // About 9,000 two-letter layouts (some 10 ms), so the last few fonts are kept.
@@ -56,12 +71,16 @@ const AsciiMetrics& MetricsFor(const QFont& font)
     auto m = std::make_unique<AsciiMetrics>();
     m->fontKey = key;
     const QFontMetricsF metrics(font);
-    for (int c = 0x20; c < 0x7F; ++c)
-        m->advance[static_cast<std::size_t>(c)] = Exact64(metrics, QString(QChar(c)));
+    for (int c = 0x20; c < 0x7F; ++c) {
+        const QString one{QChar(c)};
+        m->advance[static_cast<std::size_t>(c)] = Advance64(metrics, one);
+        m->overhang[static_cast<std::size_t>(c)] =
+            std::max<Width64>(0, Exact64(font, one) - m->advance[static_cast<std::size_t>(c)]);
+    }
     for (int a = 0x20; a < 0x7F; ++a) {
         for (int b = 0x20; b < 0x7F; ++b) {
             const QChar both[] = {QChar(a), QChar(b)};
-            const Width64 adjust = Exact64(metrics, QString(both, 2)) -
+            const Width64 adjust = Advance64(metrics, QString(both, 2)) -
                                    m->advance[static_cast<std::size_t>(a)] -
                                    m->advance[static_cast<std::size_t>(b)];
             m->pair[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] =
@@ -71,7 +90,9 @@ const AsciiMetrics& MetricsFor(const QFont& font)
     }
     const Width64 first = m->advance[0x20];
     const bool fixed = std::all_of(m->advance.begin() + 0x20, m->advance.begin() + 0x7F,
-                                   [&](Width64 a) { return a == first; });
+                                   [&](Width64 a) { return a == first; }) &&
+                       std::all_of(m->overhang.begin() + 0x20, m->overhang.begin() + 0x7F,
+                                   [](Width64 o) { return o == 0; });
     m->fixedAdvance = fixed && !m->anyPair ? first : 0;
     cache.insert(cache.begin(), std::move(m));
     if (cache.size() > 4)
@@ -87,7 +108,8 @@ int CellMargin(const QTableView& view)
 }
 
 // What the tables say of a text, in 1/64 pixel: its width when exact, -1 when it must be laid
-// out (controls, bytes of 0x80 and above, a text longer than the view shows), and for printable
+// out (controls, bytes of 0x80 and above, a text longer than the view shows, a text ending in a
+// space, which the layout may leave out of its width), and for printable
 // ASCII with adjusted pairs an upper bound b as -(b + 2), laid out only if it could be widest.
 // Without an early exit the first loop is vectorised. With `printable` the text is known to be
 // printable ASCII.
@@ -106,6 +128,8 @@ template <bool printable = false> Width64 TableWidth(const AsciiMetrics& m, std:
         if (!text.empty() && (least < 0x20 || greatest > 0x7E))
             return -1;
     }
+    if (!text.empty() && text.back() == ' ')
+        return -1;
     if (m.fixedAdvance != 0)
         return m.fixedAdvance * static_cast<Width64>(text.size());
     Width64 sum = 0;
@@ -121,6 +145,7 @@ template <bool printable = false> Width64 TableWidth(const AsciiMetrics& m, std:
         }
         prev = c;
     }
+    sum += m.overhang[prev];
     return pairs == 0 ? sum : -(sum + pairs * kSlackPerAdjustedPair + 2);
 }
 
@@ -131,7 +156,6 @@ template <bool printable = false> Width64 TableWidth(const AsciiMetrics& m, std:
 template <typename Measured, typename Shown>
 Width64 WidestOf(const QFont& font, std::size_t count, Measured measured, Shown shown)
 {
-    const QFontMetricsF metrics(font);
     Width64 widest = -1;
     std::vector<std::pair<Width64, std::size_t>> bounded; // (bound, text)
     for (std::size_t i = 0; i < count; ++i) {
@@ -139,7 +163,7 @@ Width64 WidestOf(const QFont& font, std::size_t count, Measured measured, Shown 
         if (width >= 0)
             widest = std::max(widest, width);
         else if (width == -1)
-            widest = std::max(widest, Exact64(metrics, shown(i)));
+            widest = std::max(widest, Exact64(font, shown(i)));
         else
             bounded.emplace_back(-width - 2, i);
     }
@@ -147,7 +171,7 @@ Width64 WidestOf(const QFont& font, std::size_t count, Measured measured, Shown 
                                       [&](const auto& a) { return a.first > widest; });
     std::sort(bounded.begin(), reach, std::greater<>());
     for (auto it = bounded.begin(); it != reach && it->first > widest; ++it)
-        widest = std::max(widest, Exact64(metrics, shown(it->second)));
+        widest = std::max(widest, Exact64(font, shown(it->second)));
     return widest;
 }
 
@@ -163,10 +187,11 @@ Width64 Widest64(const UrlListModel& model, int column, const QFont& font, int f
         [&](std::size_t i) { return model.ShownText(first + static_cast<int>(i), column); });
 }
 
-// Pixels as QFontMetrics gives them: the layout's width rounded half up.
+// Whole pixels that hold the text: the style cuts a text whose laid-out width exceeds its cell
+// by any fraction, and bold, italic and proportional faces give fractional widths.
 int ToPixels(Width64 width)
 {
-    return width < 0 ? 0 : static_cast<int>((width + 32) >> 6);
+    return width < 0 ? 0 : static_cast<int>((width + 63) >> 6);
 }
 
 } // namespace
@@ -197,6 +222,11 @@ int TextWidths::Widest(const std::vector<std::int64_t>& measured,
 {
     return ToPixels(WidestOf(
         m_font, measured.size(), [&](std::size_t i) { return measured[i]; }, shown));
+}
+
+int TextPixels(const QFont& font, const QString& text)
+{
+    return ToPixels(Exact64(font, text));
 }
 
 void PrepareTextWidths(const QFont& font)

@@ -50,6 +50,9 @@ private:
 // that the first rows of a read do not wait for it.
 void PrepareTextWidths(const QFont& font);
 
+// The whole pixels a cell needs to show `text` in `font` uncut, without margins.
+int TextPixels(const QFont& font, const QString& text);
+
 // Width in pixels of the widest text of `column` in `font`, without cell margins.
 int WidestTextWidth(const UrlListModel& model, int column, const QFont& font);
 

@@ -1,5 +1,6 @@
 #include "ui/lists/HostsPanel.h"
 
+#include "ui/lists/ColumnFit.h"
 #include "ui/lists/UrlLists.h"
 
 #include <QHeaderView>
@@ -197,12 +198,11 @@ void HostsPanel::Rebuild()
     // The count columns fit the widest count: as many digits as the largest. Host names are
     // not measured: that column takes the room left.
     const std::uint64_t most[2] = {tally.MostAddresses(), tally.MostSightings()};
-    const QFontMetrics metrics(font());
     for (const int column : {kAddresses, kSightings}) {
         const QString widest =
             GroupedNumber(most[column - kAddresses]).replace(QRegularExpression("[0-9]"), "8");
-        header()->resizeSection(column, std::max(header()->sectionSizeHint(column),
-                                                 metrics.horizontalAdvance(widest) + 12));
+        header()->resizeSection(
+            column, std::max(header()->sectionSizeHint(column), TextPixels(font(), widest) + 12));
     }
     if (m_selected != selected)
         emit SelectedHostsChanged();

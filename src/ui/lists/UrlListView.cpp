@@ -208,7 +208,6 @@ void UrlListView::FitTallyColumns()
             lastLine[item.source] = item.line;
         }
     }
-    const QFontMetrics metrics(font());
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
     int countWidth = 0;
     if (most > 0) {
@@ -218,15 +217,14 @@ void UrlListView::FitTallyColumns()
             QString text = shape;
             for (QChar& c : text)
                 c = c.isDigit() ? QLatin1Char(digit) : c;
-            countWidth = std::max(countWidth, metrics.horizontalAdvance(text) + margin);
+            countWidth = std::max(countWidth, TextPixels(font(), text) + margin);
         }
     }
     int placeWidth = 0;
     for (const int i : example) {
         if (i >= 0)
             placeWidth = std::max(
-                placeWidth,
-                metrics.horizontalAdvance(m_model.FirstSeenText(m_model.Item(i))) + margin);
+                placeWidth, TextPixels(font(), m_model.FirstSeenText(m_model.Item(i))) + margin);
     }
     SetColumnWidth(*this, count, std::max(header()->sectionSizeHint(count), countWidth));
     SetColumnWidth(*this, count + 1, std::max(header()->sectionSizeHint(count + 1), placeWidth));

@@ -1,7 +1,8 @@
 // The widest cell of a column, which fit to content uses, against Qt's own layout of every
-// cell, in fonts with and without kerning and ligatures; and how the remembered widths follow
-// changes of the list.
+// cell, in fonts with and without kerning and ligatures, upright and slanted, regular and bold;
+// and how the remembered widths follow changes of the list.
 
+#include "support/UncutWidth.h"
 #include "ui/lists/ColumnFit.h"
 #include "ui/lists/UrlListModel.h"
 #include "ui/lists/UrlLists.h"
@@ -21,12 +22,11 @@ namespace {
 
 int Reference(const UrlListModel& model, int column, const QFont& font)
 {
-    const QFontMetrics metrics(font);
     int widest = 0;
     for (int row = 0; row < model.Count(); ++row) {
         const std::string& text = model.CellText(row, column);
-        widest = std::max(widest, metrics.horizontalAdvance(QString::fromLocal8Bit(
-                                      text.data(), static_cast<qsizetype>(text.size()))));
+        widest = std::max(
+            widest, test::UncutWidth(font, QString::fromUtf8(text.data(), qsizetype(text.size()))));
     }
     return widest;
 }
@@ -50,6 +50,11 @@ std::vector<std::string> HardTexts()
         "http://office.example/ffi/ffl/fi/fl/affluent/efficient/",
         "http://caf\xc3\xa9.example/\xe2\x82\xac",
         "http://tab.example/a\tb",
+        // An italic "f" or "j" at the end reaches beyond its advance; a trailing space may
+        // count for nothing.
+        "http://overhang.example/" + std::string(170, 'f'),
+        "http://overhang.example/" + std::string(170, 'j'),
+        std::string(200, 'i') + "   ",
     };
     const std::string alphabet = "$%&-./0123456789:=?ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnop"
                                  "qrstuvwxyz|~ffffiiilllTTTVVVAAAWWW..";
@@ -71,24 +76,38 @@ class TestColumnFit : public QObject
     Q_OBJECT
 
 private slots:
+    // Bold and slanted faces have widths in fractions of a pixel even where the upright regular
+    // one has none (Courier New): a width rounded to the nearest pixel cuts the text.
     void widestTextIsExact_data()
     {
-        QTest::addColumn<QString>("family");
-        QTest::addColumn<int>("size");
+        QTest::addColumn<QFont>("font");
+        struct Face
+        {
+            const char* name;
+            bool bold;
+            bool italic;
+        };
         for (const char* family : {"Courier New", "Liberation Sans", "Liberation Serif",
                                    "DejaVu Sans", "DejaVu Serif"}) {
             for (int size : {8, 12, 15}) {
-                const QByteArray tag = QByteArray(family) + ' ' + QByteArray::number(size);
-                QTest::newRow(tag.constData()) << QString(family) << size;
+                for (const Face face :
+                     {Face{"regular", false, false}, Face{"bold", true, false},
+                      Face{"italic", false, true}, Face{"bold italic", true, true}}) {
+                    QFont font(family, size);
+                    font.setBold(face.bold);
+                    font.setItalic(face.italic);
+                    const QByteArray tag =
+                        QByteArray(family) + ' ' + QByteArray::number(size) + ' ' + face.name;
+                    QTest::newRow(tag.constData()) << font;
+                }
             }
         }
+        QTest::newRow("DejaVu Sans Bold 14") << QFont("DejaVu Sans", 14, QFont::Bold);
     }
 
     void widestTextIsExact()
     {
-        QFETCH(QString, family);
-        QFETCH(int, size);
-        const QFont font(family, size);
+        QFETCH(QFont, font);
         UrlListModel model;
         model.Reset({"FileName", "URL"}, true, Items(HardTexts()));
         QCOMPARE(WidestTextWidth(model, 1, font), Reference(model, 1, font));
@@ -101,9 +120,7 @@ private slots:
 
     void measuredAheadIsExact()
     {
-        QFETCH(QString, family);
-        QFETCH(int, size);
-        const QFont font(family, size);
+        QFETCH(QFont, font);
         const TextWidths widths(font);
         const std::vector<std::string> texts = HardTexts();
         UrlLists lists;

@@ -5,6 +5,7 @@
 #include "core/output/OutputFormat.h"
 #include "support/AnswerBox.h"
 #include "support/MainFixture.h"
+#include "support/UncutWidth.h"
 #include "ui/propertybox/PropertyBox.h"
 
 #include <QAction>
@@ -118,11 +119,11 @@ void AddStyleRows()
     }
 }
 
-// Every cell's text fits its column, and every header its section, in the view's font now.
+// Every cell's text fits its column, and every header its section, in the view's font now, by
+// the style's own rule: a text laid out wider than its cell's room by any fraction is cut.
 // Returns the first column that does not, as a message, or "".
 QString FirstCut(const UrlListView& view)
 {
-    const QFontMetrics metrics(view.font());
     const int margin =
         2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
     const QAbstractItemModel& model = *view.model();
@@ -135,7 +136,7 @@ QString FirstCut(const UrlListView& view)
                 .arg(width);
         for (int r = 0; r < model.rowCount(); ++r) {
             const QString text = model.data(model.index(r, c)).toString();
-            const int needs = metrics.horizontalAdvance(text) + margin;
+            const qreal needs = test::LaidOutWidth(view.font(), text) + margin;
             if (width < needs)
                 return QString("%1: \"%2\" needs %3, column %4 has %5")
                     .arg(view.objectName(), text)
@@ -287,6 +288,58 @@ private slots:
             FITS(std::string(format->Name()).c_str());
         }
 #undef FITS
+    }
+
+    // Bold, italic, bold italic and proportional list fonts: the names ("URL 10") and the
+    // addresses of both lists show whole, with the counts and places beside them.
+    void everyFontStyleFits_data()
+    {
+        QTest::addColumn<QFont>("font");
+        const auto face = [](const char* family, int size, bool bold, bool italic) {
+            QFont font(family, size);
+            font.setBold(bold);
+            font.setItalic(italic);
+            return font;
+        };
+        QTest::newRow("DejaVu Sans Bold 14") << face("DejaVu Sans", 14, true, false);
+        QTest::newRow("Courier New Italic 11") << face("Courier New", 11, false, true);
+        QTest::newRow("Courier New Bold Italic 13") << face("Courier New", 13, true, true);
+        QTest::newRow("DejaVu Serif Bold Italic 12") << face("DejaVu Serif", 12, true, true);
+        QTest::newRow("Liberation Sans 12") << face("Liberation Sans", 12, false, false);
+        QTest::newRow("Liberation Serif Italic 17") << face("Liberation Serif", 17, false, true);
+    }
+
+    void everyFontStyleFits()
+    {
+        QFETCH(QFont, font);
+        MainFixture f;
+        MainWindow& form = f.Open();
+        form.show();
+        f.log.fontAnswer = font;
+        Child<QAction>(form, "OptFont")->trigger();
+        Child<QAction>(form, "OptCountOrigin")->setChecked(true);
+        QVERIFY(f.Read(form, f.Write("a.log", MakeLog().bytes)));
+        auto& found = *Child<UrlListView>(form, "ListView");
+        auto& save = *Child<UrlListView>(form, "SaveListView");
+        QCOMPARE(found.font(), font);
+        QCOMPARE(found.model()->rowCount(), 11);
+        QString cut = FirstCut(found);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        Choose(form, "ItemAll");
+        QCOMPARE(save.model()->rowCount(), 11);
+        cut = FirstCut(save);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        for (const OutputFormat* format : OutputFormats()) {
+            Child<QAction>(form, QString::fromStdString(std::string(format->MenuObjectName())))
+                ->trigger();
+            for (const UrlListView* view : {&found, &save}) {
+                cut = FirstCut(*view);
+                QVERIFY2(cut.isEmpty(),
+                         qPrintable(QString::fromUtf8(format->Name().data(),
+                                                      qsizetype(format->Name().size())) +
+                                    ": " + cut));
+            }
+        }
     }
 
     // The tooltip of a very long address stays on the screen, cut as its cell is.

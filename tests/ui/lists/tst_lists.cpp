@@ -3,6 +3,7 @@
 #include "core/extract/UrlCollector.h"
 #include "core/settings/IniSettings.h"
 #include "support/MainFixture.h"
+#include "support/UncutWidth.h"
 #include "ui/lists/ColumnFit.h"
 
 #include <QAbstractItemModelTester>
@@ -115,7 +116,7 @@ private slots:
         QCOMPARE(model.Item(0).subItem, url);
         QCOMPARE(model.data(model.index(1, 1)).toString(), QString("http://short/"));
         const QFont font("Liberation Mono", 11);
-        QCOMPARE(WidestTextWidth(model, 1, font), QFontMetrics(font).horizontalAdvance(shown));
+        QCOMPARE(WidestTextWidth(model, 1, font), test::UncutWidth(font, shown));
     }
 
     // Selecting a row, by mouse or by a command, never scrolls the list sideways: the names

@@ -5,6 +5,7 @@
 #include "core/settings/IniSettings.h"
 #include "support/MainFixture.h"
 #include "support/PipeHelpers.h"
+#include "support/UncutWidth.h"
 #include "ui/lists/ColumnFit.h"
 #include "ui/output/FolderBox.h"
 #include "ui/propertybox/PropertyBox.h"
@@ -409,9 +410,8 @@ private slots:
         const QString log = f.Write(
             "a.log", "http://short/\nhttp://a.much.longer.example/with/a/path?q=1\nhttp://mid/x\n");
         MainWindow& form = f.Open({log});
-        const QFontMetrics metrics(Child<UrlListView>(form, "ListView")->font());
-        const int widest =
-            metrics.horizontalAdvance("http://a.much.longer.example/with/a/path?q=1");
+        const int widest = test::UncutWidth(Child<UrlListView>(form, "ListView")->font(),
+                                            "http://a.much.longer.example/with/a/path?q=1");
         QCOMPARE(
             WidestTextWidth(form.Lists().Found(), 1, Child<UrlListView>(form, "ListView")->font()),
             widest);
@@ -434,11 +434,10 @@ private slots:
             items.push_back({text, {}});
         model.Reset({"X"}, false, items);
         QFont font("Liberation Sans", 12);
-        const QFontMetrics metrics(font);
         int widest = 0;
         for (const ListItem& item : items)
-            widest = std::max(widest,
-                              metrics.horizontalAdvance(QString::fromUtf8(item.caption.c_str())));
+            widest =
+                std::max(widest, test::UncutWidth(font, QString::fromUtf8(item.caption.c_str())));
         QCOMPARE(WidestTextWidth(model, 0, font), widest);
     }
 
