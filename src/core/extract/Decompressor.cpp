@@ -31,6 +31,16 @@ bool StartsWith(const char* data, std::size_t size, std::initializer_list<unsign
     return true;
 }
 
+// The six bytes at `data` are `magic` but for at most two changed bits.
+bool NearlyStartsWith(const char* data, std::initializer_list<unsigned char> magic)
+{
+    int changed = 0;
+    std::size_t i = 0;
+    for (const unsigned char byte : magic)
+        changed += __builtin_popcount(static_cast<unsigned char>(data[i++]) ^ byte);
+    return changed <= 2;
+}
+
 std::string MemoryReason(std::uint64_t needed, std::uint64_t limit)
 {
     const auto mib = [](std::uint64_t bytes) {
@@ -69,14 +79,22 @@ public:
                     return Fail(kDamaged);
                 StartMember();
                 m_state = State::InMember;
+                m_headerAt = 0;
             }
             if (out == outEnd)
                 return true;
+            // Flags the format reserves may mean fields that change how the rest reads: gzip
+            // refuses them, and so does zlib, but igzip would go on.
+            if (m_headerAt <= kFlagsAt &&
+                static_cast<std::size_t>(inEnd - in) > kFlagsAt - m_headerAt &&
+                (static_cast<unsigned char>(in[kFlagsAt - m_headerAt]) & kReservedFlags) != 0)
+                return Fail(kDamaged);
             const char* inBefore = in;
             const char* outBefore = out;
             bool ended = false;
             if (!Inflate(in, inEnd, out, outEnd, ended))
                 return false;
+            m_headerAt += static_cast<std::size_t>(in - inBefore);
             if (out != outBefore)
                 SetChecked(false);
             if (ended) {
@@ -107,8 +125,12 @@ private:
         InMember,
         Padding
     };
+    static constexpr std::size_t kFlagsAt = 3;
+    static constexpr unsigned kReservedFlags = 0xE0;
+
     State m_state = State::BetweenMembers;
-    bool m_members = false; // a member ended
+    bool m_members = false;     // a member ended
+    std::size_t m_headerAt = 0; // bytes of the current member taken so far
 };
 
 class ZlibGzip final : public GzipMembers
@@ -485,10 +507,11 @@ Compression DetectCompression(const char* data, std::size_t size)
         StartsWith(data + 1, size - 1, {0x2A, 0x4D, 0x18}))
         return Compression::Zstd;
     // "BZh" and a block size could start a text line, so the first block's magic (or that of
-    // the end of an empty stream) must follow.
+    // the end of an empty stream) must follow: within a few bits, so that a damaged magic is
+    // read, and refused, as the damaged bzip2 data it is rather than as a binary file.
     if (size >= 10 && StartsWith(data, size, {'B', 'Z', 'h'}) && data[3] >= '1' && data[3] <= '9' &&
-        (StartsWith(data + 4, size - 4, {0x31, 0x41, 0x59, 0x26, 0x53, 0x59}) ||
-         StartsWith(data + 4, size - 4, {0x17, 0x72, 0x45, 0x38, 0x50, 0x90})))
+        (NearlyStartsWith(data + 4, {0x31, 0x41, 0x59, 0x26, 0x53, 0x59}) ||
+         NearlyStartsWith(data + 4, {0x17, 0x72, 0x45, 0x38, 0x50, 0x90})))
         return Compression::Bzip2;
     return Compression::None;
 }

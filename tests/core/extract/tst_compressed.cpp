@@ -117,6 +117,18 @@ QByteArray Pack(Compression format, const QByteArray& text)
 }
 
 // A log whose addresses cross every chunk boundary somewhere: long enough for several chunks.
+// Every pair of a thread count and a chunk size.
+std::vector<std::pair<unsigned, std::size_t>> Pairs(std::initializer_list<unsigned> threads,
+                                                    const std::vector<std::size_t>& chunks)
+{
+    std::vector<std::pair<unsigned, std::size_t>> all;
+    for (const unsigned t : threads) {
+        for (const std::size_t c : chunks)
+            all.emplace_back(t, c);
+    }
+    return all;
+}
+
 QByteArray SampleText(int lines)
 {
     QByteArray text;
@@ -336,6 +348,12 @@ private slots:
             QTest::addRow("%s with a changed byte", name) << format << "flip" << kDamaged;
             QTest::addRow("%s followed by garbage", name) << format << "garbage" << kDamaged;
         }
+        // As gzip refuses them; zlib did, igzip did not.
+        QTest::newRow("gzip header with a reserved flag")
+            << Compression::Gzip << "flags" << kDamaged;
+        // Read as a binary file before.
+        QTest::newRow("bzip2 with a changed bit in its block magic")
+            << Compression::Bzip2 << "magic" << kDamaged;
     }
 
     void damagedDataFails()
@@ -349,13 +367,21 @@ private slots:
             packed.chop(packed.size() / 3);
         else if (damage == "flip")
             packed[packed.size() * 2 / 3] = static_cast<char>(packed[packed.size() * 2 / 3] ^ 0x55);
+        else if (damage == "flags")
+            packed[3] = static_cast<char>(packed[3] | 0x20);
+        else if (damage == "magic")
+            packed[6] = static_cast<char>(packed[6] ^ 0x04);
         else
             packed += "trailing words\n";
         const QString path = Write("broken", packed);
-        for (const unsigned threads : {1u, 2u}) {
+        // A header is read across chunks as well as whole.
+        const std::vector<std::size_t> chunks = damage == "flags" || damage == "magic"
+                                                    ? std::vector<std::size_t>{1, 2, 3, 4096}
+                                                    : std::vector<std::size_t>{4096};
+        for (const auto& [threads, chunk] : Pairs({1u, 2u}, chunks)) {
             ScanOptions options;
             options.threads = threads;
-            options.chunkSize = 4096;
+            options.chunkSize = chunk;
             const Found found = ScanPath(path, options);
             QCOMPARE(found.result.status, ScanResult::Status::Failed);
             QCOMPARE(QString::fromStdString(found.result.error.Message()),
