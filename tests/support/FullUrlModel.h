@@ -107,6 +107,10 @@ inline std::string FullUrlInLine(const std::string& line, bool https)
             } else if (escaped && line.compare(i, 6, "\\u0026") == 0) {
                 url += '&';
                 i += 6;
+            } else if (static_cast<unsigned char>(line[i]) == 0xC2 && i + 1 < line.size() &&
+                       static_cast<unsigned char>(line[i + 1]) >= 0x80 &&
+                       static_cast<unsigned char>(line[i + 1]) <= 0x9F) {
+                break; // a C1 control character, in UTF-8
             } else if (InFullAddress(line[i])) {
                 url += line[i];
                 ++i;

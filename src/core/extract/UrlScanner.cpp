@@ -15,6 +15,28 @@ namespace harvix {
 namespace {
 
 constexpr std::string_view kScheme = "http://";
+
+// The first C1 control character (U+0080 to U+009F) in UTF-8 within [p, end), or `end`. They
+// end a full address as the other control characters do; its bytes are rare enough in text
+// that a search of the address alone costs little.
+const char* C1ControlIn(const char* p, const char* end)
+{
+    while (const void* lead = std::memchr(p, 0xC2, static_cast<std::size_t>(end - p))) {
+        p = static_cast<const char*>(lead);
+        if (end - p < 2)
+            break;
+        if (static_cast<unsigned char>(p[1]) >= 0x80 && static_cast<unsigned char>(p[1]) <= 0x9F)
+            return p;
+        ++p;
+    }
+    return end;
+}
+
+bool IsC1Second(char byte)
+{
+    return static_cast<unsigned char>(byte) >= 0x80 && static_cast<unsigned char>(byte) <= 0x9F;
+}
+
 constexpr std::string_view kHttps = "https://";
 
 // The schemes of full addresses, in lower case: any case matches, and JSON's escaped slashes.
@@ -476,8 +498,9 @@ const char* UrlScanner::StartUrl(const char* hit, std::size_t length, bool escap
         return hit + length;
     }
     m_schemeSize = length;
-    const char* urlEnd =
-        m_full ? m_kernel.fullUrlEnd(hit + length, end) : m_kernel.urlEnd(hit + length, end);
+    // A C1 lead byte at the very end of the chunk is told by the next one.
+    const char* urlEnd = m_full ? C1ControlIn(hit + length, m_kernel.fullUrlEnd(hit + length, end))
+                                : m_kernel.urlEnd(hit + length, end);
     if (urlEnd == end) {
         m_url.Assign(hit, end);
         m_mode = Mode::InUrl;
@@ -511,6 +534,15 @@ const char* UrlScanner::ContinueUrl(const char* p, const char* end)
                 return end;
         }
         const char* urlEnd = m_full ? m_kernel.fullUrlEnd(p, end) : m_kernel.urlEnd(p, end);
+        if (m_full) {
+            // The lead byte of a C1 control came at the end of the previous chunk.
+            if (p != end && IsC1Second(*p) && m_url.Size() > m_schemeSize &&
+                static_cast<unsigned char>(m_url.Data()[m_url.Size() - 1]) == 0xC2) {
+                m_url.Resize(m_url.Size() - 1);
+                return EndUrl(m_url, p);
+            }
+            urlEnd = C1ControlIn(p, urlEnd);
+        }
         m_url.Append(p, urlEnd);
         if (urlEnd == end)
             return end;

@@ -100,6 +100,15 @@ private slots:
             "c\nhttp://a/b\x01"
             "c\n",
             QStringList(13, "http://a/b"));
+        // U+009B and U+009D as UTF-8; U+00A0 is no control and stays.
+        row("C1 controls end it",
+            "http://a/b\xC2\x9B"
+            "c\nhttp://a/d\xC2\x9D]\nhttp://a/e\xC2\x80\nhttp://a/\xC2\x9F\nhttp://a/\xC2\xA0"
+            "f\xC2\n",
+            {"http://a/b", "http://a/d", "http://a/e", "http://a/",
+             "http://a/\xC2\xA0"
+             "f\xC2"});
+        row("C1 control after the scheme", "http://\xC2\x85x http://b/\n", {"http://b/"});
         row("escaped slashes", "{\"u\":\"http:\\/\\/a.example\\/p\\/q?x=1\\u0026y=2\"}\n",
             {"http://a.example/p/q?x=1&y=2"});
         row("other escapes end it",
@@ -177,12 +186,18 @@ private slots:
     // and compared with the model.
     void agreesWithModelOnNoise()
     {
-        const char* const pieces[] = {
-            "h",   "H",       "t",        "p",           "s",           ":",  "/",
-            "\\",  "u0026",   "(",        ")",           "[",           "]",  ".",
-            ",",   "'",       "\"",       " ",           "\n",          "\r", "#",
-            "@",   "a",       "<",        "\x90",        "*",           "!",  "\\/",
-            "u00", "http://", "HTTPS://", "http:\\/\\/", "https:\\/\\/"};
+        const char* const pieces[] = {"h",        "H",           "t",
+                                      "p",        "s",           ":",
+                                      "/",        "\\",          "u0026",
+                                      "(",        ")",           "[",
+                                      "]",        ".",           ",",
+                                      "'",        "\"",          " ",
+                                      "\n",       "\r",          "#",
+                                      "@",        "a",           "<",
+                                      "\x90",     "*",           "!",
+                                      "\\/",      "u00",         "http://",
+                                      "HTTPS://", "http:\\/\\/", "https:\\/\\/",
+                                      "\xC2",     "\x85"};
         quint32 state = 4242;
         for (int round = 0; round < 300; ++round) {
             QByteArray input;
