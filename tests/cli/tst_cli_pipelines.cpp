@@ -940,6 +940,59 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
     }
 
+    // A stop is seen in the middle of a first read that would never end (a device) or would
+    // take minutes (a sparse terabyte); ten seconds stand for "never" here.
+    void followStopsInTheMiddleOfARead_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("/dev/zero, SIGINT") << "/dev/zero" << SIGINT;
+        QTest::newRow("/dev/zero, SIGTERM") << "/dev/zero" << SIGTERM;
+        QTest::newRow("a sparse terabyte, SIGTERM") << "sparse" << SIGTERM;
+    }
+
+    void followStopsInTheMiddleOfARead()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, signal);
+        TempDir dir;
+        if (file == "sparse") {
+            file = dir.filePath("sparse.log");
+            QFile sparse(file);
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            QVERIFY(sparse.resize(qint64{1} << 40));
+        }
+        QProcess process;
+        process.start(HARVIX_CLI_PATH, {"-F", file});
+        QVERIFY(process.waitForStarted());
+        QTest::qWait(300);
+        QCOMPARE(process.state(), QProcess::Running);
+        QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+        const bool ended = process.waitForFinished(10000);
+        if (!ended)
+            process.kill();
+        QVERIFY(ended);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    // A folder without -r holds nothing to follow: refused at once, as a folder is by a read.
+    void followRefusesAFolder()
+    {
+        TempDir dir;
+        const QString log = dir.filePath("a.log");
+        Put(log, "http://a/\n");
+        QProcess process;
+        process.start(HARVIX_CLI_PATH, {"-F", log, dir.path()});
+        const bool ended = process.waitForFinished(10000);
+        if (!ended)
+            process.kill();
+        QVERIFY(ended);
+        QCOMPARE(process.readAllStandardError(),
+                 ("harvix-cli: " + dir.path() + ": Is a directory\n").toUtf8());
+        QCOMPARE(process.exitCode(), 2);
+    }
+
     void followEndsWithZeroOnInterrupt()
     {
         TempDir dir;

@@ -3,6 +3,7 @@
 #include "core/platform/Error.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -14,6 +15,18 @@ namespace {
 
 constexpr int kPollMs = 250;
 constexpr std::size_t kChunk = 1 << 16;
+// The most the last look after a stop may take: what was written before the stop is read,
+// but a log that is written faster than it is read (or a device without end) cannot hold
+// the stop back.
+constexpr std::chrono::milliseconds kLastLook{200};
+
+bool Readable(int fd)
+{
+    if (fd < 0)
+        return false;
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
 
 std::string FolderOf(const std::string& path)
 {
@@ -76,12 +89,31 @@ void FileFollower::Open(Watched& file, std::size_t index, const Events& events)
     (void)index;
 }
 
-// Reads what the open file holds past the offset; false after a read error (reported).
+// Reads what the open file holds past the offset; false after a read error (reported). A stop
+// ends it between two chunks; on the last look it reads no further than the file reached then.
 bool FileFollower::Drain(Watched& file, std::size_t index, const Events& events)
 {
     char buffer[kChunk];
+    off_t until = -1;
+    if (m_lastLookUntil) {
+        struct stat st
+        {
+        };
+        // Not a regular file: no end to go by, so one chunk.
+        until = ::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode)
+                    ? st.st_size
+                    : file.offset + static_cast<off_t>(kChunk);
+    }
     for (;;) {
-        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+        if (until >= 0 &&
+            (file.offset >= until || std::chrono::steady_clock::now() >= *m_lastLookUntil))
+            return true;
+        if (!m_lastLookUntil && Stopped())
+            return true;
+        std::size_t want = sizeof buffer;
+        if (until >= 0)
+            want = std::min(want, static_cast<std::size_t>(until - file.offset));
+        const ssize_t got = ::read(file.fd, buffer, want);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0 && errno == EAGAIN)
@@ -142,8 +174,17 @@ void FileFollower::Check(std::size_t index, const Events& events)
     }
 }
 
+bool FileFollower::Stopped()
+{
+    m_stopped = m_stopped || Readable(m_stopFd);
+    return m_stopped;
+}
+
 bool FileFollower::Run(const Events& events, int stopFd)
 {
+    m_stopFd = stopFd;
+    m_stopped = false;
+    m_lastLookUntil.reset();
     if (m_notice == Notice::Inotify)
         m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     const auto watchAll = [&] {
@@ -158,9 +199,10 @@ bool FileFollower::Run(const Events& events, int stopFd)
     };
     watchAll();
     for (;;) {
-        for (std::size_t i = 0; i < m_files.size(); ++i)
+        for (std::size_t i = 0; i < m_files.size() && !Stopped(); ++i)
             Check(i, events);
-        if (events.keepGoing && !events.keepGoing())
+        // Stopped while reading: what it was reading when told is where it ends.
+        if (m_stopped || (events.keepGoing && !events.keepGoing()))
             break;
         watchAll(); // a folder that did not exist may have appeared
         bool allWatched = m_inotify >= 0;
@@ -174,7 +216,8 @@ bool FileFollower::Run(const Events& events, int stopFd)
         if (ready < 0 && errno != EINTR)
             break;
         if (stopFd >= 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-            // What was written before the stop still counts.
+            // What was written before the stop, while it slept, still counts.
+            m_lastLookUntil = std::chrono::steady_clock::now() + kLastLook;
             for (std::size_t i = 0; i < m_files.size(); ++i)
                 Check(i, events);
             break;

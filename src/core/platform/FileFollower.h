@@ -8,8 +8,10 @@
 
 #include "core/platform/Error.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,9 +46,11 @@ public:
     FileFollower(const FileFollower&) = delete;
     FileFollower& operator=(const FileFollower&) = delete;
 
-    // Reads and follows until `stopFd` becomes readable (then reads what is there once more) or
-    // keepGoing says no. `stopFd` may be
-    // -1. Returns false when inotify was not available and the follower polled.
+    // Reads and follows until `stopFd` becomes readable or keepGoing says no. A stop is seen
+    // between any two chunks, also in the middle of a file's first read; one that comes while
+    // it waits reads what was written before it once more (within a fraction of a second).
+    // `stopFd` may be -1. Returns false when inotify was not available and the follower
+    // polled.
     bool Run(const Events& events, int stopFd);
 
 private:
@@ -55,10 +59,15 @@ private:
     void Check(std::size_t index, const Events& events);
     bool Drain(Watched& file, std::size_t index, const Events& events);
     void Open(Watched& file, std::size_t index, const Events& events);
+    bool Stopped();
 
     std::vector<Watched> m_files;
     Notice m_notice;
     int m_inotify = -1;
+    int m_stopFd = -1;
+    bool m_stopped = false;
+    // Set for the last look after a stop: when it must end.
+    std::optional<std::chrono::steady_clock::time_point> m_lastLookUntil;
 };
 
 } // namespace harvix
