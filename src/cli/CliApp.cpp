@@ -354,6 +354,11 @@ int Follow(const CliOptions& options)
             ReportFile(file, "standard input cannot be followed; pipe into harvix-cli instead");
             return 2;
         }
+        // A folder never grows a line: without -r there would be nothing to follow.
+        if (IsFolder(file)) {
+            ReportError(FileError(FileAction::Read, file, EISDIR));
+            return 2;
+        }
     }
     const int stopFd = StopSignals();
     Output out(true);
