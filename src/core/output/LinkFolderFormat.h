@@ -11,10 +11,9 @@ namespace harvix {
 class LinkFolderFormat : public OutputFormat
 {
 public:
+    using OutputFormat::OutputFormat;
     TargetKind Target() const override { return TargetKind::Folder; }
     bool ItemsHaveNames() const override { return true; }
-    std::string_view FileFilter() const override { return ""; }
-    std::string_view CliValueName() const override { return "DIR"; }
 
     bool TargetValid(const std::string& target) const override;
     Expected<void> CheckTarget(const std::string& target) const override;

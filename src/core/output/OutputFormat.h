@@ -6,6 +6,7 @@
 // checks. Nothing outside a format asks which format it is: callers ask what it needs (a folder
 // or a file, names or not) and let it save.
 
+#include "core/output/FormatWords.h"
 #include "core/output/OutputItem.h"
 #include "core/platform/Expected.h"
 
@@ -30,29 +31,23 @@ enum class TargetKind
 class OutputFormat
 {
 public:
+    explicit OutputFormat(const FormatWords& words) : m_words(words) {}
     virtual ~OutputFormat() = default;
 
-    // The format's id, which the status bar shows, e.g. "ShortCutFile".
-    virtual std::string_view Name() const = 0;
-    // The Output Style menu entry: its text (with its "&" mnemonic) and the object name it
-    // carries, so that a test or a reader finds it.
-    virtual std::string_view MenuText() const = 0;
-    virtual std::string_view MenuObjectName() const = 0;
+    // What the menu, the dialogs, the settings file and harvix-cli call the format.
+    const FormatWords& Words() const { return m_words; }
+    std::string_view Name() const { return m_words.id; }
+    std::string_view MenuText() const { return m_words.menuText; }
+    std::string_view MenuObjectName() const { return m_words.objectName; }
+    std::string_view SettingsKey() const { return m_words.settingsKey; }
+    std::string_view FileFilter() const { return m_words.fileFilter; }
+    std::string_view CliOption() const { return m_words.option; }
+    std::string_view CliValueName() const { return m_words.valueName; }
+    std::string_view CliHelp() const { return m_words.help; }
 
     virtual TargetKind Target() const = 0;
     // Whether items carry a name beside their URL (two columns) or are their URL (one column).
     virtual bool ItemsHaveNames() const = 0;
-    // The key in the settings file's [Output] section that keeps the last valid target.
-    virtual std::string_view SettingsKey() const = 0;
-    // The file dialog's filter for a file target, as "Text File (*.txt)"; "" for a folder.
-    virtual std::string_view FileFilter() const = 0;
-
-    // harvix-cli's option that writes this format, without its dashes ("shortcuts"), the name
-    // of its value in --help ("DIR"), and its --help text, each "\n" starting a line under the
-    // first.
-    virtual std::string_view CliOption() const = 0;
-    virtual std::string_view CliValueName() const = 0;
-    virtual std::string_view CliHelp() const = 0;
 
     // Whether `target` can take a save now: the Save button is offered only then.
     virtual bool TargetValid(const std::string& target) const = 0;
@@ -85,6 +80,9 @@ public:
     // The kind of link File > Create puts on the desktop in this style: an Internet shortcut,
     // unless the style saves links of another kind.
     virtual const LinkFileFormat& DesktopLinkKind() const;
+
+private:
+    const FormatWords& m_words;
 };
 
 // Every format, in menu order; the first is the one in force at start.

@@ -70,7 +70,7 @@ QList<QRect> AvailableScreens()
 // A format's name or menu entry, as the translation has it.
 QString FormatText(std::string_view text)
 {
-    return QCoreApplication::translate("OutputFormat", std::string(text).c_str());
+    return QCoreApplication::translate(kFormatWordsContext, std::string(text).c_str());
 }
 
 template <typename Object> Object* Named(Object* object, const char* name)

@@ -3,8 +3,11 @@
 #include "core/output/OutputFormat.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +76,38 @@ private slots:
         QCOMPARE(keys.size(), qsizetype(formats.size()));
         QCOMPARE(options.size(), qsizetype(formats.size()));
         QCOMPARE(FindOutputFormat("nothing"), nullptr);
+    }
+
+    // The window's words of each format (menu text, file filter) are where lupdate finds them,
+    // under the context the window translates them in; harvix-cli's stay untranslated.
+    void windowWordsAreMarkedForTranslation()
+    {
+        QTemporaryDir dir;
+        const QString ts = dir.filePath("words.ts");
+        QProcess lupdate;
+        lupdate.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        lupdate.start(HARVIX_LUPDATE, {"-silent", HARVIX_FORMAT_WORDS, "-ts", ts});
+        QVERIFY(lupdate.waitForFinished(60000));
+        QCOMPARE(lupdate.exitCode(), 0);
+        QDomDocument doc;
+        QVERIFY(doc.setContent(Read(ts)));
+        QMap<QString, QStringList> found; // context -> sources
+        const QDomNodeList contexts = doc.elementsByTagName("context");
+        for (int c = 0; c < contexts.size(); ++c) {
+            const QDomElement context = contexts.at(c).toElement();
+            const QString name = context.firstChildElement("name").text();
+            const QDomNodeList sources = context.elementsByTagName("source");
+            for (int i = 0; i < sources.size(); ++i)
+                found[name] << sources.at(i).toElement().text();
+        }
+        QStringList expected;
+        for (const OutputFormat* format : OutputFormats()) {
+            expected << Text(format->MenuText());
+            if (!format->FileFilter().empty())
+                expected << Text(format->FileFilter());
+        }
+        QCOMPARE(found.keys(), QStringList{QString(kFormatWordsContext)});
+        QCOMPARE(found.value(kFormatWordsContext), expected);
     }
 
     void eachFormat_data()
