@@ -7,8 +7,10 @@ cd "$(dirname "$0")/.."
 # python3 also reads back harvix-cli's JSON and CSV, and parallel runs the README's recipe.
 # xvfb, xauth, openbox, xdotool, x11-utils: the real-window tests (a virtual X display with a
 # window manager, driven and read through the window system).
+# dbus, at-spi2-core, python3-pyatspi: the window as a screen reader reads it (AT-SPI).
 scripts/install-deps.sh clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian \
-    python3 chromium xvfb xauth openbox xdotool x11-utils parallel gzip xz-utils zstd bzip2
+    python3 chromium xvfb xauth openbox xdotool x11-utils parallel gzip xz-utils zstd bzip2 \
+    dbus at-spi2-core python3-pyatspi
 export QT_QPA_PLATFORM=offscreen
 cmake --preset dev
 cmake --build --preset dev

@@ -19,8 +19,11 @@ FilterBar::FilterBar(QWidget* parent)
     m_regex->setObjectName(QStringLiteral("FilterRegex"));
     m_close->setObjectName(QStringLiteral("FilterClose"));
     m_field->setPlaceholderText(tr("Filter"));
+    m_field->setAccessibleName(tr("Filter"));
+    m_field->setAccessibleDescription(tr("Shows only the rows that contain this text"));
     m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     m_close->setToolTip(tr("Close the filter (Esc)"));
+    m_close->setAccessibleName(tr("Close the filter"));
     m_close->setAutoRaise(true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "ui/lists/HostsPanel.h"
 
+#include "ui/common/SpokenSummary.h"
 #include "ui/lists/ColumnFit.h"
 #include "ui/lists/UrlLists.h"
 
@@ -150,6 +151,10 @@ HostsPanel::HostsPanel(const UrlLists& lists, QWidget* parent)
     // Most addresses first until the user picks another order.
     header()->setSortIndicator(kAddresses, Qt::DescendingOrder);
     setSortingEnabled(true);
+    setAccessibleName(tr("Hosts"));
+    new SpokenSummary(this, tr("Hosts"), [this](const QModelIndex& row) {
+        return m_model.index(row.row(), kHost).data().toString();
+    });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         m_selected = NamesSelected();
         emit SelectedHostsChanged();

@@ -107,6 +107,12 @@ QVariant UrlListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
+    if (role == Qt::AccessibleDescriptionRole) {
+        // A screen reader on the name, count or place of a row hears its address too.
+        return index.column() == UrlColumn()
+                   ? QVariant()
+                   : QVariant(ShownText(ItemIndex(index.row()), UrlColumn()));
+    }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     const ListItem& item = Item(ItemIndex(index.row()));

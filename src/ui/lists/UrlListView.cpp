@@ -1,5 +1,6 @@
 #include "ui/lists/UrlListView.h"
 
+#include "ui/common/SpokenSummary.h"
 #include "ui/lists/ColumnFit.h"
 #include "ui/lists/UrlListModel.h"
 
@@ -47,6 +48,9 @@ UrlListView::UrlListView(UrlListModel& model, QWidget* parent) : RowListView(par
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &UrlListView::FitColumns);
     connect(&m_model, &QAbstractItemModel::rowsRemoved, this, &UrlListView::FitColumns);
     connect(&m_model, &QAbstractItemModel::dataChanged, this, &UrlListView::FitColumns);
+    new SpokenSummary(this, tr("Addresses"), [this](const QModelIndex& row) {
+        return m_model.index(row.row(), m_model.UrlColumn()).data().toString();
+    });
 }
 
 void UrlListView::ModelReset()

@@ -39,6 +39,7 @@ FolderBox::FolderBox(QWidget* parent, std::string settingsPath, const QString& s
 
     m_folderView = new QTreeView(this);
     m_folderView->setObjectName(QStringLiteral("FolderView"));
+    m_folderView->setAccessibleName(tr("Folders"));
     m_folderView->setModel(m_model);
     m_folderView->setGeometry(15, 15, 313, 257);
     m_folderView->setHeaderHidden(true);

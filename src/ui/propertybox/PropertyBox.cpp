@@ -47,6 +47,10 @@ PropertyBox::PropertyBox(QWidget* parent, PropertyMode mode, const QString& name
     m_nameEdit->setGeometry(80, 15, 200, 20);
     m_urlEdit = Named(new QLineEdit(this), "URLEdit");
     m_urlEdit->setGeometry(80, 44, 346, 20);
+    m_nameLabel->setBuddy(m_nameEdit);
+    urlLabel->setBuddy(m_urlEdit);
+    m_nameEdit->setAccessibleName(m_nameLabel->text());
+    m_urlEdit->setAccessibleName(urlLabel->text());
     // Addresses of any length go through whole (a line edit cuts at 32767 characters).
     for (QLineEdit* edit : {m_nameEdit, m_urlEdit})
         edit->setMaxLength(std::numeric_limits<int>::max());
@@ -117,6 +121,8 @@ void PropertyBox::ShowTally(const QString& count, const QString& firstSeen)
         auto* edit = Named(new QLineEdit(text, this), name);
         edit->setReadOnly(true);
         edit->setGeometry(80, y, 346, 20);
+        caption->setBuddy(edit);
+        edit->setAccessibleName(label);
         y += kRow;
     }
     for (QPushButton* button : findChildren<QPushButton*>())

@@ -171,6 +171,7 @@ void FindTools::ShowCounts()
     if (!m_shownPanel) {
         m_shownPanel = new QLabel(&m_statusBar);
         m_shownPanel->setObjectName(QStringLiteral("ShownPanel"));
+        m_shownPanel->setAccessibleDescription(tr("Rows the filter shows"));
         // The rest of the bar, cut at its end where the window is narrow: the window keeps its
         // size.
         m_shownPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

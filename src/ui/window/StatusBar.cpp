@@ -18,6 +18,9 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
     setObjectName(QStringLiteral("StatusBar"));
     m_formatPanel = new QLabel(this);
     m_countPanel = new QLabel(this);
+    // The panels' texts are their names; these say what the texts are.
+    m_formatPanel->setAccessibleDescription(tr("Output style"));
+    m_countPanel->setAccessibleDescription(tr("Items in the Save list"));
     m_formatPanel->setFixedWidth(50);
     m_countPanel->setMinimumWidth(kCountWidth);
     setSizeGripEnabled(true);

@@ -104,6 +104,24 @@ private slots:
 
     // A line break or another control character in a field that is used would add lines to
     // the file: OK says so and the box stays open until the field is put right.
+    // A screen reader names each field after the label in front of it, the count rows too.
+    void fieldsAreNamedByTheirLabels()
+    {
+        PropertyBox box(nullptr, PropertyMode::NameAndUrl, "URL 1", "http://a/");
+        box.ShowTally("3", "a.log, line 1");
+        QMap<QString, QString> names;
+        for (const QLabel* label : box.findChildren<QLabel*>()) {
+            auto* field = qobject_cast<QLineEdit*>(label->buddy());
+            QVERIFY2(field, qPrintable(label->text()));
+            QCOMPARE(field->accessibleName(), label->text());
+            names[field->objectName()] = field->accessibleName();
+        }
+        QCOMPARE(names, (QMap<QString, QString>{{"NameEdit", "FileName"},
+                                                {"URLEdit", "URL"},
+                                                {"CountEdit", "Count"},
+                                                {"FirstSeenEdit", "First Seen"}}));
+    }
+
     void controlCharactersKeepTheBoxOpen_data()
     {
         QTest::addColumn<int>("mode");
