@@ -18,7 +18,8 @@ struct DialogLog
     QStringList openTitles;   // the open dialog's title each time it was shown
     QStringList openFilters;  // its selected filter each time
     QList<QUrl> opened;       // documents handed to the desktop
-    QStringList openAnswers;  // paths to choose, in turn; an empty string cancels
+    QStringList openAnswers;  // paths to choose, in turn; an empty string cancels; several
+                              // files of one showing are separated by line feeds
     std::optional<QFont> fontAnswer;
     bool fontUnchanged = false; // OK on the font the dialog opened on
     QList<QFont> fontPresets;   // the font each showing of the font dialog opened on
@@ -41,6 +42,11 @@ public:
         if (answer.isEmpty())
             return std::nullopt;
         return answer;
+    }
+    QStringList RunOpenDialogFiles(QFileDialog& dialog) override
+    {
+        const std::optional<QString> answer = RunOpenDialog(dialog);
+        return answer ? answer->split('\n') : QStringList();
     }
     std::optional<QFont> ChooseFont(QWidget*, const QFont& initial) override
     {

@@ -38,6 +38,16 @@ std::optional<QString> DialogHost::RunOpenDialog(QFileDialog& dialog)
     return dialog.selectedFiles().constFirst();
 }
 
+QStringList DialogHost::RunOpenDialogFiles(QFileDialog& dialog)
+{
+    PrepareFileDialog(dialog);
+    const int result = dialog.exec();
+    CloseFileDialogPopups(dialog);
+    if (result != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 void PrepareFileDialog(QFileDialog& dialog)
 {
     // The name typed last time would stay in the field, unselected, and a new name typed would

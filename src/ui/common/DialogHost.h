@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QFileDialog;
@@ -22,6 +23,9 @@ public:
     // kept between showings: each starts with an empty name field, and no popup of it outlives
     // a showing.
     virtual std::optional<QString> RunOpenDialog(QFileDialog& dialog);
+    // The same for a dialog that takes several files: all of them, in the order chosen or
+    // typed; none when cancelled.
+    virtual QStringList RunOpenDialogFiles(QFileDialog& dialog);
     // The font dialog preset with `initial`; the chosen font, or nothing when cancelled.
     virtual std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial);
     // A plain message box with one OK button.

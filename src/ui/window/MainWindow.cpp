@@ -7,6 +7,7 @@
 #include "ui/common/DialogHost.h"
 #include "ui/common/DisplayText.h"
 #include "ui/common/ErrorText.h"
+#include "ui/common/PathField.h"
 #include "ui/extract/Extraction.h"
 #include "ui/jobs/JobRunner.h"
 #include "ui/lists/UrlListModel.h"
@@ -140,6 +141,7 @@ void MainWindow::buildPages()
     ui.foundPage->Finish();
     ui.pages->addTab(ui.foundPage, tr("Found List"));
     ui.inputFileEdit = ui.foundPage->Field();
+    m_inputPath = new PathField(ui.inputFileEdit);
     ui.foundList = ui.foundPage->View();
 
     ui.savePage = new ListPage({"TabSL", "Panel1", "Label2", "Edit2", "SaveListView"},
@@ -150,6 +152,7 @@ void MainWindow::buildPages()
     ui.saveButton->setEnabled(false);
     ui.pages->addTab(ui.savePage, tr("Save List"));
     ui.targetEdit = ui.savePage->Field();
+    m_targetPath = new PathField(ui.targetEdit);
     ui.saveList = ui.savePage->View();
 
     ui.openButton->setAccessibleDescription(tr("Choose a log file to read"));
@@ -179,7 +182,7 @@ void MainWindow::buildPages()
                                 *m_dialogs, this);
 
     ui.openDialog = Named(new QFileDialog(this, tr("Open Target File")), "OpenDialog");
-    ui.openDialog->setFileMode(QFileDialog::ExistingFile);
+    ui.openDialog->setFileMode(QFileDialog::ExistingFiles);
     ui.openDialog->setAcceptMode(QFileDialog::AcceptOpen);
     QStringList filters = {tr("Log File (*.log)"), tr("Text File (*.txt)"), tr("other (*)")};
     // Then the file kinds of the formats that save into a file of their own kind, and last the
@@ -202,9 +205,9 @@ void MainWindow::buildPages()
     connect(ui.inputFileEdit, &QLineEdit::textChanged, this, &MainWindow::inputFileChanged);
     // Enter opens the file typed, as Browse and OK on it would.
     connect(ui.inputFileEdit, &QLineEdit::returnPressed, this, [this] {
-        const QString typed = m_ui.inputFileEdit->text();
-        if (!typed.isEmpty() && !m_jobs->Running())
-            readFiles({ToBytes(typed)});
+        const std::string typed = m_inputPath->Bytes();
+        if (!typed.empty() && !m_jobs->Running())
+            readFiles({typed});
     });
     connect(ui.targetEdit, &QLineEdit::textChanged, this, &MainWindow::targetChanged);
     connect(ui.foundList, &QAbstractItemView::doubleClicked, this,
@@ -384,7 +387,7 @@ void MainWindow::showErrors(const std::vector<Error>& errors)
 
 std::string MainWindow::targetText() const
 {
-    return ToBytes(m_ui.targetEdit->text());
+    return m_targetPath->Bytes();
 }
 
 bool MainWindow::targetValid() const
@@ -455,7 +458,7 @@ void MainWindow::chooseFormat(const OutputFormat& format)
     if (!format.FileFilter().empty())
         m_ui.openDialog->selectNameFilter(FormatText(format.FileFilter()));
     m_ui.targetEdit->clear();
-    m_ui.targetEdit->setText(ToDisplay(m_targets.For(m_settingsPath, format)));
+    m_targetPath->Set(m_targets.For(m_settingsPath, format));
 }
 
 void MainWindow::showTally(bool show)
@@ -471,9 +474,12 @@ void MainWindow::openLog()
     if (m_jobs->Running())
         return;
     m_ui.openDialog->selectNameFilter(m_ui.openDialog->nameFilters().at(0));
-    const std::optional<QString> path = m_dialogs->RunOpenDialog(*m_ui.openDialog);
-    if (path)
-        readFiles({ToBytes(*path)}, false);
+    // Several files, chosen or typed, are read one after another in the order given.
+    std::vector<std::string> paths;
+    for (const QString& path : m_dialogs->RunOpenDialogFiles(*m_ui.openDialog))
+        paths.push_back(ToBytes(path));
+    if (!paths.empty())
+        readFiles(paths, false);
 }
 
 void MainWindow::readFiles(const std::vector<std::string>& paths, bool folders)
@@ -501,7 +507,7 @@ void MainWindow::readNext()
         return;
     const auto [path, folders] = m_pendingReads.front();
     m_pendingReads.pop_front();
-    m_ui.inputFileEdit->setText(ToDisplay(path));
+    m_inputPath->Set(path);
     // A folder stands for the files below it, as harvix-cli -r reads them: one after another,
     // what cannot be read named in one message at the end.
     if (folders && IsFolder(path)) {
@@ -711,7 +717,7 @@ void MainWindow::chooseTarget()
     // rules keep Save off until the format can take it.
     dialog.setFileMode(QFileDialog::AnyFile);
     const std::optional<QString> path = m_dialogs->RunOpenDialog(dialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setWindowTitle(tr("Open Target File"));
     if (path)
         m_ui.targetEdit->setText(*path);
@@ -727,7 +733,7 @@ void MainWindow::targetChanged()
 
 void MainWindow::inputFileChanged()
 {
-    if (IsExistingFile(ToBytes(m_ui.inputFileEdit->text())))
+    if (IsExistingFile(m_inputPath->Bytes()))
         targetChanged();
 }
 
@@ -860,7 +866,7 @@ void MainWindow::applySettings()
     m_ui.fullUrlsAction->setChecked(settings.fullUrls);
     m_ui.cleanUrlsAction->setChecked(settings.cleanUrls);
     m_ui.tallyAction->setChecked(settings.countAndOrigin);
-    m_ui.targetEdit->setText(ToDisplay(ReadSavedTarget(m_settingsPath, m_lists->Format())));
+    m_targetPath->Set(ReadSavedTarget(m_settingsPath, m_lists->Format()));
 }
 
 bool MainWindow::writeSettings()

@@ -47,6 +47,7 @@ class FindTools;
 class JobRunner;
 class ListPage;
 class OutputFormat;
+class PathField;
 class StatusBar;
 class UrlListView;
 
@@ -196,6 +197,8 @@ private:
     UrlLists* m_lists = nullptr;
     JobRunner* m_jobs = nullptr;
     Ui m_ui;
+    PathField* m_inputPath = nullptr;  // Edit1's path, as bytes
+    PathField* m_targetPath = nullptr; // Edit2's
     FrameRestorer m_frame{this};
     SavedFrame m_savedFrame;          // as HX.ini gave it
     QRect m_placedFrame;              // where it was placed

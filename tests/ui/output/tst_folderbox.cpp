@@ -418,7 +418,7 @@ private slots:
         QCOMPARE(f.log.openFilters, QStringList{filter});
         QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->windowTitle(),
                  QString("Open Target File"));
-        QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->fileMode(), QFileDialog::ExistingFiles);
         QCOMPARE(Child<QLineEdit>(form, "Edit2")->text(), f.Path(target));
         QCOMPARE(Child<QPushButton>(form, "SaveBtn")->isEnabled(), saveEnabled);
     }
@@ -488,7 +488,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(typed));
         QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->windowTitle(),
                  QString("Open Target File"));
-        QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->fileMode(), QFileDialog::ExistingFiles);
     }
 };
 
