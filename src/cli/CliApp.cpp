@@ -117,6 +117,8 @@ ScanOptions MakeScanOptions(const CliOptions& options)
     scan.https = options.https;
     scan.full = options.fullUrls;
     scan.clean = options.clean;
+    scan.every = options.everyAddress;
+    scan.text = options.text;
     scan.encoding = options.encoding;
     return scan;
 }

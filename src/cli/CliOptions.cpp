@@ -68,6 +68,14 @@ const OptionRow kPrintOptions[] = {
      "tracking parameters (utm_*, fbclid, gclid, ...);\n"
      "spellings of one address are then one",
      Set<&CliOptions::clean>},
+    {"every-address", 'o', "",
+     "take every address on a line, left to right, not\n"
+     "only the first; -c then counts each time seen",
+     Set<&CliOptions::everyAddress>},
+    {"text", 'a', "",
+     "read past NUL bytes, as grep -a: a NUL ends an\n"
+     "address like any control byte, not the file",
+     Set<&CliOptions::text>},
     {"encoding", '\0', "ENC",
      "read files without a byte order mark as ENC:\n"
      "utf-8 (as bytes, the default), utf-16le or\n"
@@ -268,7 +276,7 @@ std::string UsageText()
     std::string text =
         "Usage: harvix-cli [OPTION]... [FILE]...\n"
         "Print every web address beginning with \"http://\" found in FILEs (the first on\n"
-        "each line), each once, in the order first seen, one per line.\n"
+        "each line, or with -o all), each once, in the order first seen, one per line.\n"
         "With no FILE, or when FILE is -, read standard input. Files compressed with\n"
         "gzip, xz, zstd or bzip2 are read as the text they hold, whatever their names.\n"
         "\n";
@@ -288,9 +296,10 @@ std::string UsageText()
         }
     }
     text += "\n"
-            "Lines end at CR, LF or CR LF. A NUL byte ends a file's text; such a binary\n"
-            "file is noted on standard error. With both -c and -n each line reads\n"
-            "COUNT<TAB>FILE:LINE<TAB>ADDRESS; standard input is named (standard input).\n"
+            "Lines end at CR, LF or CR LF. A NUL byte ends a file's text, unless -a is\n"
+            "given; such a binary file is noted on standard error. With both -c and -n\n"
+            "each line reads COUNT<TAB>FILE:LINE<TAB>ADDRESS; standard input is named\n"
+            "(standard input).\n"
             "JSON strings that are not UTF-8 come with \"bytes\":true and their bytes as\n"
             "\\u0080 to \\u00ff; CSV fields carry the bytes as they are.\n"
             "Compressed text is held back until its check passes (gzip member, xz stream,\n"

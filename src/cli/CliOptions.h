@@ -25,6 +25,8 @@ struct CliOptions
     bool https = false;                   // also addresses that begin with "https://"
     bool fullUrls = false;                // addresses whole, as written today
     bool clean = false;                   // each address cleaned; spellings of one are one
+    bool everyAddress = false;            // every address of a line, not only the first
+    bool text = false;                    // NUL bytes end no text, as grep -a
     bool count = false;                   // each address's number of lines before it
     bool lineNumber = false;              // each address's first FILE:LINE before it
     bool json = false;                    // JSON Lines: address, count, first file and line

@@ -33,6 +33,9 @@ struct ScanOptions
     // Full addresses, and each in its cleaned form: see UrlRules.
     bool full = false;
     bool clean = false;
+    // Every address of a line, not only its first; a NUL byte ends no text: see UrlRules.
+    bool every = false;
+    bool text = false;
     // What text without a byte order mark is.
     TextEncoding encoding = TextEncoding::Bytes;
     // Threads for one file; 0: one per processor this process may run on (taskset, CPU sets).
@@ -47,7 +50,7 @@ struct ScanOptions
     // as it takes.
     std::function<bool(std::uint64_t bytesRead)> progress;
 
-    UrlRules Rules() const { return {https, full, clean}; }
+    UrlRules Rules() const { return {https, full, clean, every, text}; }
 };
 
 struct ScanResult

@@ -282,13 +282,14 @@ UrlScanner::UrlScanner(LineSink sink, bool https) : UrlScanner(std::move(sink), 
 
 UrlScanner::UrlScanner(Sink sink, const UrlRules& rules)
     : m_sink(std::move(sink)), m_kernel(ActiveScanKernel()), m_https(rules.https),
-      m_full(rules.full), m_clean(rules.clean)
+      m_full(rules.full), m_clean(rules.clean), m_every(rules.every), m_text(rules.text)
 {
 }
 
 UrlScanner::UrlScanner(LineSink sink, const UrlRules& rules)
     : m_lineSink(std::move(sink)), m_kernel(ActiveScanKernel()), m_https(rules.https),
-      m_full(rules.full), m_clean(rules.clean), m_countLines(true)
+      m_full(rules.full), m_clean(rules.clean), m_every(rules.every), m_text(rules.text),
+      m_countLines(true)
 {
 }
 
@@ -369,6 +370,10 @@ bool UrlScanner::Feed(const char* data, std::size_t size)
     if (m_ended)
         return false;
     const char* end = data + size;
+    if (m_text) {
+        ScanChunk(data, end);
+        return true;
+    }
     if (const void* nul = std::memchr(data, '\0', size)) {
         ScanChunk(data, static_cast<const char*>(nul));
         Finish();
@@ -567,7 +572,8 @@ const char* UrlScanner::EndUrl(std::string_view url, const char* resumeAt)
     }
     Emit(url);
     m_url.Clear();
-    m_mode = Mode::SkipLine;
+    // The byte that ended it cannot begin a scheme, so the search goes on right there.
+    m_mode = m_every ? Mode::Search : Mode::SkipLine;
     return resumeAt;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// Finds the first address of every line in a byte stream that arrives in chunks of any size.
-// Lines end at CR, LF or CR LF and a NUL byte ends the text; the results are the same whatever
-// the chunk boundaries are, because all state that spans a boundary lives here.
+// Finds the first address of every line (or every address, by a rule) in a byte stream that
+// arrives in chunks of any size. Lines end at CR, LF or CR LF and a NUL byte ends the text
+// (unless a rule says otherwise); the results are the same whatever the chunk boundaries are,
+// because all state that spans a boundary lives here.
 //
 // An address begins with "http://"; with https on, it begins with "http://" or "https://",
 // whichever comes first in the line. Either way it runs on through the address bytes.
@@ -40,6 +41,8 @@ struct UrlRules
     bool https = false; // also "https://"
     bool full = false;  // full addresses: see above
     bool clean = false; // each address in its cleaned form (see UrlCleaner.h)
+    bool every = false; // every address of a line, left to right, not only the first
+    bool text = false;  // a NUL byte is a control byte like any other and ends no text
 };
 
 // True for the bytes that may continue a full address.
@@ -79,7 +82,8 @@ public:
     void AdoptLarge(Adopter adopter, std::size_t room);
 
     // Scans the next bytes of the stream. Returns false once a NUL byte has ended the text;
-    // everything after it, in this chunk and later ones, is ignored.
+    // everything after it, in this chunk and later ones, is ignored. With the text rule a NUL
+    // only ends an address, and this is always true.
     bool Feed(const char* data, std::size_t size);
 
     // Ends the stream: an address that runs to the very end is reported now.
@@ -113,6 +117,8 @@ private:
     bool m_https = false;
     bool m_full = false;
     bool m_clean = false;
+    bool m_every = false;
+    bool m_text = false;
     bool m_countLines = false;
     Mode m_mode = Mode::Search;
     // The start of a scheme seen at the end of the previous chunk.

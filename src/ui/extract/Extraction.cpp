@@ -121,6 +121,8 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
     options.https = m_rules.https;
     options.full = m_rules.full;
     options.clean = m_rules.clean;
+    options.every = m_rules.every;
+    options.text = m_rules.text;
     // Between two chunks, what was found so far goes to the list, in order.
     std::uint64_t bytesSoFar = 0;
     options.progress = [&](std::uint64_t bytesRead) {

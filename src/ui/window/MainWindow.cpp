@@ -295,6 +295,12 @@ void MainWindow::buildMenus()
     ui.fullUrlsAction->setCheckable(true);
     ui.cleanUrlsAction = Named(ui.optionMenu->addAction(tr("&Clean Addresses")), "OptCleanUrls");
     ui.cleanUrlsAction->setCheckable(true);
+    ui.everyUrlAction =
+        Named(ui.optionMenu->addAction(tr("&Every Address on a Line")), "OptEveryAddress");
+    ui.everyUrlAction->setCheckable(true);
+    ui.asTextAction =
+        Named(ui.optionMenu->addAction(tr("Read Binary Files as &Text")), "OptBinaryAsText");
+    ui.asTextAction->setCheckable(true);
     ui.tallyAction =
         Named(ui.optionMenu->addAction(tr("&Show Count and Origin")), "OptCountOrigin");
     ui.tallyAction->setCheckable(true);
@@ -531,7 +537,8 @@ void MainWindow::endFolder()
 void MainWindow::readFile(const std::string& path)
 {
     const UrlRules rules{m_ui.httpsAction->isChecked(), m_ui.fullUrlsAction->isChecked(),
-                         m_ui.cleanUrlsAction->isChecked()};
+                         m_ui.cleanUrlsAction->isChecked(), m_ui.everyUrlAction->isChecked(),
+                         m_ui.asTextAction->isChecked()};
     auto read = std::make_shared<Extraction>(*m_lists, path, rules, m_ui.foundList->font());
     JobRunner::Job job;
     job.progressText = read->ProgressText();
@@ -865,6 +872,8 @@ void MainWindow::applySettings()
     m_ui.httpsAction->setChecked(settings.https);
     m_ui.fullUrlsAction->setChecked(settings.fullUrls);
     m_ui.cleanUrlsAction->setChecked(settings.cleanUrls);
+    m_ui.everyUrlAction->setChecked(settings.everyAddress);
+    m_ui.asTextAction->setChecked(settings.binaryAsText);
     m_ui.tallyAction->setChecked(settings.countAndOrigin);
     m_targetPath->Set(ReadSavedTarget(m_settingsPath, m_lists->Format()));
 }
@@ -880,6 +889,8 @@ bool MainWindow::writeSettings()
     settings.https = m_ui.httpsAction->isChecked();
     settings.fullUrls = m_ui.fullUrlsAction->isChecked();
     settings.cleanUrls = m_ui.cleanUrlsAction->isChecked();
+    settings.everyAddress = m_ui.everyUrlAction->isChecked();
+    settings.binaryAsText = m_ui.asTextAction->isChecked();
     settings.countAndOrigin = m_ui.tallyAction->isChecked();
     if (const Expected<void> written = WriteWindowSettings(m_settingsPath, settings); !written) {
         showError(ErrorText(written.error()));

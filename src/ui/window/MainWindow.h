@@ -121,6 +121,8 @@ private:
         QAction* httpsAction = nullptr;       // OptHttps
         QAction* fullUrlsAction = nullptr;    // OptFullUrls
         QAction* cleanUrlsAction = nullptr;   // OptCleanUrls
+        QAction* everyUrlAction = nullptr;    // OptEveryAddress
+        QAction* asTextAction = nullptr;      // OptBinaryAsText
         QAction* tallyAction = nullptr;       // OptCountOrigin
         QAction* contentsAction = nullptr;    // HelpContents
         QAction* aboutAction = nullptr;       // HelpAbout

@@ -78,6 +78,8 @@ WindowSettings ReadWindowSettings(const std::string& path, const QFont& baseFont
     settings.https = ini.ReadInteger("Extract", "Https", 0) != 0;
     settings.fullUrls = ini.ReadInteger("Extract", "FullUrls", 0) != 0;
     settings.cleanUrls = ini.ReadInteger("Extract", "CleanUrls", 0) != 0;
+    settings.everyAddress = ini.ReadInteger("Extract", "EveryAddress", 0) != 0;
+    settings.binaryAsText = ini.ReadInteger("Extract", "BinaryAsText", 0) != 0;
     settings.countAndOrigin = ini.ReadInteger("Extract", "CountAndOrigin", 0) != 0;
     return settings;
 }
@@ -151,6 +153,8 @@ Expected<void> WriteWindowSettings(const std::string& path, const WindowSettings
     for (const auto& [key, on] :
          {std::pair{"Https", settings.https}, std::pair{"FullUrls", settings.fullUrls},
           std::pair{"CleanUrls", settings.cleanUrls},
+          std::pair{"EveryAddress", settings.everyAddress},
+          std::pair{"BinaryAsText", settings.binaryAsText},
           std::pair{"CountAndOrigin", settings.countAndOrigin}}) {
         if (written && on != (ini.ReadInteger("Extract", key, 0) != 0))
             written = ini.WriteInteger("Extract", key, on ? 1 : 0);

@@ -48,6 +48,8 @@ struct WindowSettings
     bool https = false;          // Option > Include https://, [Extract] Https
     bool fullUrls = false;       // Option > Full Addresses, [Extract] FullUrls
     bool cleanUrls = false;      // Option > Clean Addresses, [Extract] CleanUrls
+    bool everyAddress = false;   // Option > Every Address on a Line, [Extract] EveryAddress
+    bool binaryAsText = false;   // Option > Read Binary Files as Text, [Extract] BinaryAsText
     bool countAndOrigin = false; // Option > Show Count and Origin, [Extract] CountAndOrigin
 };
 

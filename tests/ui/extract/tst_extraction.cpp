@@ -96,6 +96,36 @@ private slots:
         QCOMPARE(std::uint64_t{form.Lists().Found().Items().at(1).line}, std::uint64_t{2});
     }
 
+    // Every address on a line, left to right, each once; read as text, a log whose start is
+    // padded with NULs (as copytruncate leaves one) gives its addresses instead of none.
+    void everyAddressAndBinaryAsText()
+    {
+        MainFixture f;
+        const QString log = f.Write("a.log", "http://a/ http://b/ http://a/\nx http://c/\n");
+        const QString padded =
+            f.Write("na.log", QByteArray(4096, '\0') + "GET http://d/ http://e/\nhttp://f/\n");
+        MainWindow& form = f.Open();
+        QVERIFY(f.Read(form, log));
+        QVERIFY(f.Read(form, padded));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a/", "http://c/"}));
+        Choose(form, "FileClear");
+        Child<QAction>(form, "OptEveryAddress")->trigger();
+        QVERIFY(f.Read(form, log));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a/", "http://b/", "http://c/"}));
+        Child<QAction>(form, "OptBinaryAsText")->trigger();
+        QVERIFY(f.Read(form, padded));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a/", "http://b/", "http://c/", "http://d/", "http://e/",
+                              "http://f/"}));
+        Choose(form, "FileClear");
+        Child<QAction>(form, "OptEveryAddress")->trigger();
+        QVERIFY(f.Read(form, padded));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://d/", "http://f/"}));
+    }
+
     // A UTF-16 log with its mark is read as text, also gzipped.
     void utf16LogIsText()
     {

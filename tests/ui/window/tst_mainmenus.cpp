@@ -42,7 +42,8 @@ private slots:
         QVERIFY(!https->isChecked());
     }
 
-    // Full addresses and cleaned ones are entries of their own, off at start.
+    // Full addresses, cleaned ones, every address on a line and binary files read as text are
+    // entries of their own, off at start.
     void fullAndCleanEntries()
     {
         MainFixture f;
@@ -52,7 +53,10 @@ private slots:
             option << a->text();
         QVERIFY(option.contains("F&ull Addresses"));
         QVERIFY(option.contains("&Clean Addresses"));
-        for (const char* name : {"OptFullUrls", "OptCleanUrls"}) {
+        QVERIFY(option.contains("&Every Address on a Line"));
+        QVERIFY(option.contains("Read Binary Files as &Text"));
+        for (const char* name :
+             {"OptFullUrls", "OptCleanUrls", "OptEveryAddress", "OptBinaryAsText"}) {
             QVERIFY(Child<QAction>(form, name)->isCheckable());
             QVERIFY(!Child<QAction>(form, name)->isChecked());
         }

@@ -247,6 +247,10 @@ private slots:
                                         << "FullUrls";
         QTest::newRow("clean addresses") << "OptCleanUrls"
                                          << "CleanUrls";
+        QTest::newRow("every address") << "OptEveryAddress"
+                                       << "EveryAddress";
+        QTest::newRow("binary as text") << "OptBinaryAsText"
+                                        << "BinaryAsText";
     }
 
     void entriesAreKeptInTheSettings()

@@ -1,0 +1,146 @@
+// harvix-cli with grep's habits: every address on a line, binary logs read as text.
+
+#include "support/CliRun.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <signal.h>
+
+using harvix::test::CliRun;
+using harvix::test::NextLine;
+using harvix::test::PutFile;
+using harvix::test::RunCli;
+
+namespace {
+
+QByteArray Path(const QTemporaryDir& dir, const char* name)
+{
+    return QFile::encodeName(dir.filePath(name));
+}
+
+// A log that logrotate's copytruncate emptied while its writer (without O_APPEND) went on
+// writing at its old offset: NULs up to there, then 111 requests.
+QByteArray NulPaddedLog()
+{
+    QByteArray log(64 << 10, '\0');
+    for (int i = 0; i < 111; ++i)
+        log += "GET http://host/page" + QByteArray::number(i) + " HTTP/1.1\n";
+    return log;
+}
+
+} // namespace
+
+class TestCliGrep : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // -o takes every address of a line, left to right, with every other option; -c then
+    // counts each time an address was seen. Without it, a line's first address alone.
+    void everyAddress_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("args");
+        QTest::addColumn<QByteArray>("out"); // LOG stands for the log's path
+        QTest::newRow("first of a line")
+            << QList<QByteArray>{} << QByteArray("http://a/\nhttp://c/\nhttp://b/\n");
+        QTest::newRow("every") << QList<QByteArray>{"-o"}
+                               << QByteArray("http://a/\nhttp://b/\nhttp://c/\n");
+        QTest::newRow("long name") << QList<QByteArray>{"--every-address"}
+                                   << QByteArray("http://a/\nhttp://b/\nhttp://c/\n");
+        QTest::newRow("counts sightings")
+            << QList<QByteArray>{"-oc"} << QByteArray("2\thttp://a/\n2\thttp://b/\n1\thttp://c/\n");
+        QTest::newRow("counts lines without")
+            << QList<QByteArray>{"-c"} << QByteArray("1\thttp://a/\n1\thttp://c/\n1\thttp://b/\n");
+        QTest::newRow("places") << QList<QByteArray>{"-o", "-n"}
+                                << QByteArray(
+                                       "LOG:1\thttp://a/\nLOG:1\thttp://b/\nLOG:2\thttp://c/\n");
+        QTest::newRow("https") << QList<QByteArray>{"-o", "--https"}
+                               << QByteArray("http://a/\nhttp://b/\nhttps://s/\nhttp://c/\n");
+        QTest::newRow("full") << QList<QByteArray>{"-o", "--https", "--full-urls"}
+                              << QByteArray(
+                                     "http://a/\nhttp://b/\nhttps://s/\nhttp://c/\nHTTP://D/x\n"
+                                     "http://e/?utm_source=1\n");
+        QTest::newRow("clean") << QList<QByteArray>{"-o", "--full-urls", "--clean", "-c"}
+                               << QByteArray(
+                                      "2\thttp://a/\n2\thttp://b/\n1\thttp://c/\n1\thttp://d/x\n"
+                                      "1\thttp://e/\n");
+        QTest::newRow("json") << QList<QByteArray>{"-o", "--json"}
+                              << QByteArray("{\"url\":\"http://a/\",\"count\":2,\"file\":\"LOG\","
+                                            "\"line\":1}\n{\"url\":\"http://b/\",\"count\":2,"
+                                            "\"file\":\"LOG\",\"line\":1}\n{\"url\":\"http://c/\","
+                                            "\"count\":1,\"file\":\"LOG\",\"line\":2}\n");
+    }
+
+    void everyAddress()
+    {
+        QFETCH(QList<QByteArray>, args);
+        QFETCH(QByteArray, out);
+        QTemporaryDir dir;
+        const QByteArray log = "a http://a/ http://b/ http://a/\n"
+                               "https://s/ http://c/, HTTP://D/x.\n"
+                               "{\"u\":\"http:\\/\\/e\\/?utm_source=1\"} http://b/\n";
+        QVERIFY(PutFile(Path(dir, "a.log"), log));
+        const CliRun run = RunCli(args << Path(dir, "a.log"));
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, QByteArray(out).replace("LOG", Path(dir, "a.log")));
+        QCOMPARE(run.status, 0);
+    }
+
+    // A NUL-padded log gives nothing but a note without -a, and all its addresses with it;
+    // a NUL then ends an address as any control byte does.
+    void textReadsNulPaddedLogs()
+    {
+        QTemporaryDir dir;
+        const QByteArray log = Path(dir, "na.log");
+        QVERIFY(PutFile(log, NulPaddedLog()));
+        const CliRun plain = RunCli({log});
+        QCOMPARE(plain.out, QByteArray());
+        QCOMPARE(plain.err,
+                 "harvix-cli: " + log + ": binary file, read up to its first NUL byte\n");
+        QCOMPARE(plain.status, 1);
+        for (const QByteArray& option : {QByteArray("-a"), QByteArray("--text")}) {
+            const CliRun text = RunCli({option, "-c", log});
+            QCOMPARE(text.err, QByteArray());
+            QCOMPARE(text.out.count('\n'), 111);
+            QVERIFY(text.out.startsWith("1\thttp://host/page0\n1\thttp://host/page1\n"));
+            QCOMPARE(text.status, 0);
+        }
+        const QByteArray cut("http://a/b\0c http://d/\nhttp:\0//e/\n\0http://f/", 44);
+        QVERIFY(PutFile(Path(dir, "cut.log"), cut));
+        QCOMPARE(RunCli({"-a", Path(dir, "cut.log")}).out, QByteArray("http://a/b\nhttp://f/\n"));
+        QCOMPARE(RunCli({"-ao", Path(dir, "cut.log")}).out,
+                 QByteArray("http://a/b\nhttp://d/\nhttp://f/\n"));
+    }
+
+    // -F honours -a: after copytruncate, a writer without O_APPEND leaves NULs before its
+    // next line; the lines after them are still followed.
+    void followReadsPastCopytruncatePadding()
+    {
+        QTemporaryDir dir;
+        const QByteArray log = Path(dir, "live.log");
+        QVERIFY(PutFile(log, "http://before/\n"));
+        QProcess process;
+        process.start(HARVIX_CLI_PATH, {"-a", "-F", QFile::decodeName(log)});
+        QVERIFY(process.waitForStarted());
+        QByteArray shown;
+        QCOMPARE(NextLine(process, shown), QByteArray("http://before/\n"));
+        // Emptied, then written at the writer's old offset further on.
+        const int fd = ::open(log.constData(), O_WRONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::ftruncate(fd, 0), 0);
+        const QByteArray line = "GET http://after/ HTTP/1.1\n";
+        QCOMPARE(::pwrite(fd, line.constData(), size_t(line.size()), 4096), line.size());
+        QCOMPARE(NextLine(process, shown), QByteArray("http://after/\n"));
+        const QByteArray more = "GET http://later/ HTTP/1.1\n";
+        QCOMPARE(::pwrite(fd, more.constData(), size_t(more.size()), 4096 + line.size()),
+                 more.size());
+        QCOMPARE(NextLine(process, shown), QByteArray("http://later/\n"));
+        ::close(fd);
+        QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliGrep)
+#include "tst_cli_grep.moc"
