@@ -459,9 +459,9 @@ private slots:
                                        << "option '--append' requires an argument\n" + tryHelp;
         QTest::newRow("unknown long") << QStringList{"--bogus"} << 2 << QByteArray()
                                       << "harvix-cli: unrecognized option '--bogus'\n" + tryHelp;
-        // Writing options are long-only: -a is grep's "binary as text" and must not write.
-        QTest::newRow("no -a") << QStringList{"-a", "@/a.log"} << 2 << QByteArray()
-                               << QByteArray("invalid option -- 'a'");
+        // Writing options are long-only: -a is grep's "binary as text" and writes nothing.
+        QTest::newRow("-a reads as text")
+            << QStringList{"-a", "@/a.log"} << 0 << QByteArray("http://a/\n") << QByteArray();
         QTest::newRow("no -s") << QStringList{"-s", "@", "@/a.log"} << 2 << QByteArray()
                                << QByteArray("invalid option -- 's'");
         QTest::newRow("value to a switch")
