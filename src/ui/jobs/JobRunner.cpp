@@ -12,18 +12,31 @@
 namespace harvix {
 namespace {
 
-constexpr int kPollMs = 40;
+// The box's bar moves at most this often, however often the work reports.
+constexpr std::chrono::nanoseconds kShowEvery = std::chrono::milliseconds(30);
 constexpr int kWorkNicer = 5; // below the window's own priority, whatever that is
 constexpr int kNicest = 19;
 constexpr int kSteps = 1000; // the box's range for a job whose maximum is too large for an int
 
 } // namespace
 
+void JobRunner::Control::Report(std::int64_t value)
+{
+    m_value.store(value, std::memory_order_relaxed);
+    const std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+    if (now - m_lastPostNs.load(std::memory_order_relaxed) < kShowEvery.count() ||
+        m_shownPending.exchange(true))
+        return;
+    m_lastPostNs.store(now, std::memory_order_relaxed);
+    // The runner outlives the work (it waits for it as it goes), so the pointer is good here.
+    QMetaObject::invokeMethod(m_runner.data(), &JobRunner::ShowProgress, Qt::QueuedConnection);
+}
+
 JobRunner::JobRunner(QWidget* window) : QObject(window), m_window(window)
 {
     setObjectName(QStringLiteral("Jobs"));
-    m_poll.setInterval(kPollMs);
-    connect(&m_poll, &QTimer::timeout, this, &JobRunner::Poll);
+    m_showBox.setSingleShot(true);
+    connect(&m_showBox, &QTimer::timeout, this, &JobRunner::ShowBox);
 }
 
 JobRunner::~JobRunner()
@@ -42,6 +55,7 @@ bool JobRunner::Start(Job job)
         return false;
     m_job = std::move(job);
     m_control = std::make_shared<Control>();
+    m_control->m_runner = this;
     // The work and its control are the thread's own: nothing it uses goes before it returns.
     m_thread = QThread::create([control = m_control, work = m_job.work] {
         // The work (and the threads it starts) gives way to the window's thread when both
@@ -56,12 +70,19 @@ bool JobRunner::Start(Job job)
         work(*control);
     });
     connect(m_thread, &QThread::finished, this, &JobRunner::WorkReturned, Qt::QueuedConnection);
-    m_clock.start();
     m_thread->start();
+    if (!m_thread->isRunning() && !m_thread->isFinished()) {
+        // No thread could be made: the job never ran, and nothing waits for it.
+        delete std::exchange(m_thread, nullptr);
+        m_control.reset();
+        m_job = {};
+        return false;
+    }
     emit Started();
     if (m_showAfterMs <= 0)
         ShowBox();
-    m_poll.start();
+    else
+        m_showBox.start(m_showAfterMs);
     return true;
 }
 
@@ -73,22 +94,12 @@ void JobRunner::Cancel()
         m_box->hide();
 }
 
-void JobRunner::Poll()
+void JobRunner::ShowProgress()
 {
-    if (!m_box) {
-        if (m_clock.elapsed() < m_showAfterMs)
-            return;
-        ShowBox();
-    }
-    if (!m_box)
+    if (!m_control)
         return;
-    // Its cancel() slot, called by a caller of the box rather than its button, says so only
-    // here.
-    if (m_box->wasCanceled()) {
-        Cancel();
-        return;
-    }
-    if (m_job.maximum <= 0)
+    m_control->m_shownPending = false;
+    if (!m_box || m_job.maximum <= 0)
         return;
     const std::int64_t value = std::clamp<std::int64_t>(m_control->m_value, 0, m_job.maximum);
     m_box->setValue(m_job.maximum <= INT_MAX ? static_cast<int>(value)
@@ -118,14 +129,30 @@ void JobRunner::ShowBox()
                           Qt::WindowCloseButtonHint);
     m_box->setFixedSize(m_box->sizeHint());
     connect(m_box, &QProgressDialog::canceled, this, &JobRunner::Cancel);
+    // Its cancel() slot, called by a caller of the box rather than its button, emits nothing
+    // but hides the box, and says so once it returns.
+    m_box->installEventFilter(this);
     m_box->show();
     m_box->raise();
     m_box->activateWindow();
 }
 
+bool JobRunner::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_box && event->type() == QEvent::Hide)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_box && m_box->wasCanceled())
+                    Cancel();
+            },
+            Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
 void JobRunner::WorkReturned()
 {
-    m_poll.stop();
+    m_showBox.stop();
     m_thread->wait();
     m_thread->deleteLater();
     m_thread = nullptr;

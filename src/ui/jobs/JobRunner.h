@@ -3,17 +3,19 @@
 // Long work (a read, a save) on a worker thread, one job at a time, while the window stays live:
 // it repaints, moves, resizes and opens its menus. A job that takes longer than half a second
 // shows its progress in a box whose Cancel (also Escape, or Space on the button, or the box's
-// close button) asks the work to stop; the work polls that between two steps.
+// close button) asks the work to stop; the work checks that between two steps. The work's
+// progress comes back as queued calls, at most one waiting; its end as the thread's finished
+// signal. Nothing here waits or polls.
 //
 // The work must not touch widgets. What it reads must not change while it runs: the window
 // disables the commands that would change it for the duration (see Started / Finished).
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,13 +36,16 @@ public:
     {
     public:
         bool Cancelled() const { return m_cancel.load(std::memory_order_relaxed); }
-        // `value` of the job's maximum.
-        void Report(std::int64_t value) { m_value.store(value, std::memory_order_relaxed); }
+        // `value` of the job's maximum; the box shows it a moment later.
+        void Report(std::int64_t value);
 
     private:
         friend class JobRunner;
+        QPointer<JobRunner> m_runner;
         std::atomic<bool> m_cancel{false};
         std::atomic<std::int64_t> m_value{0};
+        std::atomic<bool> m_shownPending{false}; // a call to show the value waits
+        std::atomic<std::int64_t> m_lastPostNs{0};
     };
 
     struct Job
@@ -58,7 +63,9 @@ public:
     // Cancels a running job and waits for its work to return; its `done` does not run.
     ~JobRunner() override;
 
-    // False (and nothing starts) while another job runs.
+    // False (and nothing starts, neither Started nor Finished follows) while another job runs
+    // or when no thread can be made for it (a limit on processes or memory): the caller says
+    // so, and its commands stay as they were.
     bool Start(Job job);
     bool Running() const { return m_thread != nullptr; }
     // Asks the running job to stop; its `done` follows once the work has returned.
@@ -73,8 +80,11 @@ signals:
     // After the job's `done`; `cancelled` when it was asked to stop.
     void Finished(bool cancelled);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    void Poll();
+    void ShowProgress();
     void ShowBox();
     void WorkReturned();
 
@@ -83,8 +93,7 @@ private:
     std::shared_ptr<Control> m_control;
     Job m_job;
     QPointer<QProgressDialog> m_box;
-    QTimer m_poll;
-    QElapsedTimer m_clock;
+    QTimer m_showBox; // once, when the job has run for m_showAfterMs
     int m_showAfterMs = 500;
 };
 

@@ -41,6 +41,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
 
 namespace harvix {
 namespace {
@@ -581,7 +582,17 @@ void MainWindow::readFile(const std::string& path)
                 kNoticeMs);
         readNext();
     };
-    m_jobs->Start(std::move(job));
+    if (m_jobs->Start(std::move(job)))
+        return;
+    // No thread for the read (a limit on processes or memory): it fails as any read does.
+    delete rows;
+    read->Commit(*m_lists, true);
+    const std::vector<Error> failed{FileError(FileAction::Read, path, EAGAIN)};
+    if (m_folder.active)
+        m_folder.errors.insert(m_folder.errors.end(), failed.begin(), failed.end());
+    else
+        showErrors(failed);
+    QMetaObject::invokeMethod(this, &MainWindow::readNext, Qt::QueuedConnection);
 }
 
 void MainWindow::clearFound()
@@ -694,7 +705,8 @@ void MainWindow::saveList()
             break;
         }
     };
-    m_jobs->Start(std::move(job));
+    if (!m_jobs->Start(std::move(job)))
+        showErrors({FileError(FileAction::Write, targetText(), EAGAIN)});
 }
 
 void MainWindow::chooseTarget()

@@ -232,6 +232,38 @@ private slots:
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://kept.example/"});
     }
 
+    // No thread can be made for a read (a limit on processes or memory): the read fails with
+    // the file's name and the reason, the window's commands stay on, and the next read runs
+    // once threads can be made again.
+    void readWithoutAThreadFailsAndEnds()
+    {
+        MainFixture f;
+        MainWindow& form = f.Open({f.Write("small.log", "http://kept.example/\n")});
+        const QString next = f.Write("next.log", "http://next.example/\n");
+        pthread_attr_t defaults{};
+        QVERIFY(::pthread_getattr_default_np(&defaults) == 0);
+        pthread_attr_t unmakeable{};
+        ::pthread_attr_init(&unmakeable);
+        // A stack larger than any address space: every new thread fails to be made.
+        ::pthread_attr_setstacksize(&unmakeable, std::size_t(1) << 62);
+        QVERIFY(::pthread_setattr_default_np(&unmakeable) == 0);
+        f.log.openAnswers << next;
+        Child<QAction>(form, "FileOpen")->trigger();
+        const bool running = Jobs(form).Running();
+        ::pthread_setattr_default_np(&defaults);
+        ::pthread_attr_destroy(&unmakeable);
+        ::pthread_attr_destroy(&defaults);
+        QVERIFY(!running);
+        QCOMPARE(f.log.errors,
+                 QStringList{QString("Cannot read file \"%1\". %2").arg(next, Reason(EAGAIN))});
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://kept.example/"});
+        QVERIFY(Child<QAction>(form, "FileOpen")->isEnabled());
+        f.log.errors.clear();
+        QVERIFY(f.Read(form, next));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://kept.example/", "http://next.example/"}));
+    }
+
     // The Found list holds one earlier extraction; a failed or empty one must leave it.
     void inputThatGivesNothing_data()
     {
