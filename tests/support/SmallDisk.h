@@ -8,13 +8,14 @@
 
 namespace harvix::test {
 
-// A tiny file system of its own, so that a disk can really fill up.
+// A tiny file system of its own, so that a disk can really fill up; its folder is the user's
+// alone, as a temporary folder is.
 class SmallDisk
 {
 public:
     explicit SmallDisk(const QString& path) : m_path(path.toStdString())
     {
-        m_mounted = ::mount("tmpfs", m_path.c_str(), "tmpfs", 0, "size=16k") == 0;
+        m_mounted = ::mount("tmpfs", m_path.c_str(), "tmpfs", 0, "size=16k,mode=0700") == 0;
         if (!m_mounted)
             m_reason = std::strerror(errno);
     }

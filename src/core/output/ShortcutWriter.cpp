@@ -128,7 +128,7 @@ private:
     {
         m_writeFailed = false;
         if (m_unnamed && !unnamed.Valid()) {
-            unnamed = FileDescriptor(OpenUnnamedFile(m_fd.Get()));
+            unnamed = FileDescriptor(OpenUnnamedFile(m_fd.Get(), 0666));
             if (!unnamed.Valid()) {
                 if (!UnnamedFilesUnsupported(errno))
                     return errno;

@@ -182,13 +182,55 @@ std::string FolderOfFile(const std::string& path)
     return folder.empty() ? "./" : folder;
 }
 
-std::string TempFolder()
+// Whether only this user can add, replace or remove names in the folder `dirFd`: it is theirs
+// and no one else may write it. Journals are made and looked for only in such folders, so that
+// no other user can plant one, take its name first or swap it.
+bool OnlyUserWrites(int dirFd)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = tmp && *tmp ? tmp : "/tmp";
-    if (folder.back() != '/')
-        folder += '/';
-    return folder;
+    struct stat st
+    {
+    };
+    return ::fstat(dirFd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 022) == 0;
+}
+
+FileDescriptor OpenFolder(const std::string& path)
+{
+    return FileDescriptor(
+        ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+}
+
+// The user's own folder for the journals of files whose folders cannot take one or are shared
+// (as /tmp is): $XDG_STATE_HOME/harvix, ~/.local/state/harvix or $XDG_RUNTIME_DIR/harvix, the
+// first that is the user's alone. `create` makes it (0700) where it is missing. Its path goes to
+// `path`; an invalid descriptor when there is none.
+FileDescriptor PrivateJournalFolder(bool create, std::string& path)
+{
+    std::vector<std::string> places;
+    const auto absolute = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && value[0] == '/' ? std::string(value) : std::string();
+    };
+    if (const std::string state = absolute("XDG_STATE_HOME"); !state.empty())
+        places.push_back(state + "/harvix");
+    if (const std::string home = absolute("HOME"); !home.empty())
+        places.push_back(home + "/.local/state/harvix");
+    if (const std::string runtime = absolute("XDG_RUNTIME_DIR"); !runtime.empty())
+        places.push_back(runtime + "/harvix");
+    for (const std::string& place : places) {
+        if (create) {
+            for (std::size_t slash = place.find('/', 1); slash != std::string::npos;
+                 slash = place.find('/', slash + 1))
+                (void)::mkdir(place.substr(0, slash).c_str(), 0700);
+            (void)::mkdir(place.c_str(), 0700);
+        }
+        FileDescriptor folder = OpenFolder(place);
+        if (folder.Valid() && OnlyUserWrites(folder.Get())) {
+            path = place + "/";
+            return folder;
+        }
+    }
+    return FileDescriptor();
 }
 
 void (*g_stepHook)(const char*) = nullptr;
@@ -267,21 +309,27 @@ struct ForeignRecord
     std::uint64_t foreignSize;
 };
 
-// The redo journal of one save: a file beside the target (or, when its folder cannot take one,
-// in the temporary folder) that holds the whole new text before the target changes. It gets its
-// name only when complete and is locked while its save runs, so that another save finds either
-// nothing, a save under way, or a journal to complete.
+// What a file under a journal's name is when it is not a journal of this user's saves.
+constexpr int kForeignJournal = -1;
+
+// The redo journal of one save: a file beside the target (or, when its folder cannot take one or
+// others may write to it, in the user's own journal folder) that holds the whole new text before
+// the target changes. It is private (0600) and gets its name only when complete; a save holds
+// the target's lock throughout, so a journal found under that lock is an interrupted save's.
 class Journal
 {
 public:
-    static std::string BesideName(const std::string& target)
+    // The names under which a save to `target` may have left its journal.
+    static std::vector<std::string> Places(const std::string& target, dev_t device, ino_t inode)
     {
-        return FolderOfFile(target) + "." + FileNamePart(target) + ".harvix-journal";
-    }
-    static std::string SpareName(dev_t device, ino_t inode)
-    {
-        return TempFolder() + "harvix-journal-" + std::to_string(device) + "-" +
-               std::to_string(inode);
+        std::vector<std::string> names;
+        if (const FileDescriptor dir = OpenFolder(FolderOfFile(target));
+            dir.Valid() && OnlyUserWrites(dir.Get()))
+            names.push_back(BesideName(target));
+        std::string folder;
+        if (PrivateJournalFolder(false, folder).Valid())
+            names.push_back(folder + SpareName(device, inode));
+        return names;
     }
 
     ~Journal()
@@ -290,15 +338,22 @@ public:
             ::unlink(m_temp.c_str());
     }
 
-    // Opens an existing journal and locks it: 0, ENOENT when there is none, EBUSY while its save
-    // runs, or another errno.
+    // Opens an existing journal: 0, ENOENT when there is none, kForeignJournal when what is
+    // there was not made by a save of this user (a link, not a plain file, another owner, a mode
+    // other than 0600), or another errno.
     int OpenExisting(const std::string& name)
     {
-        m_fd = FileDescriptor(::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+        m_fd = FileDescriptor(
+            ::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!m_fd.Valid())
+            return errno == ELOOP ? kForeignJournal : errno;
+        struct stat st
+        {
+        };
+        if (::fstat(m_fd.Get(), &st) != 0)
             return errno;
-        if (::flock(m_fd.Get(), LOCK_EX | LOCK_NB) != 0)
-            return errno == EWOULDBLOCK ? EBUSY : errno;
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0600)
+            return kForeignJournal;
         m_name = name;
         return 0;
     }
@@ -306,38 +361,21 @@ public:
     // Starts a new journal for `target`, unnamed until Publish.
     int Create(const std::string& target, dev_t device, ino_t inode)
     {
-        int error = 0;
-        const std::string folder = FolderOfFile(target);
-        const std::string names[] = {BesideName(target), SpareName(device, inode)};
-        const std::string folders[] = {folder, TempFolder()};
-        for (int i = 0; i < 2; ++i) {
-            FileDescriptor dir(::open(folders[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (!dir.Valid()) {
-                error = errno;
-                continue;
-            }
-            m_fd = FileDescriptor(OpenUnnamedFile(dir.Get()));
-            if (!m_fd.Valid() && UnnamedFilesUnsupported(errno)) {
-                std::string temp = names[i] + "-XXXXXX";
-                m_fd = FileDescriptor(::mkostemp(temp.data(), O_CLOEXEC));
-                if (m_fd.Valid()) {
-                    m_temp = temp;
-                    m_pending.Set(m_temp);
-                }
-            }
-            if (!m_fd.Valid()) {
-                error = errno;
-                continue;
-            }
-            if (::flock(m_fd.Get(), LOCK_EX) != 0)
-                return errno;
-            m_dir = std::move(dir);
-            m_name = names[i];
-            return 0;
+        int error = EACCES;
+        FileDescriptor dir = OpenFolder(FolderOfFile(target));
+        if (dir.Valid() && OnlyUserWrites(dir.Get())) {
+            error = CreateIn(std::move(dir), BesideName(target));
+            if (error == 0)
+                return 0;
+        } else if (!dir.Valid()) {
+            error = errno;
         }
-        return error;
+        std::string folder;
+        dir = PrivateJournalFolder(true, folder);
+        if (!dir.Valid())
+            return error;
+        return CreateIn(std::move(dir), folder + SpareName(device, inode));
     }
-
     int Fd() const { return m_fd.Get(); }
     const std::string& Name() const { return m_name; }
 
@@ -387,6 +425,36 @@ public:
     }
 
 private:
+    static std::string BesideName(const std::string& target)
+    {
+        return FolderOfFile(target) + "." + FileNamePart(target) + ".harvix-journal";
+    }
+    static std::string SpareName(dev_t device, ino_t inode)
+    {
+        return std::to_string(device) + "-" + std::to_string(inode) + ".harvix-journal";
+    }
+
+    int CreateIn(FileDescriptor dir, const std::string& name)
+    {
+        m_fd = FileDescriptor(OpenUnnamedFile(dir.Get(), 0600));
+        if (!m_fd.Valid() && UnnamedFilesUnsupported(errno)) {
+            std::string temp = name + "-XXXXXX";
+            m_fd = FileDescriptor(::mkostemp(temp.data(), O_CLOEXEC));
+            if (m_fd.Valid()) {
+                m_temp = temp;
+                m_pending.Set(m_temp);
+            }
+        }
+        if (!m_fd.Valid())
+            return errno;
+        // Whatever the umask, exactly the mode by which a later save knows it for its own.
+        if (::fchmod(m_fd.Get(), 0600) != 0)
+            return errno;
+        m_dir = std::move(dir);
+        m_name = name;
+        return 0;
+    }
+
     FileDescriptor m_fd;
     FileDescriptor m_dir;
     std::string m_name;
@@ -557,7 +625,15 @@ public:
     std::optional<Error> Open()
     {
         // Non-blocking so that a pipe in place of the file is refused instead of waited on.
-        m_fd = FileDescriptor(::open(m_path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        constexpr int kFlags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        m_fd = FileDescriptor(::open(m_path.c_str(), kFlags));
+        if (!m_fd.Valid() && errno == EPERM) {
+            // An append-only file (chattr +a) opens for appending only; it can still gain lines.
+            m_fd = FileDescriptor(::open(m_path.c_str(), kFlags | O_APPEND));
+            m_appendOnly = m_fd.Valid();
+            if (!m_fd.Valid())
+                errno = EPERM;
+        }
         if (!m_fd.Valid())
             return FileError(FileAction::Open, m_path, errno);
         struct stat st
@@ -572,7 +648,71 @@ public:
             return FileError(FileAction::Open, m_path, EACCES);
         m_device = st.st_dev;
         m_inode = st.st_ino;
-        return {};
+        return TakeTurn();
+    }
+
+    // Saves to one file take turns. Those of this user wait for each other on a lock file in
+    // the user's own journal folder, which no one else can take or remove. Saves of other users
+    // (and other programs that lock the file to write it) hold a write lock on the file itself:
+    // while one does, this save is refused. A read lock, which anyone who may read the file can
+    // take, neither stops nor delays a save.
+    std::optional<Error> TakeTurn()
+    {
+        std::string folder;
+        if (FileDescriptor dir = PrivateJournalFolder(true, folder); dir.Valid()) {
+            const std::string name =
+                std::to_string(m_device) + "-" + std::to_string(m_inode) + ".harvix-lock";
+            for (int tries = 0; tries < 100; ++tries) {
+                FileDescriptor lock(::openat(dir.Get(), name.c_str(),
+                                             O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+                if (!lock.Valid())
+                    break;
+                int taken = 0;
+                while ((taken = ::flock(lock.Get(), LOCK_EX)) != 0 && errno == EINTR) {
+                }
+                if (taken != 0)
+                    break;
+                // The save before removed it while this one waited: take the one there now.
+                struct stat held
+                {
+                };
+                struct stat named
+                {
+                };
+                if (::fstat(lock.Get(), &held) != 0)
+                    break;
+                if (::fstatat(dir.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+                    named.st_ino != held.st_ino || named.st_dev != held.st_dev)
+                    continue;
+                m_turnFolder = std::move(dir);
+                m_turnName = name;
+                m_turn = std::move(lock);
+                break;
+            }
+        }
+        struct flock lock
+        {
+        };
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (::fcntl(m_fd.Get(), F_OFD_SETLK, &lock) == 0)
+            return {};
+        if (errno != EAGAIN && errno != EACCES)
+            return FileError(FileAction::Write, m_path, errno);
+        struct flock other = lock;
+        if (::fcntl(m_fd.Get(), F_OFD_GETLK, &other) == 0 && other.l_type == F_RDLCK)
+            return {};
+        return FileError(FileAction::Write, m_path, std::string("Another save to it is under way"));
+    }
+
+    ~TextTarget()
+    {
+        // The file's lock goes first, then the turn passes on; the lock file goes while still
+        // held, so that no one waits on a file without a name.
+        m_fd.Close();
+        if (m_turn.Valid())
+            (void)::unlinkat(m_turnFolder.Get(), m_turnName.c_str(), 0);
+        m_turn.Close();
     }
 
     const std::string& Notice() const { return m_notice; }
@@ -580,15 +720,16 @@ public:
     // Completes a save to this file that an interruption cut short, from its journal.
     std::optional<Error> Recover()
     {
-        for (const std::string& name :
-             {Journal::BesideName(m_path), Journal::SpareName(m_device, m_inode)}) {
+        for (const std::string& name : Journal::Places(m_path, m_device, m_inode)) {
             Journal journal;
             const int error = journal.OpenExisting(name);
             if (error == ENOENT)
                 continue;
-            if (error == EBUSY)
+            if (error == kForeignJournal)
                 return FileError(FileAction::Write, m_path,
-                                 std::string("Another save to it is under way"));
+                                 "\"" + name +
+                                     "\" is not the journal of a save of yours (a plain file of "
+                                     "yours with mode 0600); it was left alone, not applied");
             if (error != 0)
                 return FileError(FileAction::Write, name, error);
             JournalContents contents;
@@ -1017,7 +1158,11 @@ private:
     ino_t m_inode = 0;
     std::optional<Error> m_error;
     std::string m_notice;
-    off_t m_restEnd = 0; // where the last piece read ends
+    bool m_appendOnly = false;
+    FileDescriptor m_turnFolder;
+    std::string m_turnName;
+    FileDescriptor m_turn; // held while this save runs
+    off_t m_restEnd = 0;   // where the last piece read ends
 };
 
 } // namespace

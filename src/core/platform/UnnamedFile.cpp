@@ -4,20 +4,22 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace harvix {
 
-int OpenUnnamedFile(int dirFd)
+int OpenUnnamedFile(int dirFd, unsigned mode)
 {
 #ifdef O_TMPFILE
     for (;;) {
-        const int fd = ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        const int fd = ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(mode));
         if (fd >= 0 || errno != EINTR)
             return fd;
     }
 #else
     (void)dirFd;
+    (void)mode;
     errno = EOPNOTSUPP;
     return -1;
 #endif

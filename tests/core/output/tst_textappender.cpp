@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,11 +18,13 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,12 +49,16 @@ std::string Std(const QString& text)
     return text.toStdString();
 }
 
-// Runs `job` as an unprivileged user (nobody, in a child process) when the tests run as root,
-// else directly; gives back what `job` returned.
+// Runs `job` as an unprivileged user (nobody, in a child process, with a state folder of its
+// own for journals) when the tests run as root, else directly; gives back what `job` returned.
 std::string AsPlainUser(const std::function<std::string()>& job)
 {
     if (::geteuid() != 0)
         return job();
+    QTemporaryDir home;
+    if (!home.isValid() || ::chmod(qPrintable(home.path()), 0755) != 0 ||
+        ::chown(qPrintable(home.path()), 65534, 65534) != 0)
+        return "<no home>";
     int fds[2];
     if (::pipe(fds) != 0)
         return "<no pipe>";
@@ -60,6 +67,8 @@ std::string AsPlainUser(const std::function<std::string()>& job)
         ::close(fds[0]);
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(3);
+        ::setenv("HOME", qPrintable(home.path()), 1);
+        ::unsetenv("XDG_STATE_HOME");
         const std::string result = job();
         const bool sent = ::write(fds[1], result.data(), result.size()) == ssize_t(result.size());
         ::_exit(sent ? 0 : 4);
@@ -107,6 +116,13 @@ private slots:
     void appendBlockStaysWholeBesideLogger();
     void appendWaitsForAHalfWrittenLine();
     void appendKilledWhenTheFileGrows();
+    void journalOfAnotherUserNeverApplied_data();
+    void journalOfAnotherUserNeverApplied();
+    void anotherUserCannotBlockASave();
+    void journalIsPrivate_data();
+    void journalIsPrivate();
+    void savesThatMeetTakeTurns_data();
+    void savesThatMeetTakeTurns();
 
     // Output targets the window can be pointed at but that cannot take a file. Checked on the
     // writers the Save command uses.
@@ -734,6 +750,267 @@ void TestTextAppender::appendKilledWhenTheFileGrows()
         if (!notice.empty())
             QCOMPARE(after, oldLines + block + second);
         QCOMPARE(Tree(dir.path()), QStringList{"urls.txt"});
+    }
+}
+
+namespace {
+
+// Leaves the journal of a save of `urls` to `path` that SIGKILL cut short just after the journal
+// was made lasting: the one a later save would complete. Its name, or "" when none was left.
+QString JournalOfKilledSave(const QString& path, const std::vector<std::string_view>& urls,
+                            mode_t umaskInChild = 022)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::umask(umaskInChild);
+        SetTextAppendStepHook([](const char* step) {
+            if (std::strcmp(step, "journal") == 0)
+                ::raise(SIGKILL);
+        });
+        (void)AppendText(Std(path), urls);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const QString journal =
+        QFileInfo(path).dir().filePath("." + QFileInfo(path).fileName() + ".harvix-journal");
+    return WIFSIGNALED(status) && QFile::exists(journal) ? journal : QString();
+}
+
+std::string DeviceAndInode(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(qPrintable(path), &st) != 0)
+        return {};
+    return std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+}
+
+} // namespace
+
+// A journal that another user could have planted or changed is never applied: not in a shared
+// folder (the temporary folder, or the target's own when others may write it), not another
+// user's, not readable by others, not a link. It is left as it is.
+void TestTextAppender::journalOfAnotherUserNeverApplied_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("in /tmp, another user's, 0666") << "tmp" << false;
+    QTest::newRow("beside, in a folder others may write") << "shared" << false;
+    QTest::newRow("beside, another user's") << "owner" << true;
+    QTest::newRow("beside, mode 0644") << "mode" << true;
+    QTest::newRow("beside, a symbolic link") << "link" << true;
+}
+
+void TestTextAppender::journalOfAnotherUserNeverApplied()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, refused);
+    if (::geteuid() != 0 && (place == "tmp" || place == "owner"))
+        QSKIP("giving a file to another user needs root");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("keep"));
+    const QString path = dir.filePath("keep/keep.txt");
+    QVERIFY(WriteAll(path, "mine\n"));
+    QCOMPARE(::chmod(qPrintable(path), 0644), 0);
+    QString journal = JournalOfKilledSave(path, {"http://attacker.example/"});
+    QVERIFY(!journal.isEmpty());
+    QCOMPARE(ReadAll(path), QByteArray("mine\n"));
+
+    std::string planted;
+    if (place == "tmp") {
+        planted = "/tmp/harvix-journal-" + DeviceAndInode(path);
+        QCOMPARE(::rename(qPrintable(journal), planted.c_str()), 0);
+    } else if (place == "link") {
+        const QString elsewhere = dir.filePath("elsewhere");
+        QCOMPARE(::rename(qPrintable(journal), qPrintable(elsewhere)), 0);
+        QCOMPARE(::symlink(qPrintable(elsewhere), qPrintable(journal)), 0);
+        planted = Std(journal);
+    } else {
+        planted = Std(journal);
+    }
+    if (place == "tmp" || place == "shared" || place == "owner")
+        QCOMPARE(::chown(planted.c_str(), 65534, 65534), 0);
+    if (place != "link")
+        QCOMPARE(::chmod(planted.c_str(), place == "mode" ? 0644 : 0666), 0);
+    if (place == "shared")
+        QCOMPARE(::chmod(qPrintable(dir.filePath("keep")), 01777), 0);
+    const QByteArray plantedBytes = ReadAll(QString::fromStdString(planted));
+
+    std::string notice;
+    const Expected<void> done =
+        AppendUrlsToTextFile(Std(path), {"http://mine.example/"}, kTextAppendChunkSize, &notice);
+    const QByteArray after = ReadAll(path);
+    const QByteArray left = ReadAll(QString::fromStdString(planted));
+    if (place == "tmp")
+        ::unlink(planted.c_str());
+    QCOMPARE(notice, std::string());
+    QVERIFY(!after.contains("attacker"));
+    QCOMPARE(left, plantedBytes);
+    if (refused) {
+        QVERIFY(!done);
+        QCOMPARE(done.error().Message(),
+                 "Cannot write file \"" + Std(path) + "\". \"" + planted +
+                     "\" is not the journal of a save of yours (a plain file of yours with mode "
+                     "0600); it was left alone, not applied");
+        QCOMPARE(after, QByteArray("mine\n"));
+    } else {
+        QVERIFY2(done, done ? "" : done.error().Message().c_str());
+        QCOMPARE(after, QByteArray("mine\r\n\r\nhttp://mine.example/\r\n"));
+    }
+}
+
+// Another user who may only read the file can neither take the journal's names first nor hold
+// a lock that stops a save.
+void TestTextAppender::anotherUserCannotBlockASave()
+{
+    if (::geteuid() != 0)
+        QSKIP("acting as another user needs root");
+    for (const QByteArray& old : {QByteArray("mine\n"), QByteArray("mine\r\n")}) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QCOMPARE(::chmod(qPrintable(dir.path()), 01777), 0);
+        const QString path = dir.filePath("keep.txt");
+        QVERIFY(WriteAll(path, old));
+        QCOMPARE(::chmod(qPrintable(path), 0644), 0);
+        const std::string names[] = {Std(dir.filePath(".keep.txt.harvix-journal")),
+                                     "/tmp/harvix-journal-" + DeviceAndInode(path)};
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+            std::vector<int> held;
+            for (const std::string& name : names)
+                held.push_back(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666));
+            held.push_back(::open(qPrintable(path), O_RDONLY));
+            for (const int fd : held) {
+                struct flock lock
+                {
+                };
+                lock.l_type = F_RDLCK;
+                if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0)
+                    ::_exit(4);
+            }
+            (void)!::write(ready[1], "x", 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char x = 0;
+        const bool holding = ::read(ready[0], &x, 1) == 1;
+        ::close(ready[0]);
+        std::string error = "<the other user could not take the names>";
+        if (holding)
+            error = AppendText(Std(path), {"http://mine.example/"});
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        for (const std::string& name : names)
+            ::unlink(name.c_str());
+        QCOMPARE(error, std::string());
+        QCOMPARE(ReadAll(path), QByteArray("mine\r\n\r\nhttp://mine.example/\r\n"));
+    }
+}
+
+// The journal holds the user's text: only they may read it, whatever the umask and the file's
+// mode, so a save cut short reveals nothing the file itself keeps from others.
+void TestTextAppender::journalIsPrivate_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("LF, 0600") << QByteArray("secret\n") << 0600;
+    QTest::newRow("LF, 0666") << QByteArray("secret\n") << 0666;
+    QTest::newRow("CR LF, 0600") << QByteArray("secret\r\n") << 0600;
+}
+
+void TestTextAppender::journalIsPrivate()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("secret.txt");
+    QVERIFY(WriteAll(path, old));
+    QCOMPARE(::chmod(qPrintable(path), mode_t(mode)), 0);
+    const QString journal = JournalOfKilledSave(path, {"http://private.example/"}, 0);
+    QVERIFY(!journal.isEmpty());
+    struct stat st
+    {
+    };
+    QCOMPARE(::stat(qPrintable(journal), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    QCOMPARE(st.st_uid, ::geteuid());
+    // And it is still taken as the user's own.
+    std::string notice;
+    QCOMPARE(AppendSecond(Std(path), notice), std::string());
+    QCOMPARE(notice, "An interrupted save to \"" + Std(path) + "\" was completed");
+    QVERIFY(ReadAll(path).contains("http://private.example/\r\n\r\nhttp://second/\r\n"));
+}
+
+// Saves to one file that meet take turns: each one's lines are there once, the old lines once.
+void TestTextAppender::savesThatMeetTakeTurns_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QByteArray lf;
+    for (int i = 0; i < 20000; ++i)
+        lf += "old line " + QByteArray::number(i) + "\n";
+    QTest::newRow("LF") << lf;
+    QTest::newRow("CR LF") << QByteArray(lf).replace("\n", "\r\n");
+}
+
+void TestTextAppender::savesThatMeetTakeTurns()
+{
+    QFETCH(QByteArray, old);
+    constexpr int kSaves = 4;
+    const QByteArray oldLines = QByteArray(old).replace("\r\n", "\n").replace("\n", "\r\n");
+    for (int round = 0; round < 8; ++round) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("urls.txt");
+        QVERIFY(WriteAll(path, old));
+        int go[2];
+        QCOMPARE(::pipe(go), 0);
+        std::vector<pid_t> pids;
+        for (int save = 0; save < kSaves; ++save) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(go[1]);
+                char x = 0;
+                (void)!::read(go[0], &x, 1);
+                const std::string url = "http://save.example/" + std::to_string(save);
+                const std::string error = AppendText(Std(path), {url});
+                if (!error.empty())
+                    std::fprintf(stderr, "%s\n", error.c_str());
+                ::_exit(error.empty() ? 0 : 1);
+            }
+            pids.push_back(pid);
+        }
+        ::close(go[0]);
+        ::close(go[1]); // all start at once
+        for (const pid_t pid : pids) {
+            int status = 0;
+            QCOMPARE(::waitpid(pid, &status, 0), pid);
+            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        QByteArray text = ReadAll(path);
+        QVERIFY2(text.startsWith(oldLines), qPrintable(QString("round %1").arg(round)));
+        text.remove(0, oldLines.size());
+        QStringList blocks = QString::fromLatin1(text).split("\r\n\r\n", Qt::SkipEmptyParts);
+        for (QString& block : blocks)
+            block = block.trimmed();
+        blocks.sort();
+        QStringList expected;
+        for (int save = 0; save < kSaves; ++save)
+            expected << "http://save.example/" + QString::number(save);
+        QCOMPARE(blocks, expected);
+        qsizetype size = 0;
+        for (const QString& url : expected)
+            size += url.size() + 4;
+        QCOMPARE(text.size(), size);
     }
 }
 
