@@ -33,6 +33,12 @@ that of the plain log.
 --modes also times harvix-cli --full-urls and harvix-cli --clean against plain harvix-cli on
 the log, in alternation, with peak memory (their outputs differ from the plain one's on
 purpose, so they are not compared).
+
+--grep-modes also times harvix-cli -o (every address on a line) and -a (read past NUL bytes)
+against plain harvix-cli; on the generated log (one address a line at most, no NUL) their
+outputs must equal the plain one's, which is checked first.
+
+--only-modes leaves out the standard tools (the first duel), for the mode duels alone.
 """
 
 import argparse
@@ -107,6 +113,8 @@ def main():
     parser.add_argument("--compressed", action="store_true")
     parser.add_argument("--counts", action="store_true")
     parser.add_argument("--modes", action="store_true")
+    parser.add_argument("--grep-modes", action="store_true")
+    parser.add_argument("--only-modes", action="store_true")
     args = parser.parse_args()
 
     cli = os.path.abspath(args.cli)
@@ -123,9 +131,12 @@ def main():
         "harvix": f"exec {quote(cli)} {quote(log)}",
         "grep|awk": f"grep -aoE '{PATTERN}' {quote(log)} | awk '!s[$0]++'",
     }
-    if shutil.which("rg"):
+    if args.only_modes:
+        commands = {"harvix": commands["harvix"]}
+    elif shutil.which("rg"):
         commands["rg|awk"] = f"rg -ao '{PATTERN}' {quote(log)} | awk '!s[$0]++'"
-    commands["wc -l"] = f"exec wc -l {quote(log)}"
+    if not args.only_modes:
+        commands["wc -l"] = f"exec wc -l {quote(log)}"
 
     print(f"log: {log} ({os.path.getsize(log) / (1 << 30):.2f} GiB)", flush=True)
     warm(log)
@@ -144,10 +155,12 @@ def main():
     lines = reference.count(b"\n")
     print(f"outputs agree: {lines} distinct addresses from " + ", ".join(outputs), flush=True)
 
+    names = list(commands)
+    if args.only_modes:
+        names = []
     times = {name: [] for name in commands}
     cpu = {name: [] for name in commands}
-    names = list(commands)
-    for round_ in range(args.runs):
+    for round_ in range(args.runs if names else 0):
         # Rotate the order so that no command always follows the same one.
         for name in names[round_ % len(names):] + names[:round_ % len(names)]:
             seconds, processor = run(commands[name])
@@ -157,20 +170,15 @@ def main():
               + "  ".join(f"{n} {times[n][-1]:.3f}s" for n in names), flush=True)
 
     peaks = {name: peak_rss(commands[name]) for name in names}
-    print()
-    print(f"{'command':<10} {'median':>9} {'min':>9} {'max':>9} {'cpu median':>11} "
-          f"{'peak RSS':>12}")
-    for name in names:
-        t = times[name]
-        peak = f"{peaks[name]:.1f} MiB" if peaks[name] is not None else "n/a"
-        print(f"{name:<10} {statistics.median(t):>8.3f}s {min(t):>8.3f}s {max(t):>8.3f}s "
-              f"{statistics.median(cpu[name]):>10.3f}s {peak:>12}")
-    print()
-    for name in names[1:]:
-        ratios = [h / o for h, o in zip(times["harvix"], times[name])]
-        cpu_ratios = [h / o for h, o in zip(cpu["harvix"], cpu[name])]
-        print(f"harvix / {name:<9} median ratio {statistics.median(ratios):.3f} "
-              f"(processor time: {statistics.median(cpu_ratios):.3f})")
+    if names:
+        print_base(names, times, cpu, peaks)
+
+    if args.grep_modes:
+        duel("harvix-cli -o and -a against harvix-cli:",
+             {"harvix": f"exec {quote(cli)} {quote(log)}",
+              "harvix -o": f"exec {quote(cli)} -o {quote(log)}",
+              "harvix -a": f"exec {quote(cli)} -a {quote(log)}"}, args.runs, reference,
+             others_over_first=True)
 
     if args.compressed:
         compressed(cli, log, max(3, args.runs // 2), reference)
@@ -202,6 +210,23 @@ def main():
         print()
         print(f"one line of {os.path.getsize(long_log) / (1 << 30):.2f} GiB without a line end: "
               f"{seconds:.3f}s, peak RSS {peak}, printed {found!r}")
+
+
+def print_base(names, times, cpu, peaks):
+    print()
+    print(f"{'command':<10} {'median':>9} {'min':>9} {'max':>9} {'cpu median':>11} "
+          f"{'peak RSS':>12}")
+    for name in names:
+        t = times[name]
+        peak = f"{peaks[name]:.1f} MiB" if peaks[name] is not None else "n/a"
+        print(f"{name:<10} {statistics.median(t):>8.3f}s {min(t):>8.3f}s {max(t):>8.3f}s "
+              f"{statistics.median(cpu[name]):>10.3f}s {peak:>12}")
+    print()
+    for name in names[1:]:
+        ratios = [h / o for h, o in zip(times["harvix"], times[name])]
+        cpu_ratios = [h / o for h, o in zip(cpu["harvix"], cpu[name])]
+        print(f"harvix / {name:<9} median ratio {statistics.median(ratios):.3f} "
+              f"(processor time: {statistics.median(cpu_ratios):.3f})")
 
 
 def duel(title, commands, runs, reference=None, others_over_first=False):
