@@ -8,9 +8,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -769,6 +772,39 @@ private slots:
         QCOMPARE(run.out, QByteArray("target.log:2\thttp://target.log/\n"));
         QCOMPARE(run.err, QByteArray("harvix-cli: logs: Is a directory\n"));
         QCOMPARE(run.status, 2);
+    }
+
+    // A tree deeper than the process may open files (as find walks it): the walk does not hold
+    // a descriptor for every level above it, and goes on beside the tree once back up.
+    void recursiveWalksDeeperThanTheOpenFilesLimit()
+    {
+        TempDir dir;
+        constexpr int kDepth = 1500;
+        QString folder = dir.filePath("deep");
+        QVERIFY(QDir().mkdir(folder));
+        QByteArray expected;
+        for (int level = 1; level <= kDepth; ++level) {
+            folder += "/d";
+            QVERIFY2(::mkdir(QFile::encodeName(folder).constData(), 0755) == 0,
+                     qPrintable(QString::number(level) + ": " + std::strerror(errno)));
+            if (level == 1 || level == kDepth / 2 || level == kDepth) {
+                const QByteArray url = "http://level-" + QByteArray::number(level) + "/\n";
+                Put(folder + "/a.log", url);
+                expected += url;
+            }
+        }
+        Put(dir.filePath("deep/z.log"), "http://beside/\n");
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.setChildProcessModifier([] {
+            const rlimit limit{1024, 1024};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+        process.start(HARVIX_CLI_PATH, {"-r", "deep"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+        QCOMPARE(process.readAllStandardOutput(), expected + "http://beside/\n");
+        QCOMPARE(process.exitCode(), 0);
     }
 
     // A folder or file below that cannot be read is named with the reason and skipped; the
