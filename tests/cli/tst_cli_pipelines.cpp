@@ -976,6 +976,28 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
     }
 
+    // A log cut short and written again past where it was read to, before the follower looked
+    // (here: while it was stopped), is a new text: read from its start and numbered from 1,
+    // not taken on from the old place.
+    void followSeesALogWrittenAgainPastWhereItWasRead()
+    {
+        TempDir dir;
+        const QString live = dir.filePath("live.log");
+        Put(live, "http://old/\n");
+        QProcess process;
+        process.start(HARVIX_CLI_PATH, {"-F", "-n", live});
+        QVERIFY(process.waitForStarted());
+        QByteArray shown;
+        QCOMPARE(NextLine(process, shown), live.toUtf8() + ":1\thttp://old/\n");
+        QCOMPARE(::kill(pid_t(process.processId()), SIGSTOP), 0);
+        Put(live, "x\nGET http://new-and-longer/ x\n");
+        QCOMPARE(::kill(pid_t(process.processId()), SIGCONT), 0);
+        QCOMPARE(NextLine(process, shown), live.toUtf8() + ":2\thttp://new-and-longer/\n");
+        QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+    }
+
     // A stop is seen in the middle of a first read that would never end (a device) or would
     // take minutes (a sparse terabyte); ten seconds stand for "never" here.
     void followStopsInTheMiddleOfARead_data()

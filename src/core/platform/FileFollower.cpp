@@ -1,6 +1,7 @@
 #include "core/platform/FileFollower.h"
 
 #include "core/platform/Error.h"
+#include "core/platform/ReadWitness.h"
 
 #include <cerrno>
 #include <chrono>
@@ -45,6 +46,7 @@ struct FileFollower::Watched
     dev_t device = 0;
     ino_t inode = 0;
     off_t offset = 0;
+    ReadWitness read;     // that what was read is still the file's text
     int lastError = 0;    // reported once until it changes
     bool watched = false; // its folder is under inotify
 };
@@ -86,7 +88,17 @@ void FileFollower::Open(Watched& file, std::size_t index, const Events& events)
     file.device = st.st_dev;
     file.inode = st.st_ino;
     file.offset = 0;
+    file.read.Start(0);
     (void)index;
+}
+
+// The file's text has ended: it is read again from its start.
+void FileFollower::Restart(Watched& file, std::size_t index, const Events& events)
+{
+    events.restarted(index);
+    ::lseek(file.fd, 0, SEEK_SET);
+    file.offset = 0;
+    file.read.Start(0);
 }
 
 // Reads what the open file holds past the offset; false after a read error (reported). A stop
@@ -130,6 +142,13 @@ bool FileFollower::Drain(Watched& file, std::size_t index, const Events& events)
             file.lastError = 0;
             return true;
         }
+        // Cut short and written again past where it was read to before this look: the bytes
+        // are a new text's, which is read from its start.
+        if (!file.read.Holds(file.fd)) {
+            Restart(file, index, events);
+            continue;
+        }
+        file.read.Saw(buffer, static_cast<std::size_t>(got));
         file.offset += got;
         events.text(index, std::string_view(buffer, static_cast<std::size_t>(got)));
         if (events.keepGoing && !events.keepGoing())
@@ -148,12 +167,10 @@ void FileFollower::Check(std::size_t index, const Events& events)
     struct stat st
     {
     };
-    if (::fstat(file.fd, &st) == 0 && st.st_size < file.offset) {
-        // Truncated: what is there now is a new text.
-        events.restarted(index);
-        ::lseek(file.fd, 0, SEEK_SET);
-        file.offset = 0;
-    }
+    // Truncated, or written again over what was read: what is there now is a new text.
+    if (::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_size < file.offset || !file.read.Holds(file.fd)))
+        Restart(file, index, events);
     const bool readOk = Drain(file, index, events);
     // Renamed away or removed, and maybe replaced: the old file is read to its end above,
     // then the name is followed to whatever holds it now.
@@ -172,6 +189,12 @@ void FileFollower::Check(std::size_t index, const Events& events)
         if (file.fd >= 0)
             Drain(file, index, events);
     }
+}
+
+void FileFollower::LookOnce(const Events& events)
+{
+    for (std::size_t i = 0; i < m_files.size(); ++i)
+        Check(i, events);
 }
 
 bool FileFollower::Stopped()

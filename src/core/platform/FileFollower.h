@@ -52,6 +52,8 @@ public:
     // `stopFd` may be -1. Returns false when inotify was not available and the follower
     // polled.
     bool Run(const Events& events, int stopFd);
+    // One round of Run's reading: each file read as it stands now, without waiting.
+    void LookOnce(const Events& events);
 
 private:
     struct Watched;
@@ -59,6 +61,7 @@ private:
     void Check(std::size_t index, const Events& events);
     bool Drain(Watched& file, std::size_t index, const Events& events);
     void Open(Watched& file, std::size_t index, const Events& events);
+    void Restart(Watched& file, std::size_t index, const Events& events);
     bool Stopped();
 
     std::vector<Watched> m_files;
