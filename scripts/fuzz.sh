@@ -3,8 +3,14 @@
 #   scripts/fuzz.sh [SECONDS]   each target for SECONDS (default 20)
 #   scripts/fuzz.sh --ci        all targets in a minute or two, with a fixed seed and a fixed
 #                               number of runs, so that CI gives the same answer every time
-#   scripts/fuzz.sh --long      each target for 10,000,000 runs (hours in all); the corpus
-#                               grows in the build folder, so a later run goes on from there
+#   scripts/fuzz.sh --long      every target to 10,000,000 runs, four at a time (a night on
+#                               four processors), from a second build without the sanitizers
+#                               (several times as fast; crashes, hangs and the targets' own
+#                               checks still show); the corpus grows in the build folder, so a
+#                               later run goes on from there. HARVIX_FUZZ_JOBS sets how many run
+#                               at once, HARVIX_FUZZ_RUNS the runs, HARVIX_FUZZ_HOURS the most
+#                               time one target may take (8). Each target's runs, coverage and
+#                               findings go to <build>/logs/long-summary.txt as they end.
 # Corpora and findings stay in the build folder (build-fuzz, or $HARVIX_FUZZ_BUILD); the small
 # seeds in fuzz/corpus/<target>/ are read, never written. Exits non-zero when a target finds
 # something; the input that did it is in <build>/artifacts/<target>/.
@@ -14,7 +20,9 @@ cd "$(dirname "$0")/.."
 seconds=20
 ci=0
 long=0
-long_runs=10000000
+long_runs=${HARVIX_FUZZ_RUNS:-10000000}
+long_jobs=${HARVIX_FUZZ_JOBS:-4}
+long_seconds=$((${HARVIX_FUZZ_HOURS:-8} * 3600))
 case "${1:-}" in
     --ci) ci=1 ;;
     --long) long=1 ;;
@@ -26,28 +34,44 @@ case "${1:-}" in
     *) seconds=$1 ;;
 esac
 
-targets=(fuzz_urlscanner fuzz_inisettings fuzz_shortcutpath fuzz_bookmarks fuzz_textreader
-    fuzz_cliopts fuzz_desktoplink)
 build=${HARVIX_FUZZ_BUILD:-build-fuzz}
 
 scripts/install-deps.sh clang-14 libclang-rt-14-dev
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DHARVIX_BUILD_FUZZ=ON -DHARVIX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target fuzz_all
+configure() { # folder, sanitizers ON or OFF
+    CC=clang-14 CXX=clang++-14 cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DHARVIX_BUILD_FUZZ=ON -DHARVIX_FUZZ_SANITIZE="$2" -DHARVIX_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$1" --target fuzz_all
+}
+configure "$build" ON
+# Every target the build makes, also those added later.
+mapfile -t targets < <(find "$build/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x \
+    -printf '%f\n' | sort)
+runner=$build
+if ((long)); then
+    runner=$build-fast
+    configure "$runner" OFF
+fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-failed=()
-for target in "${targets[@]}"; do
-    corpus="$build/corpus/$target"
-    artifacts="$build/artifacts/$target"
-    log="$build/logs/$target.log"
+# Settings that make a slow target's runs cheaper in the long run: smaller inputs.
+long_limits() {
+    case "$1" in
+        # It packs and reads each input several times over.
+        fuzz_textreader) echo -max_len=512 ;;
+        fuzz_inisettings) echo -max_len=1024 ;;
+    esac
+}
+
+# Runs one target; prints its line of the summary.
+run_target() {
+    local target=$1 corpus="$build/corpus/$1" artifacts="$build/artifacts/$1"
+    local log="$build/logs/$1.log" status=0 started=$SECONDS
     mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
-    seeds=()
+    local seeds=()
     [ -d "fuzz/corpus/$target" ] && seeds=("fuzz/corpus/$target")
-    status=0
-    limit=(-max_total_time="$seconds")
+    local limit=(-max_total_time="$seconds")
     if ((ci)); then
         case "$target" in
             fuzz_urlscanner) limit=(-seed=1 -runs=150000) ;;
@@ -56,22 +80,57 @@ for target in "${targets[@]}"; do
             # It packs and reads each input several times over: slow per run.
             fuzz_textreader) limit=(-seed=1 -runs=250) ;;
             fuzz_cliopts | fuzz_desktoplink) limit=(-seed=1 -runs=30000) ;;
+            # Files made, changed and walked on every run.
+            fuzz_follower) limit=(-seed=1 -runs=20000) ;;
+            fuzz_folderwalk) limit=(-seed=1 -runs=8000) ;;
             *) limit=(-seed=1 -runs=250000) ;;
         esac
     elif ((long)); then
-        limit=(-runs="$long_runs")
+        # shellcheck disable=SC2207
+        limit=(-runs="$long_runs" -max_total_time="$long_seconds" $(long_limits "$target"))
     fi
-    "$build/fuzz/$target" "${limit[@]}" -timeout=10 -print_final_stats=1 \
+    "$runner/fuzz/$target" "${limit[@]}" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
+    local runs cov ft
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    cov=$(grep -a -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
+    ft=$(grep -a -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
+    local took=$((SECONDS - started))
     if [ "$status" -eq 0 ]; then
-        echo "$target: ${runs:-?} runs, nothing found (corpus: $(ls "$corpus" | wc -l) inputs)"
+        echo "$target: ${runs:-?} runs in ${took} s, coverage ${cov:-?} edges (${ft:-?}" \
+            "features), nothing found (corpus: $(ls "$corpus" | wc -l) inputs)"
     else
-        failed+=("$target")
         echo "$target: FAILED after ${runs:-?} runs (exit $status); log $log, input in $artifacts/"
         grep -a -E '^(==[0-9]+==ERROR|SUMMARY|[A-Za-z].*: got|.*expected)' "$log" | head -n 20 || true
+        return 1
     fi
-done
+}
+
+failed=()
+if ((long)); then
+    summary="$build/logs/long-summary.txt"
+    results="$build/logs/long"
+    rm -rf "$results"
+    mkdir -p "$results"
+    echo "long run from $(date -u '+%F %R') UTC, $long_jobs at once, up to $long_runs runs each" \
+        >>"$summary"
+    for target in "${targets[@]}"; do
+        while (($(jobs -rp | wc -l) >= long_jobs)); do
+            wait -n || true
+        done
+        (
+            run_target "$target" >"$results/$target.txt" 2>&1 || true
+            tee -a "$summary" <"$results/$target.txt"
+        ) &
+    done
+    wait
+    mapfile -t failed < <(cat "$results"/*.txt | grep -a -o '^fuzz_[a-z0-9_]*: FAILED' |
+        cut -d: -f1 | sort -u)
+else
+    for target in "${targets[@]}"; do
+        run_target "$target" || failed+=("$target")
+    done
+fi
 
 if ((${#failed[@]})); then
     echo "fuzzing found problems in: ${failed[*]}" >&2
