@@ -8,9 +8,10 @@ cd "$(dirname "$0")/.."
 # xvfb, xauth, openbox, xdotool, x11-utils: the real-window tests (a virtual X display with a
 # window manager, driven and read through the window system).
 # dbus, at-spi2-core, python3-pyatspi: the window as a screen reader reads it (AT-SPI).
+# weston: a headless Wayland compositor, for the window as a native Wayland client.
 scripts/install-deps.sh clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian \
     python3 chromium xvfb xauth openbox xdotool x11-utils parallel gzip xz-utils zstd bzip2 \
-    dbus at-spi2-core python3-pyatspi
+    dbus at-spi2-core python3-pyatspi weston
 export QT_QPA_PLATFORM=offscreen
 cmake --preset dev
 cmake --build --preset dev

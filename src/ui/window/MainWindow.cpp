@@ -8,6 +8,7 @@
 #include "ui/common/DisplayText.h"
 #include "ui/common/ErrorText.h"
 #include "ui/common/PathField.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/extract/Extraction.h"
 #include "ui/jobs/JobRunner.h"
 #include "ui/lists/UrlListModel.h"
@@ -409,6 +410,8 @@ void MainWindow::updateStatusBar()
 
 void MainWindow::centerOnMain(QWidget* box) const
 {
+    if (!CanPlaceWindows())
+        return; // the compositor puts the box over the window
     const QRect main = frameGeometry();
     // A box that is not shown yet has no frame; it will get one like the main window's.
     const QSize size = box->isVisible() ? box->frameGeometry().size()
@@ -841,7 +844,8 @@ void MainWindow::editSelected(const QPoint& topLeft)
         const UrlListModel& model = view.Model();
         box.ShowTally(model.CountText(item), model.FirstSeenText(item));
     }
-    box.move(topLeft);
+    if (CanPlaceWindows())
+        box.move(topLeft);
     // OK without an edit changes nothing, not even the list's order.
     if (box.exec() != QDialog::Accepted || (!box.NameChanged() && !box.UrlChanged()))
         return;
