@@ -2,9 +2,11 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 namespace harvix {
 namespace {
@@ -24,8 +26,19 @@ void FrameRestorer::Apply()
 {
     // The frame's size and position are what is saved: the inside gets what the frame leaves.
     m_appliedMargins = m_window->frameGeometry().size() - m_window->size();
-    m_window->resize(std::max(1, m_frame.width() - m_appliedMargins.width()),
-                     std::max(1, m_frame.height() - m_appliedMargins.height()));
+    QSize inside = m_frame.size() - m_appliedMargins;
+    // At a fractional scale the inside and each side of the frame are rounded to the screen's
+    // pixels apart, which can add a pixel: a frame that reaches the screen's edge gives up one
+    // so that it stays on the screen.
+    const qreal ratio = m_window->devicePixelRatioF();
+    if (ratio != std::floor(ratio) && m_window->screen() != nullptr) {
+        const QRect screen = m_window->screen()->availableGeometry();
+        if (m_frame.right() >= screen.right())
+            inside.rwidth() -= 1;
+        if (m_frame.bottom() >= screen.bottom())
+            inside.rheight() -= 1;
+    }
+    m_window->resize(std::max(1, inside.width()), std::max(1, inside.height()));
     m_window->move(m_frame.topLeft());
 }
 

@@ -182,11 +182,18 @@ private slots:
             };
             const qreal ratio = form.devicePixelRatioF();
             const QSize physical = (QSizeF(screen.size()) * ratio).toSize();
-            QVERIFY2(number("Absolute upper-left X") >= 0 && number("Absolute upper-left Y") >= 0,
-                     qPrintable(info));
-            QVERIFY2(number("Absolute upper-left X") + number("Width") <= physical.width() &&
-                         number("Absolute upper-left Y") + number("Height") <= physical.height(),
-                     qPrintable(info));
+            // The frame around it, as the window manager drew it: left, right, top, bottom.
+            const QString extents =
+                RunTool("xprop", {"-id", QString::number(form.winId()), "_NET_FRAME_EXTENTS"});
+            const QStringList sides = extents.section('=', 1).split(',', Qt::SkipEmptyParts);
+            QCOMPARE(sides.size(), 4);
+            const int x = number("Absolute upper-left X");
+            const int y = number("Absolute upper-left Y");
+            const QString where = info + "\n" + extents;
+            QVERIFY2(x - sides[0].toInt() >= 0 && y - sides[2].toInt() >= 0, qPrintable(where));
+            QVERIFY2(x + number("Width") + sides[1].toInt() <= physical.width() &&
+                         y + number("Height") + sides[3].toInt() <= physical.height(),
+                     qPrintable(where));
             QVERIFY(form.close());
         }
         const IniSettings ini(f.IniPath());

@@ -4,8 +4,11 @@
 # manager reads them, focus, popups, real key presses and clicks).
 #
 #   with_window_manager.sh PROGRAM [ARGUMENTS...]
+#
+# HARVIX_TEST_SCREEN sets the screen's size (default 1280x1024x24).
 set -euo pipefail
-exec xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -nolisten tcp" \
+exec xvfb-run --auto-servernum \
+    --server-args="-screen 0 ${HARVIX_TEST_SCREEN:-1280x1024x24} -nolisten tcp" \
     bash -c '
         openbox --sm-disable >/dev/null 2>&1 &
         wm=$!
