@@ -3,9 +3,11 @@
 
 Each output holds 10,000 addresses of its own and 2,000 seen in earlier outputs, as partial
 runs over a set of logs would. Prints the median wall-clock time of `--merge -c -n` (and of
-`--merge --json`) and the peak memory.
+`--merge --json`) and the peak memory, with the processor time (user + system) beside it, which
+says more on a busy machine. Given --cli more than once, the builds run in alternation, the
+order rotating each round, so that a change in the machine's load falls on all of them alike.
 
-    merge.py [--cli build-bench/harvix-cli] [--outputs 100] [--distinct 1000000] [--runs 5]
+    merge.py [--cli build-bench/harvix-cli]... [--outputs 100] [--distinct 1000000] [--runs 5]
 """
 
 import argparse
@@ -43,7 +45,7 @@ def write_outputs(folder, outputs, distinct):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--cli", default="build-bench/harvix-cli")
+    parser.add_argument("--cli", action="append")
     parser.add_argument("--outputs", type=int, default=100)
     parser.add_argument("--distinct", type=int, default=1000000)
     parser.add_argument("--runs", type=int, default=5)
@@ -53,18 +55,30 @@ def main():
     paths = write_outputs(folder, args.outputs, args.distinct)
     size = sum(os.path.getsize(p) for p in paths)
     print(f"{len(paths)} outputs, {size / 2**20:.0f} MiB")
+    clis = args.cli or ["build-bench/harvix-cli"]
     for options in (["-c", "-n"], ["--json"]):
-        command = [args.cli, "--merge", *options, *paths]
-        lines = subprocess.run(command, stdout=subprocess.PIPE, check=True).stdout.count(b"\n")
-        times = []
-        for _ in range(args.runs):
-            start = time.perf_counter()
-            subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
-            times.append(time.perf_counter() - start)
-        peak = subprocess.run(["/usr/bin/time", "-f", "%M", *command], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.PIPE, check=True).stderr.split()[-1]
-        print(f"--merge {' '.join(options)}: {lines} addresses, median {statistics.median(times):.3f} s, "
-              f"peak {int(peak) / 1024:.0f} MiB")
+        commands = [[cli, "--merge", *options, *paths] for cli in clis]
+        lines = [subprocess.run(c, stdout=subprocess.PIPE, check=True).stdout.count(b"\n")
+                 for c in commands]
+        walls = [[] for _ in clis]
+        cpus = [[] for _ in clis]
+        for run in range(args.runs):
+            for k in range(len(clis)):
+                i = (run + k) % len(clis)
+                start = time.perf_counter()
+                child = subprocess.Popen(commands[i], stdout=subprocess.DEVNULL)
+                _, status, usage = os.wait4(child.pid, 0)
+                walls[i].append(time.perf_counter() - start)
+                cpus[i].append(usage.ru_utime + usage.ru_stime)
+                if status != 0:
+                    raise SystemExit(f"{commands[i][0]} failed")
+        for i, cli in enumerate(clis):
+            peak = subprocess.run(["/usr/bin/time", "-f", "%M", *commands[i]],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                  check=True).stderr.split()[-1]
+            print(f"{cli}: --merge {' '.join(options)}: {lines[i]} addresses, median "
+                  f"{statistics.median(walls[i]):.3f} s (processor {statistics.median(cpus[i]):.3f} s), "
+                  f"peak {int(peak) / 1024:.0f} MiB")
 
 
 if __name__ == "__main__":
