@@ -83,6 +83,7 @@ run_target() {
             # Files made, changed and walked on every run.
             fuzz_follower) limit=(-seed=1 -runs=20000) ;;
             fuzz_folderwalk) limit=(-seed=1 -runs=8000) ;;
+            fuzz_merge) limit=(-seed=1 -runs=40000) ;;
             *) limit=(-seed=1 -runs=250000) ;;
         esac
     elif ((long)); then
