@@ -63,6 +63,67 @@ template <typename Out> void AppendLower(Out& out, std::string_view text)
         Put(out, Lower(c));
 }
 
+// The simple lower case of a letter written in two bytes of UTF-8 (Latin-1, Latin Extended-A,
+// Greek, Cyrillic) whose lower case is written in two as well; any other code point as it is.
+// A host is cleaned in place, so no letter may grow; those whose lower case is longer (U+0130)
+// or that need more than a table (decomposed accents) are left for IDNA, which this is not.
+char32_t LowerTwoByteLetter(char32_t c)
+{
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) ||
+        (c >= 0x410 && c <= 0x42F))
+        return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F)
+        return c + 0x50;
+    if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+        return c % 2 == 0 ? c + 1 : c;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return c % 2 == 1 ? c + 1 : c;
+    switch (c) {
+    case 0x178:
+        return 0xFF;
+    case 0x386:
+        return 0x3AC;
+    case 0x388:
+    case 0x389:
+    case 0x38A:
+        return c + 0x25;
+    case 0x38C:
+        return 0x3CC;
+    case 0x38E:
+    case 0x38F:
+        return c + 0x3F;
+    default:
+        return c;
+    }
+}
+
+// A host in lower case: ASCII letters, and the letters above written in two bytes; bytes that
+// are not UTF-8 stay as they are.
+template <typename Out> void AppendLowerHost(Out& out, std::string_view host)
+{
+    for (std::size_t i = 0; i < host.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(host[i]);
+        const auto next = i + 1 < host.size() ? static_cast<unsigned char>(host[i + 1]) : 0;
+        if (lead < 0xC2 || lead > 0xDF || (next & 0xC0) != 0x80) {
+            Put(out, Lower(host[i]));
+            continue;
+        }
+        const char32_t lower = LowerTwoByteLetter((char32_t(lead & 0x1F) << 6) | (next & 0x3F));
+        Put(out, static_cast<char>(0xC0 | (lower >> 6)));
+        Put(out, static_cast<char>(0x80 | (lower & 0x3F)));
+        ++i;
+    }
+}
+
+// A port of digits without its leading zeros ("080" is port 80); anything else as written.
+std::string_view PortNumber(std::string_view port)
+{
+    if (port.empty() || port.find_first_not_of("0123456789") != std::string_view::npos)
+        return port;
+    const std::size_t first = port.find_first_not_of('0');
+    return first == std::string_view::npos ? port.substr(port.size() - 1) : port.substr(first);
+}
+
 bool EqualsLower(std::string_view text, std::string_view lower)
 {
     if (text.size() != lower.size())
@@ -100,7 +161,7 @@ bool IsUpper(char c)
 enum : unsigned
 {
     kStop = 1,     // ends the host part: / ? #
-    kHostBad = 2,  // in the host part, makes cleaning change it: A-Z, and : @ taken to be so
+    kHostBad = 2,  // in the host part, may make cleaning change it: A-Z, non-ASCII, : and @
     kQuery = 4,    // ? #
     kParameter = 8 // ends a parameter: & #
 };
@@ -109,6 +170,8 @@ constexpr std::array<unsigned char, 256> MakeClasses()
 {
     std::array<unsigned char, 256> table{};
     for (int c = 'A'; c <= 'Z'; ++c)
+        table[static_cast<std::size_t>(c)] = kHostBad;
+    for (int c = 0x80; c <= 0xFF; ++c)
         table[static_cast<std::size_t>(c)] = kHostBad;
     table[':'] = table['@'] = kHostBad;
     table['/'] = kStop;
@@ -136,7 +199,7 @@ inline unsigned MaskOf(__m128i v, unsigned classes)
         const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('A'));
         mask |= static_cast<unsigned>(_mm_movemask_epi8(
                     _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8('Z' - 'A')), d))) |
-                Equal(v, ':') | Equal(v, '@');
+                static_cast<unsigned>(_mm_movemask_epi8(v)) | Equal(v, ':') | Equal(v, '@');
     }
     if (classes & kQuery)
         mask |= Equal(v, '?') | Equal(v, '#');
@@ -198,9 +261,12 @@ bool IsClean(std::string_view url)
     i = FindClass(url, i, kQuery);
     if (i == n || url[i] != '?')
         return true;
-    // Parameters up to the fragment: none may be a tracking one.
+    // Parameters up to the fragment: none may be empty (an empty query is kept as written)
+    // or a tracking one.
     for (std::size_t start = i + 1;;) {
         const std::size_t end = FindClass(url, start, kParameter);
+        if (start == end && (start != i + 1 || (end < n && url[end] == '&')))
+            return false;
         if (start < end && kTrackingFirst[static_cast<unsigned char>(url[start])]) {
             const std::string_view parameter = url.substr(start, end - start);
             if (IsTrackingParameter(parameter.substr(0, parameter.find('='))))
@@ -241,13 +307,20 @@ template <typename Out> void Clean(std::string_view url, Out& out)
         port = host.substr(colon + 1);
         host = host.substr(0, colon);
     }
-    Put(out, user);
-    AppendLower(out, host);
-    const bool defaultPort = (EqualsLower(scheme, "http") && port == "80") ||
-                             (EqualsLower(scheme, "https") && port == "443");
-    if (colon != std::string_view::npos && !defaultPort) {
-        Put(out, ':');
-        Put(out, port);
+    if (host.empty()) {
+        // No host: dropping the port would leave "http:///", another address altogether.
+        Put(out, authority);
+    } else {
+        Put(out, user);
+        AppendLowerHost(out, host);
+        // ":080" is port 80 and an empty ":" the scheme's own, as a browser takes them.
+        port = PortNumber(port);
+        const bool defaultPort = port.empty() || (EqualsLower(scheme, "http") && port == "80") ||
+                                 (EqualsLower(scheme, "https") && port == "443");
+        if (colon != std::string_view::npos && !defaultPort) {
+            Put(out, ':');
+            Put(out, port);
+        }
     }
 
     const std::size_t pathEnd = rest.find_first_of("?#");
@@ -263,10 +336,13 @@ template <typename Out> void Clean(std::string_view url, Out& out)
         rest.remove_prefix(1 + query.size());
         bool first = true;
         std::string_view left = query;
+        if (query.empty())
+            Put(out, '?'); // written so, not left so by cleaning
         for (;;) {
             const std::size_t amp = left.find('&');
             const std::string_view parameter = left.substr(0, amp);
-            if (!IsTrackingParameter(parameter.substr(0, parameter.find('=')))) {
+            if (!parameter.empty() &&
+                !IsTrackingParameter(parameter.substr(0, parameter.find('=')))) {
                 Put(out, first ? '?' : '&');
                 Put(out, parameter);
                 first = false;

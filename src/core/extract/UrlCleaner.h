@@ -1,9 +1,12 @@
 #pragma once
 
 // The cleaned form of an address, so that the same page logged in different spellings is kept
-// once: scheme and host in lower case, the scheme's default port (":80" for http, ":443" for
-// https) dropped, an empty path written "/", and the query's tracking parameters dropped
-// (a "?" left with nothing after it goes too). Everything else stays byte for byte.
+// once: scheme and host in lower case (ASCII letters, and the Latin, Greek and Cyrillic ones
+// whose lower case is as long in UTF-8), a port without leading zeros, the scheme's default
+// port (":80" for http, ":443" for https) and an empty one dropped, an empty path written "/",
+// and the query's empty and tracking parameters dropped (a "?" left with nothing after it goes
+// too; one written with nothing after it stays). An address without a host keeps its
+// authority as written. Everything else stays byte for byte.
 
 #include "core/extract/UrlBytes.h"
 

@@ -50,8 +50,29 @@ private slots:
             "http://a/#x?utm_source=1");
         row("IPv6 host", "http://[FE80::1]:80/", "http://[fe80::1]/");
         row("IPv6 host, other port", "http://[::1]:8080", "http://[::1]:8080/");
-        row("non-ASCII host kept as bytes", "http://\xc3\x89x.example/",
-            "http://\xc3\x89x.example/");
+        row("non-ASCII capitals in the host",
+            "http://\xc3\x89XAMPLE.\xc3\x9c\xce\x94\xd0\x96/\xc3\x89",
+            "http://\xc3\xa9xample.\xc3\xbc\xce\xb4\xd0\xb6/\xc3\x89");
+        row("Latin Extended-A capitals", "http://\xc4\x80\xc5\x81\xc5\xb8\xc5\xbd.example/",
+            "http://\xc4\x81\xc5\x82\xc3\xbf\xc5\xbe.example/");
+        row("capital I with dot above, longer in lower case, stays", "http://\xc4\xb0.example/",
+            "http://\xc4\xb0.example/");
+        row("bytes that are not UTF-8 stay", "http://\xc3X\xff\xc3/", "http://\xc3x\xff\xc3/");
+        row("capitals of three bytes stay", "http://\xe2\x84\xaa.example/",
+            "http://\xe2\x84\xaa.example/");
+        row("port with a leading zero", "http://a.example:080/x", "http://a.example/x");
+        row("port with leading zeros", "http://a.example:00080/x", "http://a.example/x");
+        row("other port with a leading zero", "http://a.example:08080/x",
+            "http://a.example:8080/x");
+        row("port zero", "http://a.example:000/x", "http://a.example:0/x");
+        row("empty port", "http://a.example:/x", "http://a.example/x");
+        row("https's default port with zeros", "https://a.example:0443", "https://a.example/");
+        row("port that is not a number stays", "http://a.example:0x50/", "http://a.example:0x50/");
+        row("no host keeps its port", "http://:80/a", "http://:80/a");
+        row("no host, user part", "http://u@:080/a", "http://u@:080/a");
+        row("empty parameters dropped", "http://a/?&&fbclid=1&", "http://a/");
+        row("empty parameters between others", "http://a/?x=1&&y=2&#f", "http://a/?x=1&y=2#f");
+        row("empty query before a fragment stays", "http://a/?#f", "http://a/?#f");
         row("capital in a long host", "http://www.example-long-host.Com/x",
             "http://www.example-long-host.com/x");
         row("capital in a long host's last bytes", "http://www.example-long-host.coM",
