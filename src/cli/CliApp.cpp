@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -268,7 +269,7 @@ void PrintLine(Output& out, const UrlCollector& seen, std::size_t i, const CliOp
     }
     if (options.lineNumber) {
         line += seen.SourceName(tally.source);
-        line += ':';
+        line += options.nullAfterName ? '\0' : ':';
         line += std::to_string(tally.line);
         line += '\t';
     }
@@ -306,7 +307,9 @@ int Print(const CliOptions& options)
     const bool listed = ForEachFile(options, [&](const std::string& file) {
         // Named as grep names them.
         if (!options.merge)
-            seen.AddSource(file == "-" ? "(standard input)" : file);
+            seen.AddSource(file != "-"             ? file
+                           : options.label.empty() ? std::string("(standard input)")
+                                                   : options.label);
         const bool read = ReadInto(options, file, seen, merger, scanOptions);
         if (!atEnd)
             printNew();
@@ -440,6 +443,60 @@ int Follow(const CliOptions& options)
     return 0;
 }
 
+// The names --files0-from lists: each ended by a NUL (the last one may lack it), as wc and du
+// read them. An empty name, or "-" in a list read from standard input, is reported and left
+// out; false when the list could not be read or held such a name.
+bool ReadFileNames(const std::string& from, std::vector<std::string>& names)
+{
+    const bool standardInput = from == "-";
+    const int fd = standardInput ? STDIN_FILENO : ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        ReportError(FileError(FileAction::Open, from, errno));
+        return false;
+    }
+    std::string bytes;
+    char buffer[1 << 16];
+    int failure = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            failure = n < 0 ? errno : 0;
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (!standardInput)
+        ::close(fd);
+    if (failure != 0) {
+        ReportError(FileError(FileAction::Read, from, failure));
+        return false;
+    }
+    bool ok = true;
+    std::size_t number = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = bytes.find('\0', at);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::string_view name(bytes.data() + at, end - at);
+        ++number;
+        if (name.empty()) {
+            ReportFile(from, std::to_string(number) + ": invalid zero-length file name");
+            ok = false;
+        } else if (standardInput && name == "-") {
+            ReportFile(from, std::to_string(number) +
+                                 ": file name '-' not allowed when reading names from "
+                                 "standard input");
+            ok = false;
+        } else {
+            names.emplace_back(name);
+        }
+        at = end + 1;
+    }
+    return ok;
+}
+
 } // namespace
 
 namespace {
@@ -463,13 +520,23 @@ int Run(int argc, char** argv)
         break;
     }
     CliOptions& options = line.options;
+    bool namesOk = true;
+    if (!options.files0From.empty()) {
+        namesOk = ReadFileNames(options.files0From, options.files);
+        // A list that names nothing reads nothing, rather than standard input.
+        if (options.files.empty())
+            return namesOk ? 1 : 2;
+    }
     if (options.files.empty())
         options.files.push_back("-");
+    int status = 0;
     if (options.follow)
-        return Follow(options);
-    if (options.output)
-        return WriteOut(options);
-    return Print(options);
+        status = Follow(options);
+    else if (options.output)
+        status = WriteOut(options);
+    else
+        status = Print(options);
+    return namesOk ? status : 2;
 }
 
 } // namespace

@@ -95,6 +95,17 @@ const OptionRow kPrintOptions[] = {
      "print before each address where it was first\n"
      "found, FILE:LINE, and a tab",
      Set<&CliOptions::lineNumber>},
+    {"label", '\0', "NAME",
+     "name standard input NAME in -n, --json and --csv\n"
+     "(a part read from elsewhere, say)",
+     [](CommandLine& line, const OptionRow&, const std::string& value) {
+         line.options.label = value;
+         return std::string();
+     }},
+    {"null", 'Z', "",
+     "with -n, print a NUL byte after each file name\n"
+     "instead of ':', for names with any bytes in them",
+     Set<&CliOptions::nullAfterName>},
     {"json", '\0', "",
      "print one JSON object a line, {\"url\":...,\"count\":N,\n"
      "\"file\":...,\"line\":N}, once every file has been read",
@@ -112,6 +123,14 @@ const OptionRow kPrintOptions[] = {
      "folder, in byte order of the paths; symbolic links\n"
      "inside are not followed",
      Set<&CliOptions::recursive>},
+    {"files0-from", '\0', "F",
+     "read the names of the files from F (- for\n"
+     "standard input), each ended by a NUL byte, as\n"
+     "find -print0 writes them, instead of FILEs",
+     [](CommandLine& line, const OptionRow&, const std::string& value) {
+         line.options.files0From = value;
+         return std::string();
+     }},
     {"follow", 'F', "",
      "after the end of each file, keep reading as it\n"
      "grows, is truncated or replaced (as tail -F), and\n"
@@ -152,6 +171,8 @@ std::string Conflict(const CliOptions& options)
     };
     if (options.json && options.csv)
         return both("json", "csv");
+    if (!options.files0From.empty() && !options.files.empty())
+        return "file operands cannot be combined with --files0-from";
     // Which addresses are taken is settled by the runs whose outputs are merged.
     for (const auto& [set, name] :
          {std::pair{options.https, "https"}, std::pair{options.fullUrls, "full-urls"},

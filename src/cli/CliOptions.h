@@ -29,6 +29,9 @@ struct CliOptions
     bool text = false;                    // NUL bytes end no text, as grep -a
     bool count = false;                   // each address's number of lines before it
     bool lineNumber = false;              // each address's first FILE:LINE before it
+    bool nullAfterName = false;           // -n: a NUL after the file name instead of ':'
+    std::string label;                    // standard input's name in -n, --json, --csv
+    std::string files0From;               // read the file names, NUL-separated, from here
     bool json = false;                    // JSON Lines: address, count, first file and line
     bool csv = false;                     // the same as CSV rows under a header
     bool merge = false;                   // the files are earlier --json outputs, added up

@@ -1,7 +1,9 @@
-// harvix-cli with grep's habits: every address on a line, binary logs read as text.
+// harvix-cli with grep's habits: every address on a line, binary logs read as text, naming
+// standard input, file names followed by NUL, and lists of file names.
 
 #include "support/CliRun.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <signal.h>
@@ -10,10 +12,11 @@ using harvix::test::CliRun;
 using harvix::test::NextLine;
 using harvix::test::PutFile;
 using harvix::test::RunCli;
+using harvix::test::TempDir;
 
 namespace {
 
-QByteArray Path(const QTemporaryDir& dir, const char* name)
+QByteArray Path(const TempDir& dir, const char* name)
 {
     return QFile::encodeName(dir.filePath(name));
 }
@@ -75,7 +78,7 @@ private slots:
     {
         QFETCH(QList<QByteArray>, args);
         QFETCH(QByteArray, out);
-        QTemporaryDir dir;
+        TempDir dir;
         const QByteArray log = "a http://a/ http://b/ http://a/\n"
                                "https://s/ http://c/, HTTP://D/x.\n"
                                "{\"u\":\"http:\\/\\/e\\/?utm_source=1\"} http://b/\n";
@@ -90,7 +93,7 @@ private slots:
     // a NUL then ends an address as any control byte does.
     void textReadsNulPaddedLogs()
     {
-        QTemporaryDir dir;
+        TempDir dir;
         const QByteArray log = Path(dir, "na.log");
         QVERIFY(PutFile(log, NulPaddedLog()));
         const CliRun plain = RunCli({log});
@@ -116,7 +119,7 @@ private slots:
     // next line; the lines after them are still followed.
     void followReadsPastCopytruncatePadding()
     {
-        QTemporaryDir dir;
+        TempDir dir;
         const QByteArray log = Path(dir, "live.log");
         QVERIFY(PutFile(log, "http://before/\n"));
         QProcess process;
@@ -139,6 +142,116 @@ private slots:
         QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitCode(), 0);
+    }
+
+    // --label names standard input wherever a file is named; -Z puts a NUL after a file name
+    // in -n output instead of ':', so that a name of any bytes (a newline, a colon, a tab)
+    // can be told from what follows it.
+    void namingFiles_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("args");
+        QTest::addColumn<QByteArray>("out"); // ODD stands for the odd file's path
+        QTest::newRow("standard input")
+            << QList<QByteArray>{"-n", "-"} << QByteArray("(standard input):1\thttp://in/\n");
+        QTest::newRow("label -n") << QList<QByteArray>{"--label=part-00007", "-n"}
+                                  << QByteArray("part-00007:1\thttp://in/\n");
+        QTest::newRow("label -c -n, read among files")
+            << QList<QByteArray>{"--label", "s3://b/k", "-c", "-n", "-", "ODD"}
+            << QByteArray("1\ts3://b/k:1\thttp://in/\n1\tODD:2\thttp://odd/\n");
+        QTest::newRow("label json")
+            << QList<QByteArray>{"--label=hdfs:part", "--json"}
+            << QByteArray(
+                   "{\"url\":\"http://in/\",\"count\":1,\"file\":\"hdfs:part\",\"line\":1}\n");
+        QTest::newRow("label csv")
+            << QList<QByteArray>{"--label=a,b", "--csv"}
+            << QByteArray("url,count,file,line\r\nhttp://in/,1,\"a,b\",1\r\n");
+        QTest::newRow("label plain")
+            << QList<QByteArray>{"--label=x"} << QByteArray("http://in/\n");
+        QTest::newRow("null -n") << QList<QByteArray>{"-Z", "-n", "ODD"}
+                                 << QByteArray("ODD") + '\0' + "2\thttp://odd/\n";
+        QTest::newRow("null -c -n, long name")
+            << QList<QByteArray>{"--null", "-cn", "ODD", "-"}
+            << QByteArray("1\tODD") + '\0' + "2\thttp://odd/\n1\t(standard input)" + '\0' +
+                   "1\thttp://in/\n";
+        QTest::newRow("null with label")
+            << QList<QByteArray>{"-Zn", "--label=L"} << QByteArray("L") + '\0' + "1\thttp://in/\n";
+        QTest::newRow("null without -n")
+            << QList<QByteArray>{"-Z", "ODD"} << QByteArray("http://odd/\n");
+    }
+
+    void namingFiles()
+    {
+        QFETCH(QList<QByteArray>, args);
+        QFETCH(QByteArray, out);
+        TempDir dir;
+        const QByteArray odd = QFile::encodeName(dir.path()) + "/a:1\tb\nc\xff.log";
+        QVERIFY(PutFile(odd, "x\nhttp://odd/\n"));
+        for (QByteArray& arg : args) {
+            if (arg == "ODD")
+                arg = odd;
+        }
+        const CliRun run = RunCli(args, {}, "http://in/\n");
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, out.replace("ODD", odd));
+        QCOMPARE(run.status, 0);
+    }
+
+    // --files0-from reads NUL-ended names (the last may lack its NUL) from a file or from
+    // standard input, names of any bytes, folders too with -r; it takes no file operands, and
+    // an empty name (or "-" in a list on standard input) is reported, the rest still read.
+    void filesFromAList()
+    {
+        TempDir dir;
+        const QByteArray base = QFile::encodeName(dir.path());
+        const QByteArray odd = base + "/new\nline \xe9.log";
+        QVERIFY(PutFile(odd, "http://odd/\n"));
+        QVERIFY(PutFile(base + "/b.log", "http://b/ http://odd/\n"));
+        QVERIFY(QDir(dir.path()).mkdir("below"));
+        QVERIFY(PutFile(base + "/below/c.log", "http://c/\n"));
+        const QByteArray list = odd + '\0' + base + "/b.log" + '\0' + base + "/below";
+        QVERIFY(PutFile(base + "/list", list));
+
+        CliRun run = RunCli({"--files0-from", base + "/list", "-r", "-n"});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, odd + ":1\thttp://odd/\n" + base + "/b.log:1\thttp://b/\n" + base +
+                              "/below/c.log:1\thttp://c/\n");
+        QCOMPARE(run.status, 0);
+
+        run = RunCli({"--files0-from=-", "-o"}, {}, list + '\0');
+        QCOMPARE(run.out, QByteArray("http://odd/\nhttp://b/\n"));
+        QCOMPARE(run.err, "harvix-cli: " + base + "/below: Is a directory\n");
+        QCOMPARE(run.status, 2); // a folder without -r is an error of that file
+
+        run = RunCli({"--files0-from=-"}, {},
+                     base + "/b.log" + QByteArray("\0\0-\0", 4) + odd + '\0');
+        QCOMPARE(run.out, QByteArray("http://b/\nhttp://odd/\n"));
+        QCOMPARE(run.err,
+                 QByteArray("harvix-cli: (standard input): 2: invalid zero-length file name\n"
+                            "harvix-cli: (standard input): 3: file name '-' not allowed "
+                            "when reading names from standard input\n"));
+        QCOMPARE(run.status, 2);
+
+        // "-" in a list read from a file is standard input, as on the command line.
+        QVERIFY(PutFile(base + "/with-stdin", QByteArray("-") + '\0' + base + "/b.log"));
+        run = RunCli({"--files0-from", base + "/with-stdin"}, {}, "http://in/\n");
+        QCOMPARE(run.out, QByteArray("http://in/\nhttp://b/\n"));
+        QCOMPARE(run.status, 0);
+
+        run = RunCli({"--files0-from", base + "/list", base + "/b.log"});
+        QVERIFY(run.err.startsWith(
+            "harvix-cli: file operands cannot be combined with --files0-from\n"));
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.status, 2);
+
+        run = RunCli({"--files0-from", base + "/missing"}, {}, "http://in/\n");
+        QCOMPARE(run.err, "harvix-cli: " + base + "/missing: No such file or directory\n");
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.status, 2);
+
+        // An empty list names no file: nothing is read, not even standard input.
+        run = RunCli({"--files0-from=-"}, {}, "");
+        QCOMPARE(run.out + run.err, QByteArray());
+        QCOMPARE(run.status, 1);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -50,6 +51,24 @@ inline CliRun RunCli(const QList<QByteArray>& args, const QString& folder = {},
     return {written ? process.exitCode() : -1, process.readAllStandardOutput(),
             process.readAllStandardError()};
 }
+
+// A temporary folder that is removed with whatever names it holds: QTemporaryDir cannot remove
+// names that are not UTF-8.
+class TempDir
+{
+public:
+    TempDir() { m_dir.setAutoRemove(false); }
+    ~TempDir() { QProcess::execute("rm", {"-rf", "--", m_dir.path()}); }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 // A file of `bytes` at `path` (bytes too), made or emptied first.
 inline bool PutFile(const QByteArray& path, const QByteArray& bytes)
