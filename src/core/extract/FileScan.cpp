@@ -3,6 +3,7 @@
 #include "core/extract/SharedUrlSet.h"
 #include "core/extract/UrlCollector.h"
 #include "core/platform/Error.h"
+#include "core/platform/ReadWitness.h"
 
 #include <algorithm>
 #include <atomic>
@@ -88,6 +89,7 @@ public:
             m_start = at > 0 ? static_cast<std::uint64_t>(at) : 0;
             const auto size = static_cast<std::uint64_t>(st.st_size);
             m_size = size > m_start ? size - m_start : 0;
+            m_read.Start(m_start);
         }
         if (options.progress)
             m_keepWaiting = [this, &options] { return options.progress(BytesRead()); };
@@ -195,6 +197,8 @@ public:
     {
         if (!m_regular)
             return false;
+        if (m_cut)
+            return true;
         struct stat st
         {
         };
@@ -343,6 +347,17 @@ private:
                 return Fail(errno);
             }
             got = static_cast<std::size_t>(n);
+            if (m_regular && got > 0) {
+                // Cut short and written again past this place since the last read: these
+                // bytes belong to a new text, whose lines do not follow on from the old ones,
+                // so the text ends here, as for a file that shrank.
+                if (m_cut || !m_read.Holds(m_fd)) {
+                    m_cut = true;
+                    got = 0;
+                    return Step::Text;
+                }
+                m_read.Saw(into, got);
+            }
             m_bytesRead.fetch_add(got, std::memory_order_relaxed);
             return Step::Text;
         }
@@ -405,6 +420,8 @@ private:
     bool m_lending = false;
     std::size_t m_lent = 0; // text out in place, just before the held text
     std::atomic<std::uint64_t> m_bytesRead{0};
+    ReadWitness m_read; // of a regular file: that what was read is still its text
+    bool m_cut = false; // it was not: the text ended there
     harvix::Error m_error;
 };
 
@@ -697,6 +714,9 @@ struct Region
     std::uint64_t lineEnds = 0;
     bool nulEnded = false;
     bool cancelled = false;
+    // That what it read is still the file's text; `cut` when it was not, part way.
+    ReadWitness read;
+    bool cut = false;
     std::optional<Error> error;
 };
 
@@ -723,6 +743,12 @@ void ReadRegion(int fd, const std::string& name, Region& region, UrlScanner& sca
         }
         if (n == 0)
             break; // the file was cut short meanwhile
+        // Cut short and written again past this place: the bytes belong to a new text.
+        if (!region.read.Holds(fd)) {
+            region.cut = true;
+            break;
+        }
+        region.read.Saw(buffer.get(), static_cast<std::size_t>(n));
         at += static_cast<std::uint64_t>(n);
         const std::uint64_t total =
             bytesRead.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed) +
@@ -853,6 +879,14 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
         return std::nullopt;
     // The last part reads on to the end as the file then is.
     regions.back().to = UINT64_MAX;
+    // Every part checks the text's first bytes as well as its own, so that a file cut short
+    // and written again before a part began to read shows there too.
+    std::string head(ReadWitness::kKept, '\0');
+    const ssize_t headSize =
+        ::pread(fd, head.data(), head.size(), static_cast<off_t>(reader.Start()));
+    head.resize(headSize > 0 ? static_cast<std::size_t>(headSize) : 0);
+    for (Region& region : regions)
+        region.read.Resume(region.from, reader.Start(), head);
 
     // Without tallies and with more than two parts, every part looks up in one table;
     // otherwise each part keeps a list of its own (with its counts and lines), appended to the
@@ -930,6 +964,12 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
     std::uint64_t lineOffset = 0;
     std::size_t lastPart = 0;
     for (std::size_t k = 0; k < regions.size(); ++k) {
+        // A part whose text is no longer the file's may have been read before a cut that an
+        // earlier part read past into a new text: its lines would not follow on from those.
+        if (k > 0 && !regions[k].read.Holds(fd)) {
+            result.truncated = true;
+            break;
+        }
         lastPart = k;
         if (k > 0 && !shared) {
             // The progress between steps lets the caller take on what is listed so far.
@@ -952,7 +992,7 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
             break;
         }
         const std::uint64_t planned = k + 1 < regions.size() ? regions[k].to : size;
-        if (regions[k].reached < planned) {
+        if (regions[k].reached < planned || regions[k].cut) {
             result.truncated = true;
             break;
         }

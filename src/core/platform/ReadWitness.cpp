@@ -8,8 +8,9 @@
 namespace harvix {
 namespace {
 
-// Whether the file holds `bytes` at `at`: a read that fails for a reason other than a place it
-// cannot read at is left to the reader's own reads to report.
+// Whether the file holds `bytes` at `at`, as far as it reaches there now: bytes that are gone
+// with a file that shrank were true when they were read, and nothing else has come in their
+// place. A read that fails is left to the reader's own reads to report.
 bool HoldsAt(int fd, std::uint64_t at, const std::string& bytes)
 {
     if (bytes.empty())
@@ -24,10 +25,10 @@ bool HoldsAt(int fd, std::uint64_t at, const std::string& bytes)
         if (n < 0)
             return true;
         if (n == 0)
-            return false; // shorter now than what was read
+            break;
         have += static_cast<std::size_t>(n);
     }
-    return std::memcmp(buffer, bytes.data(), bytes.size()) == 0;
+    return std::memcmp(buffer, bytes.data(), have) == 0;
 }
 
 } // namespace

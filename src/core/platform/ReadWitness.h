@@ -25,8 +25,9 @@ public:
     void Resume(std::uint64_t at, std::uint64_t start, std::string head);
     // `size` bytes were read where the last read ended.
     void Saw(const char* data, std::size_t size);
-    // True when the file behind `fd` holds the kept bytes where they were read (or cannot be
-    // read at places, as a pipe). It reads at most 2 * kKept bytes.
+    // True when the file behind `fd` holds the kept bytes where they were read, as far as it
+    // reaches there now (or cannot be read at places, as a pipe). It reads at most 2 * kKept
+    // bytes.
     bool Holds(int fd) const;
     // Where the next read takes place.
     std::uint64_t End() const { return m_end; }

@@ -190,24 +190,45 @@ private slots:
     }
 
     // A log cut down while it is read (logrotate's copytruncate) gives what one thread reading
-    // it to the cut would: its first addresses, each at its own line, and says it was cut.
+    // it to the cut would: its first addresses, each at its own line, and says it was cut. Also
+    // when a logger goes on writing new, longer lines into it past every place read so far.
     void truncatedWhileReadKeepsTrueLines_data()
     {
         QTest::addColumn<unsigned>("threads");
         QTest::addColumn<int>("cutAtLine");
         QTest::addColumn<bool>("wait"); // lets the other threads read their parts before the cut
         QTest::addColumn<bool>("tally");
-        for (const bool tally : {true, false}) {
-            const char* list = tally ? "tallied" : "plain";
-            QTest::addRow("%s, one thread", list) << 1u << 4000 << false << tally;
-            QTest::addRow("%s, split, cut in the first part", list) << 2u << 4000 << true << tally;
-            QTest::addRow("%s, split, cut to nothing", list) << 2u << 1 << true << tally;
-            QTest::addRow("%s, split, cut in the second part", list)
-                << 2u << 15000 << false << tally;
-            QTest::addRow("%s, in five, cut in the first part", list)
-                << 5u << 2000 << true << tally;
-            QTest::addRow("%s, in five, cut in the third part", list)
-                << 5u << 9000 << false << tally;
+        QTest::addColumn<bool>("rewrite"); // new lines written after the cut
+        QTest::addColumn<std::size_t>("chunk");
+        for (const bool rewrite : {false, true}) {
+            for (const bool tally : {true, false}) {
+                const char* list = tally ? "tallied" : "plain";
+                const char* more = rewrite ? ", written again" : "";
+                const auto row = [&](const char* name, unsigned threads, int cut, bool wait,
+                                     std::size_t chunk = 4096) {
+                    QTest::addRow("%s, %s%s, chunk %zu", list, name, more, chunk)
+                        << threads << cut << wait << tally << rewrite << chunk;
+                };
+                if (!rewrite) {
+                    row("one thread", 1u, 4000, false);
+                    row("split, cut in the first part", 2u, 4000, true);
+                    row("split, cut to nothing", 2u, 1, true);
+                    row("split, cut in the second part", 2u, 15000, false);
+                    row("in five, cut in the first part", 5u, 2000, true);
+                    row("in five, cut in the third part", 5u, 9000, false);
+                    continue;
+                }
+                // Cut behind where the reading was: the new lines are read as text of their
+                // own or not at all. (Cut ahead of it they simply follow on, as appended.)
+                for (const std::size_t chunk :
+                     {std::size_t{3}, std::size_t{4096}, std::size_t{1} << 20})
+                    row("one thread, cut to nothing", 1u, 1, false, chunk);
+                row("one thread, cut behind the reading", 1u, 50, false);
+                row("split, cut to nothing", 2u, 1, true);
+                for (const std::size_t chunk : {std::size_t{4096}, std::size_t{1} << 20})
+                    row("in five, cut to nothing", 5u, 1, true, chunk);
+                row("in five, cut in the first part", 5u, 2000, true);
+            }
         }
     }
 
@@ -217,6 +238,8 @@ private slots:
         QFETCH(int, cutAtLine);
         QFETCH(bool, wait);
         QFETCH(bool, tally);
+        QFETCH(bool, rewrite);
+        QFETCH(std::size_t, chunk);
         constexpr int kLines = 20000;
         std::string text;
         std::uint64_t cut = 0;
@@ -234,7 +257,7 @@ private slots:
 
         ScanOptions options;
         options.threads = threads;
-        options.chunkSize = 4096;
+        options.chunkSize = chunk;
         options.splitFrom = 0;
         bool truncated = false;
         options.progress = [&](std::uint64_t) {
@@ -247,6 +270,14 @@ private slots:
                     QThread::msleep(300);
                 if (::truncate(QFile::encodeName(path).constData(), static_cast<off_t>(cut)) != 0)
                     qFatal("cannot truncate the log");
+                if (rewrite) {
+                    QFile log(path);
+                    if (!log.open(QIODevice::Append))
+                        qFatal("cannot write the log");
+                    for (int n = 1; log.size() < qint64(text.size()) + (64 << 10); ++n)
+                        log.write("a new and longer line " + QByteArray::number(n) +
+                                  " http://n.example/" + QByteArray::number(n) + "\n");
+                }
             }
             return true;
         };
@@ -256,17 +287,24 @@ private slots:
         QVERIFY(result.Ok());
         QVERIFY(result.truncated);
         // What was read before the cut stays: the last address may end where the reading did.
+        // Each address is at its own line in the text as read: the old one, or, where the new
+        // lines were read on from the cut, the old one's start and those.
         QVERIFY(collected.Size() >= static_cast<std::size_t>(cutAtLine - 1));
-        for (std::size_t i = 0; i < collected.Size(); ++i) {
-            const std::string expected = "http://h.example/" + std::to_string(i + 1);
-            const std::string got(collected.At(i));
-            if (i + 1 < collected.Size())
-                QCOMPARE(got, expected);
-            else
-                QVERIFY2(expected.rfind(got, 0) == 0, got.c_str());
-            if (tally)
-                QCOMPARE(collected.TallyAt(i).line, std::uint64_t{i + 1});
-        }
+        const auto listed = [&](int cutAt) {
+            for (std::size_t i = 0; i < collected.Size(); ++i) {
+                const int line = static_cast<int>(i) + 1;
+                const std::string expected =
+                    line < cutAt ? "http://h.example/" + std::to_string(line)
+                                 : "http://n.example/" + std::to_string(line - cutAt + 1);
+                const std::string got(collected.At(i));
+                if (i + 1 < collected.Size() ? got != expected : expected.rfind(got, 0) != 0)
+                    return false;
+                if (tally && collected.TallyAt(i).line != std::uint64_t(line))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(listed(kLines + 1) || (rewrite && listed(cutAtLine)));
     }
 
     // A file that keeps its size says nothing of the kind.
