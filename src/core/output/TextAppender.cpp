@@ -1199,6 +1199,22 @@ Expected<void> AppendUrlsToTextFile(const std::string& path,
 
 Expected<void> CompleteInterruptedAppend(const std::string& path, std::string& notice)
 {
+    // Only a file that has a journal is opened: a read-only file, a pipe or a device under the
+    // name, and every file without an interrupted save, stay untouched.
+    notice.clear();
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    const std::vector<std::string> places = Journal::Places(path, st.st_dev, st.st_ino);
+    if (std::none_of(places.begin(), places.end(), [](const std::string& name) {
+            struct stat journal
+            {
+            };
+            return ::lstat(name.c_str(), &journal) == 0;
+        }))
+        return {};
     TextTarget target(path, kTextAppendChunkSize);
     std::optional<Error> failure = target.Open();
     if (!failure)

@@ -45,7 +45,7 @@ Expected<void> AppendUrlsToTextFile(const std::string& path,
                                     std::string* notice = nullptr);
 
 // Completes an interrupted save to `path` from its journal, if there is one (the window does
-// this for its target at start). `notice` as above.
+// this for its target at start); without one, `path` is not opened at all. `notice` as above.
 Expected<void> CompleteInterruptedAppend(const std::string& path, std::string& notice);
 
 // For tests: called with the name of each step of a save ("journal", "pad", "recorded", "copy"

@@ -771,6 +771,10 @@ void MainWindow::saveListChanged()
 // window completes it at start, so the file does not wait for the next save to be whole.
 void MainWindow::completeInterruptedSaves()
 {
+    // Only a target with an interrupted save is touched; what came of it is said once the
+    // window is up, in one box.
+    std::vector<Error> failures;
+    QStringList notices;
     for (const OutputFormat* format : OutputFormats()) {
         const std::string target = ReadSavedTarget(m_settingsPath, *format);
         if (target.empty())
@@ -778,10 +782,17 @@ void MainWindow::completeInterruptedSaves()
         std::string notice;
         const Expected<void> completed = format->CompleteInterruptedSave(target, notice);
         if (!completed)
-            showError(ErrorText(completed.error()));
+            failures.push_back(completed.error());
         else if (!notice.empty())
-            m_dialogs->ShowInformation(this, ToDisplay(notice));
+            notices << ToDisplay(notice);
     }
+    if (failures.empty() && notices.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this, failures = std::move(failures), notices] {
+        if (!notices.isEmpty())
+            m_dialogs->ShowInformation(this, notices.join('\n'));
+        showErrors(failures);
+    });
 }
 
 // ---- jobs -------------------------------------------------------------------------------------
