@@ -6,6 +6,8 @@ Runs, in alternation and from the page cache:
   grep|awk   LC_ALL=C grep -aoE 'http://[-$%&./0-9:=?A-Z_a-z|~]*' LOG | LC_ALL=C awk '!s[$0]++'
   rg|awk     rg -ao with the same pattern, into the same awk (skipped when rg is missing)
   wc -l      LC_ALL=C wc -l LOG: one pass at memory speed, the practical floor
+  floor      bench_floor LOG: a wide scan counting "http://" on as many threads as harvix-cli
+             uses (built with the benchmarks; skipped when it is missing)
 
 and prints each one's median time (wall clock, and processor time of all its processes, which a
 busy machine inflates less), the median of the per-round ratios of harvix to the others,
@@ -19,6 +21,13 @@ must be byte for byte identical: that is checked before timing.
 
     compare.py [--size 1G] [--distinct 100000] [--runs 11] [--cli PATH] [--log PATH]
                [--long-line]
+
+--before PATH also times another harvix-cli (say, a build of the code before a change) in the
+same rounds, and checks that its output is the same.
+
+--instructions also counts, under callgrind (valgrind), the instructions a byte of the log of
+each command that is a single program (harvix-cli, bench_floor, wc -l). Valgrind runs no
+AVX-512 code: under it, harvix-cli takes its AVX2 kernel.
 
 --long-line also runs harvix-cli on a log of the same size that is one line without any line
 end, and prints its time and peak memory.
@@ -115,6 +124,10 @@ def main():
     parser.add_argument("--modes", action="store_true")
     parser.add_argument("--grep-modes", action="store_true")
     parser.add_argument("--only-modes", action="store_true")
+    parser.add_argument("--before", help="another harvix-cli to time beside this one")
+    parser.add_argument("--floor", default=os.path.join(HERE, "..", "build-bench", "bench",
+                                                        "bench_floor"))
+    parser.add_argument("--instructions", action="store_true")
     args = parser.parse_args()
 
     cli = os.path.abspath(args.cli)
@@ -129,6 +142,10 @@ def main():
 
     commands = {
         "harvix": f"exec {quote(cli)} {quote(log)}",
+    }
+    if args.before:
+        commands["before"] = f"exec {quote(os.path.abspath(args.before))} {quote(log)}"
+    commands |= {
         "grep|awk": f"grep -aoE '{PATTERN}' {quote(log)} | awk '!s[$0]++'",
     }
     if args.only_modes:
@@ -137,13 +154,16 @@ def main():
         commands["rg|awk"] = f"rg -ao '{PATTERN}' {quote(log)} | awk '!s[$0]++'"
     if not args.only_modes:
         commands["wc -l"] = f"exec wc -l {quote(log)}"
+        floor = os.path.abspath(args.floor)
+        if os.access(floor, os.X_OK):
+            commands["floor"] = f"exec {quote(floor)} {quote(log)}"
 
     print(f"log: {log} ({os.path.getsize(log) / (1 << 30):.2f} GiB)", flush=True)
     warm(log)
 
     # The rules agree on this log, so the outputs must be identical.
     outputs = {}
-    for name in [n for n in commands if n != "wc -l"]:
+    for name in [n for n in commands if n not in ("wc -l", "floor")]:
         with tempfile.TemporaryFile() as out:
             run(commands[name], stdout=out)
             out.seek(0)
@@ -179,6 +199,13 @@ def main():
               "harvix -o": f"exec {quote(cli)} -o {quote(log)}",
               "harvix -a": f"exec {quote(cli)} -a {quote(log)}"}, args.runs, reference,
              others_over_first=True)
+
+    if args.instructions:
+        print()
+        size = os.path.getsize(log)
+        for name in [n for n in names if n in ("harvix", "before", "wc -l", "floor")]:
+            count = instructions(commands[name])
+            print(f"instructions a byte, {name:<9} {count / size:.3f} ({count:,})", flush=True)
 
     if args.compressed:
         compressed(cli, log, max(3, args.runs // 2), reference)
@@ -227,6 +254,19 @@ def print_base(names, times, cpu, peaks):
         cpu_ratios = [h / o for h, o in zip(cpu["harvix"], cpu[name])]
         print(f"harvix / {name:<9} median ratio {statistics.median(ratios):.3f} "
               f"(processor time: {statistics.median(cpu_ratios):.3f})")
+
+
+def instructions(command):
+    """The instructions a command executes, counted by callgrind."""
+    program = command.removeprefix("exec ")
+    report = subprocess.run(["bash", "-c", "exec valgrind --tool=callgrind "
+                             "--callgrind-out-file=/dev/null " + program],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                            env=dict(os.environ, LC_ALL="C"))
+    for line in report.stderr.splitlines():
+        if "Collected :" in line:
+            return int(line.split()[-1])
+    sys.exit(f"compare.py: callgrind gave no count for: {command}")
 
 
 def duel(title, commands, runs, reference=None, others_over_first=False):

@@ -18,9 +18,22 @@ HARVIX_AVX512 __m512i Load(const char* p)
     return _mm512_loadu_si512(p);
 }
 
-HARVIX_AVX512 __m512i Table(const std::array<std::uint8_t, 16>& table)
+// A nibble table in each of the four lanes that the byte shuffle looks up within.
+constexpr std::array<std::uint8_t, 64> InLanes(const std::array<std::uint8_t, 16>& table)
 {
-    return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+    std::array<std::uint8_t, 64> lanes{};
+    for (std::size_t i = 0; i < lanes.size(); ++i)
+        lanes[i] = table[i % 16];
+    return lanes;
+}
+
+constexpr std::array<std::uint8_t, 64> kUrlLow = InLanes(scalar::kUrlLow);
+constexpr std::array<std::uint8_t, 64> kFullStopLow = InLanes(scalar::kFullStopLow);
+constexpr std::array<std::uint8_t, 64> kHighBit = InLanes(scalar::kHighBit);
+
+HARVIX_AVX512 __m512i Table(const std::array<std::uint8_t, 64>& table)
+{
+    return _mm512_loadu_si512(table.data());
 }
 
 // The bytes of `v` in the set whose low-nibble table is `low`: bytes of 0x80 and above are in
@@ -81,8 +94,8 @@ const char* FindMark(const char* p, const char* end, const SchemeMark& mark)
 
 [[HARVIX_AVX512_TARGET]] const char* UrlEnd(const char* p, const char* end)
 {
-    const __m512i low = Table(scalar::kUrlLow);
-    const __m512i high = Table(scalar::kHighBit);
+    const __m512i low = Table(kUrlLow);
+    const __m512i high = Table(kHighBit);
     while (end - p >= 64) {
         if (const __mmask64 outside = ~InSet(Load(p), low, high))
             return p + __builtin_ctzll(outside);
@@ -93,8 +106,8 @@ const char* FindMark(const char* p, const char* end, const SchemeMark& mark)
 
 [[HARVIX_AVX512_TARGET]] const char* FullUrlEnd(const char* p, const char* end)
 {
-    const __m512i low = Table(scalar::kFullStopLow);
-    const __m512i high = Table(scalar::kHighBit);
+    const __m512i low = Table(kFullStopLow);
+    const __m512i high = Table(kHighBit);
     while (end - p >= 64) {
         if (const __mmask64 stops = InSet(Load(p), low, high))
             return p + __builtin_ctzll(stops);
