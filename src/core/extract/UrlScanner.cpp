@@ -136,21 +136,17 @@ std::size_t LongestScheme(const UrlRules& rules)
 
 // First scheme in [p, end), or end; its length goes to `length`. The kernel finds candidates by
 // two bytes of the scheme and only those are checked, which keeps the scan close to memory
-// speed on text that is full of 'h' and '/'. "http://" is pinned by its 'h' and last '/'; with
-// https on, or for full addresses, by the 'h' (in either case) and the ':' after "http" or
-// "https", which passes over the "HTTP/1.1" of every request line.
+// speed on text that is full of 'h' and '/'. A scheme is pinned by its 'h' (in either case,
+// for full addresses) and the ':' after "http" (or "https", with https on): that passes over
+// the "HTTP/1.1" of every request line and, for the plain rule, every "https://".
 const char* FindScheme(const ScanKernel& kernel, const char* p, const char* end,
                        const UrlRules& rules, std::size_t& length, bool& escaped)
 {
     SchemeMark mark;
-    if (rules.https || rules.full) {
-        mark.fold = rules.full ? 0x20 : 0;
-        mark.secondAt = 4;
-        mark.second = ':';
-        if (rules.https) {
-            mark.thirdAt = 5;
-            mark.third = ':';
-        }
+    mark.fold = rules.full ? 0x20 : 0;
+    if (rules.https) {
+        mark.thirdAt = 5;
+        mark.third = ':';
     }
     while (p != end) {
         p = kernel.findMark(p, end, mark);

@@ -20,8 +20,8 @@ struct SchemeMark
 {
     char first = 'h';
     char fold = 0;
-    std::size_t secondAt = 6;
-    char second = '/';
+    std::size_t secondAt = 4;
+    char second = ':';
     std::size_t thirdAt = 0;
     char third = 0;
 };

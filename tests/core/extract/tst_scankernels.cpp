@@ -43,11 +43,12 @@ std::string Noise(std::mt19937& random, std::size_t size, bool plentiful)
 }
 
 const SchemeMark kMarks[] = {
-    {},                          // "http://": 'h', '/' six on
-    {'h', 0, 4, ':', 0, 0},      // with https: 'h', ':' after "http"
+    {},                          // 'h', ':' after "http"
     {'h', 0, 4, ':', 5, ':'},    // or after "https"
-    {'h', 0x20, 4, ':', 5, ':'}, // full addresses, any case
+    {'h', 0x20, 4, ':', 5, ':'}, // either, in any case
     {'h', 0x20, 4, ':', 0, 0},
+    {'h', 0, 6, '/', 0, 0},   // 'h', '/' six on
+    {'x', 0, 1, 'x', 9, 'y'}, // marks further on than any scheme's
 };
 
 } // namespace
