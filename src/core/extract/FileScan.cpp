@@ -55,6 +55,47 @@ unsigned UsableProcessors()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Keeps each part of a split read on a processor of its own, when there are as many processors
+// as parts: left to itself the scheduler was seen to run two parts on one processor for half
+// the read while the other idled. The calling thread gets its own processors back after.
+class PartPlaces
+{
+public:
+    explicit PartPlaces(std::size_t parts)
+    {
+        if (::sched_getaffinity(0, sizeof m_callers, &m_callers) != 0)
+            return;
+        for (int cpu = 0; cpu < CPU_SETSIZE && m_cpus.size() < parts + 1; ++cpu) {
+            if (CPU_ISSET(cpu, &m_callers))
+                m_cpus.push_back(cpu);
+        }
+        m_pinned = m_cpus.size() == parts;
+    }
+    ~PartPlaces()
+    {
+        if (m_pinned)
+            ::sched_setaffinity(0, sizeof m_callers, &m_callers);
+    }
+    PartPlaces(const PartPlaces&) = delete;
+    PartPlaces& operator=(const PartPlaces&) = delete;
+
+    // Called by the thread that reads part `k`.
+    void Take(std::size_t k) const
+    {
+        if (!m_pinned)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(m_cpus[k], &one);
+        ::sched_setaffinity(0, sizeof one, &one);
+    }
+
+private:
+    cpu_set_t m_callers{};
+    std::vector<int> m_cpus;
+    bool m_pinned = false;
+};
+
 unsigned ThreadCount(const ScanOptions& options)
 {
     if (options.threads > 0)
@@ -919,10 +960,12 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
     std::mutex mutex;
     std::condition_variable finished;
     std::size_t running = regions.size() - 1;
+    const PartPlaces places(regions.size());
     Workers workers(stop);
     try {
         for (std::size_t k = 1; k < regions.size(); ++k) {
             workers.Start([&, k] {
+                places.Take(k);
                 scanPart(k, bytesRead, stop);
                 // Its look-ups are done: the table goes while the other parts are still read.
                 if (!shared)
@@ -935,6 +978,7 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
     } catch (const std::system_error&) {
         return std::nullopt; // no threads to spare: read on one
     }
+    places.Take(0);
     scanPart(0, bytesRead, stop);
     bool cancelled = regions[0].cancelled;
     {

@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <random>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -496,6 +497,53 @@ private slots:
                 QVERIFY2(got == reference, QByteArray::number(threads));
             }
         }
+    }
+
+    // A split read runs each part on a processor of its own when there are as many of both; the
+    // thread that asked gets back every processor it had, and the list is the one-thread one.
+    void splitReadGivesTheCallerItsProcessorsBack()
+    {
+        cpu_set_t had;
+        QCOMPARE(::sched_getaffinity(0, sizeof had, &had), 0);
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+            if (CPU_ISSET(cpu, &had)) {
+                CPU_SET(cpu, &two);
+                ++taken;
+            }
+        }
+        if (CPU_COUNT(&two) < 2)
+            QSKIP("needs two processors");
+        std::string text;
+        for (int n = 0; n < 20000; ++n)
+            text += "x http://p.example/" + std::to_string(n * 7 % 3001) + " y\n";
+        QTemporaryDir dir;
+        const QString path = dir.filePath("two.log");
+        QVERIFY(test::WriteAll(path, QByteArray::fromStdString(text)));
+        std::vector<std::string> lists[2];
+        bool sameAfter = false;
+        std::thread reader([&] {
+            if (::sched_setaffinity(0, sizeof two, &two) != 0)
+                return;
+            for (const unsigned threads : {1u, 0u}) {
+                ScanOptions options;
+                options.threads = threads; // 0: one a processor, here two
+                options.splitFrom = 0;
+                options.chunkSize = 4096;
+                UrlCollector collected;
+                if (!CollectFile(path.toStdString(), collected, options).Ok())
+                    return;
+                lists[threads == 0] = collected.Take();
+            }
+            cpu_set_t after;
+            sameAfter =
+                ::sched_getaffinity(0, sizeof after, &after) == 0 && CPU_EQUAL(&after, &two);
+        });
+        reader.join();
+        QVERIFY(sameAfter);
+        QCOMPARE(lists[0].size(), std::size_t{3001});
+        QVERIFY(lists[0] == lists[1]);
     }
 };
 
