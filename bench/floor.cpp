@@ -3,7 +3,7 @@
 // part with pread in pieces of 1 MiB, as harvix-cli does. It keeps nothing and writes only the
 // count, so no program that must look at every byte of the file can do much better.
 //
-//     bench_floor FILE [THREADS]
+//     bench_floor FILE [THREADS [PIECE]]
 
 #include <algorithm>
 #include <atomic>
@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr std::size_t kPiece = std::size_t{1} << 20;
-constexpr std::size_t kTail = 6; // a scheme cut by a piece's end is finished in the next
+std::size_t kPiece = std::size_t{1} << 20; // harvix-cli's reading chunk
+constexpr std::size_t kTail = 6;           // a scheme cut by a piece's end is finished in the next
 
 [[gnu::target("avx2,bmi")]] std::uint64_t Count(const char* p, const char* end)
 {
@@ -68,7 +68,7 @@ std::uint64_t CountRange(int fd, std::uint64_t from, std::uint64_t to)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_floor FILE [THREADS]\n");
+        std::fprintf(stderr, "usage: bench_floor FILE [THREADS [PIECE]]\n");
         return 2;
     }
     if (!__builtin_cpu_supports("avx2")) {
@@ -89,6 +89,8 @@ int main(int argc, char** argv)
     if (threads == 0)
         threads = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
     threads = std::min(threads, 16u);
+    if (argc > 3)
+        kPiece = std::max<std::size_t>(std::strtoull(argv[3], nullptr, 10), 64);
     const auto size = static_cast<std::uint64_t>(st.st_size);
     std::atomic<std::uint64_t> total{0};
     std::vector<std::thread> workers;
