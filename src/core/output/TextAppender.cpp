@@ -135,6 +135,8 @@ class TextShape
 public:
     void Observe(std::string_view bytes)
     {
+        for (std::size_t i = 0; m_size + off_t(i) < 2 && i < bytes.size(); ++i)
+            m_start[m_size + off_t(i)] = bytes[i];
         for (const char c : bytes) {
             if ((m_last == '\r' && c != '\n') || (c == '\n' && m_last != '\r') || c == '\0')
                 m_written = false;
@@ -144,6 +146,12 @@ public:
     }
 
     bool AlreadyWritten() const { return m_written; }
+    // Starts with a UTF-16 byte order mark, either way round.
+    bool Utf16() const
+    {
+        return m_size >= 2 && ((m_start[0] == '\xff' && m_start[1] == '\xfe') ||
+                               (m_start[0] == '\xfe' && m_start[1] == '\xff'));
+    }
     off_t Size() const { return m_size; }
     bool LastLineOpen() const { return m_size != 0 && m_last != '\n'; }
 
@@ -157,6 +165,7 @@ public:
 
 private:
     char m_last = '\0';
+    char m_start[2] = {};
     bool m_written = true;
     off_t m_size = 0;
 };
@@ -789,7 +798,16 @@ public:
         }
         if (end < 0)
             return *m_error;
-        return shape.AlreadyWritten() ? AppendInPlace(shape, count, urlAt) : Rewrite(count, urlAt);
+        // Its readers take its bytes two at a time: single-byte lines would make it unreadable.
+        if (shape.Utf16())
+            return FileError(FileAction::Write, m_path,
+                             std::string("It is UTF-16 text, to which lines cannot be appended; "
+                                         "it was left unchanged"));
+        if (shape.AlreadyWritten())
+            return AppendInPlace(shape, count, urlAt);
+        if (m_appendOnly)
+            return AppendOnlyError();
+        return Rewrite(count, urlAt);
     }
 
 private:
@@ -941,6 +959,12 @@ private:
     // overwritten. `padEnd` is where a pad already written ends, or -1.
     std::optional<Error> ApplyReplace(Journal& journal, JournalContents& contents, off_t padEnd)
     {
+        // Only appending is possible: writing over old bytes would append them instead.
+        if (m_appendOnly) {
+            Error failure = AppendOnlyError();
+            failure.detail += "; the whole new text is in \"" + journal.Name() + "\"";
+            return failure;
+        }
         const JournalHeader& header = contents.header;
         const off_t oldEnd = off_t(header.oldEnd);
         const off_t newEnd = off_t(header.newEnd);
@@ -1149,6 +1173,14 @@ private:
     }
 
     Error WriteError(int error) const { return FileError(FileAction::Write, m_path, error); }
+
+    Error AppendOnlyError() const
+    {
+        return FileError(FileAction::Write, m_path,
+                         std::string("It is append-only, and its lines must be rewritten with "
+                                     "CR LF ends before new ones follow them; it was left "
+                                     "unchanged"));
+    }
 
     std::string m_path;
     std::size_t m_chunkSize;

@@ -23,8 +23,10 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <linux/fs.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,6 +125,10 @@ private slots:
     void journalIsPrivate();
     void savesThatMeetTakeTurns_data();
     void savesThatMeetTakeTurns();
+    void appendOnlyFile_data();
+    void appendOnlyFile();
+    void utf16TargetRefusedUnchanged_data();
+    void utf16TargetRefusedUnchanged();
 
     // Output targets the window can be pointed at but that cannot take a file. Checked on the
     // writers the Save command uses.
@@ -1012,6 +1018,88 @@ void TestTextAppender::savesThatMeetTakeTurns()
             size += url.size() + 4;
         QCOMPARE(text.size(), size);
     }
+}
+
+namespace {
+
+// Sets or clears the file's append-only attribute (chattr +a); false where that cannot be done.
+bool SetAppendOnly(const QString& path, bool on)
+{
+    const int fd = ::open(qPrintable(path), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+} // namespace
+
+// An append-only file gains its lines by appending when only that is needed; when its lines
+// must be rewritten first, it is refused with the reason, unchanged.
+void TestTextAppender::appendOnlyFile_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("CR LF, appended")
+        << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n\r\nhttp://u/\r\n");
+    QTest::newRow("last line open, appended")
+        << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n\r\nhttp://u/\r\n");
+    QTest::newRow("LF, refused") << QByteArray("a\nb\n") << QByteArray();
+}
+
+void TestTextAppender::appendOnlyFile()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("audit.log");
+    QVERIFY(WriteAll(path, old));
+    if (!SetAppendOnly(path, true))
+        QSKIP("this file system or user cannot make a file append-only");
+    const std::string error = AppendText(Std(path), {"http://u/"});
+    const QByteArray now = ReadAll(path);
+    QVERIFY(SetAppendOnly(path, false));
+    if (after.isEmpty()) {
+        QCOMPARE(error, "Cannot write file \"" + Std(path) +
+                            "\". It is append-only, and its lines must be rewritten with CR LF "
+                            "ends before new ones follow them; it was left unchanged");
+        QCOMPARE(now, old);
+    } else {
+        QCOMPARE(error, std::string());
+        QCOMPARE(now, after);
+    }
+    QCOMPARE(Tree(dir.path()), QStringList{"audit.log"});
+}
+
+// A UTF-16 file would become unreadable with single-byte lines in it: it is refused unchanged.
+void TestTextAppender::utf16TargetRefusedUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::newRow("little-endian, CR LF") << Bytes("\xff\xfe"
+                                                   "a\0\r\0\n\0");
+    QTest::newRow("big-endian, LF") << Bytes("\xfe\xff"
+                                             "\0a\0\n");
+    QTest::newRow("byte order mark only") << QByteArray("\xff\xfe");
+}
+
+void TestTextAppender::utf16TargetRefusedUnchanged()
+{
+    QFETCH(QByteArray, old);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("wide.txt");
+    QVERIFY(WriteAll(path, old));
+    QCOMPARE(AppendText(Std(path), {"http://u/"}),
+             "Cannot write file \"" + Std(path) +
+                 "\". It is UTF-16 text, to which lines cannot be appended; it was left "
+                 "unchanged");
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(Tree(dir.path()), QStringList{"wide.txt"});
 }
 
 QTEST_GUILESS_MAIN(TestTextAppender)
