@@ -32,6 +32,7 @@ public:
     SaveTask(const OutputFormat& format, std::string target, const UrlListModel& list);
 
     std::size_t Count() const { return m_count; }
+    const std::string& Target() const { return m_target; }
     // "Saving to "TARGET"...": the progress box's text.
     QString ProgressText() const;
     // The report for an empty Save list, which needs no Run.

@@ -2,7 +2,8 @@
 
 // The standard keys of a list view, beside the window's own menus: Ctrl+C copies the selected
 // items' addresses (the view's own copy would take the caption of the FileName column), and
-// Delete, where the list offers it, runs the list's delete command.
+// Delete, where the list offers it, runs the list's delete command; Shift+F10 opens the popup
+// menu, as the Menu key does.
 
 #include <QObject>
 #include <functional>
@@ -24,6 +25,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static void OpenPopup(QAbstractItemView* view);
+
     std::function<QMimeData*()> m_selectedAddresses;
     std::function<void()> m_remove;
 };

@@ -31,6 +31,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -443,7 +444,13 @@ void MainWindow::chooseFont()
 
 void MainWindow::showHelp()
 {
-    m_dialogs->OpenDocument(QUrl::fromLocalFile(HelpPagePath()));
+    // A missing page handed to the browser would show the browser's own puzzling error.
+    const QString page = HelpPagePath();
+    if (!QFileInfo::exists(page)) {
+        showError(ErrorText(FileError(FileAction::Open, ToBytes(page), ENOENT)));
+        return;
+    }
+    m_dialogs->OpenDocument(QUrl::fromLocalFile(page));
 }
 
 void MainWindow::showAbout()
@@ -705,6 +712,10 @@ void MainWindow::saveList()
             m_dialogs->ShowInformation(this, report.text);
             break;
         case SaveReport::Kind::Skipped:
+            // No box, as always; but a Save that does nothing says why.
+            m_ui.statusBar->showMessage(
+                tr("Not saved: \"%1\" is not an existing folder.").arg(ToDisplay(save->Target())),
+                kNoticeMs);
             break;
         }
     };

@@ -124,6 +124,10 @@ private slots:
         Choose(form, "FileSave");
         QVERIFY(f.log.informations.isEmpty());
         QVERIFY(f.log.errors.isEmpty());
+        // Only the status bar says why nothing happened.
+        QCOMPARE(
+            form.statusBar()->currentMessage(),
+            QString("Not saved: \"%1\" is not an existing folder.").arg(f.Path("no-such-folder")));
         QVERIFY(!QFileInfo::exists(f.Path("no-such-folder")));
     }
 

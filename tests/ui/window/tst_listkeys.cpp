@@ -1,8 +1,9 @@
-// The standard keys of the window's lists: Delete and Ctrl+C.
+// The standard keys of the window's lists: Delete, Ctrl+C and the popup menu's keys.
 
 #include "support/MainFixture.h"
 
 #include <QClipboard>
+#include <QMenu>
 #include <QMimeData>
 #include <QTabWidget>
 #include <QtTest>
@@ -101,6 +102,38 @@ private slots:
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("typed"));
+    }
+
+    // Shift+F10 opens the popup menu at the current item, as the Menu key does.
+    void shiftF10OpensThePopupMenu_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("Found list") << "TabFL"
+                                    << "ListView";
+        QTest::newRow("Save list") << "TabSL"
+                                   << "SaveListView";
+    }
+
+    void shiftF10OpensThePopupMenu()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, list);
+        MainFixture f;
+        MainWindow& form = Filled(f);
+        ShowPage(form, page.toLatin1());
+        auto* view = Child<UrlListView>(form, list);
+        view->setCurrentIndex(view->model()->index(1, 0));
+        view->setFocus();
+        auto* popup = Child<QMenu>(form, "PopupMenu");
+        QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(popup->isVisible());
+        const QRect item = view->visualRect(view->currentIndex());
+        QCOMPARE(popup->pos(), view->viewport()->mapToGlobal(item.center()));
+        popup->hide();
+        // Plain F10 is not it.
+        QTest::keyClick(view, Qt::Key_F10);
+        QVERIFY(!popup->isVisible());
     }
 };
 

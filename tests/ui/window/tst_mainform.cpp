@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -462,14 +463,40 @@ private slots:
         QCOMPARE(Child<UrlListView>(form, "ListView")->font(), chosen);
     }
 
-    void helpOpensThePageBesideTheProgram()
+    // The guide is opened where it lies (here the data folder's copy); with none anywhere,
+    // the window says so instead of handing the browser a missing file.
+    void helpOpensTheGuide_data()
     {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("present") << true;
+        QTest::newRow("missing") << false;
+    }
+
+    void helpOpensTheGuide()
+    {
+        QFETCH(bool, present);
         MainFixture f;
+        QDir(f.dir.path()).mkpath("share/harvix");
+        if (present)
+            f.Write("share/harvix/help.html", "<html></html>");
+        const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+        const QByteArray oldDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_HOME", f.Path("share").toUtf8());
+        qputenv("XDG_DATA_DIRS", f.Path("share").toUtf8());
         MainWindow& form = f.Open();
         Choose(form, "HelpContents");
-        QCOMPARE(f.log.opened.size(), 1);
-        QVERIFY(f.log.opened.at(0).isLocalFile());
-        QVERIFY(f.log.opened.at(0).toLocalFile().endsWith("/help.html"));
+        qputenv("XDG_DATA_HOME", oldHome);
+        qputenv("XDG_DATA_DIRS", oldDirs);
+        if (present) {
+            QCOMPARE(f.log.opened,
+                     QList<QUrl>{QUrl::fromLocalFile(f.Path("share/harvix/help.html"))});
+            QCOMPARE(f.log.errors, QStringList());
+        } else {
+            QCOMPARE(f.log.opened, QList<QUrl>());
+            QCOMPARE(f.log.errors.size(), 1);
+            QVERIFY(f.log.errors.at(0).startsWith("Cannot open file \""));
+            QVERIFY(f.log.errors.at(0).endsWith("/help.html\". No such file or directory"));
+        }
     }
 
     void aboutBoxShowsVersionAndCloses()
