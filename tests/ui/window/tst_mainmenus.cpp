@@ -4,6 +4,7 @@
 #include "support/MainFixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QtTest>
@@ -76,7 +77,13 @@ private slots:
     {
         MainFixture f;
         MainWindow& form = Filled(f);
+        // The guide where an installed copy lies.
+        QDir(f.dir.path()).mkpath("share/harvix");
+        f.Write("share/harvix/help.html", "<html></html>");
+        const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", f.Path("share").toUtf8());
         QTest::keyClick(&form, Qt::Key_F1);
+        qputenv("XDG_DATA_HOME", oldHome);
         QCOMPARE(f.log.opened.size(), 1);
         QVERIFY(f.log.opened.at(0).toLocalFile().endsWith("/help.html"));
         QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
