@@ -46,18 +46,36 @@ def wait_for(find, seconds=20):
 
 def descendants(node, depth=0):
     # Tables are not walked into: a cell is asked for by its place, as a screen reader does.
+    # A node can go away while it is walked (the open dialog fills its file view after it
+    # shows): such a node and what was under it are skipped, as a screen reader skips them.
     if node is None or depth > 20:
         return
-    yield node
-    if node.getRoleName() == "table":
+    try:
+        role = node.getRoleName()
+        count = node.childCount
+    except GLib.GError:
         return
-    for i in range(node.childCount):
-        yield from descendants(node.getChildAtIndex(i), depth + 1)
+    yield node
+    if role == "table":
+        return
+    for i in range(count):
+        try:
+            child = node.getChildAtIndex(i)
+        except GLib.GError:
+            continue
+        yield from descendants(child, depth + 1)
+
+
+def matches(node, role, name):
+    try:
+        return node.getRoleName() == role and node.name == name
+    except GLib.GError:
+        return False
 
 
 def find(root, role, name):
     for node in descendants(root):
-        if node.getRoleName() == role and node.name == name:
+        if matches(node, role, name):
             return node
     return None
 
@@ -175,7 +193,7 @@ def run(harvix):
     dialog = wait_for(lambda: open_dialog(app))
     if not check(dialog is not None, "pressing it opens the open dialog"):
         return
-    cancel = find(dialog, "push button", "Cancel")
+    cancel = wait_for(lambda: find(dialog, "push button", "Cancel"))
     if check(cancel is not None, "the open dialog has a Cancel button"):
         cancel_action = cancel.queryAction()
         cancel_action.doAction(0)
