@@ -211,6 +211,24 @@ std::string OptionLabel(const OptionRow& row)
     return label;
 }
 
+// The name an option that writes files was given by, when it was an abbreviation of its long
+// name (getopt takes any unique start, so "--a FILE" would be --append); "" otherwise. Read
+// right after getopt_long returned it: the option is the last word taken, or the one before
+// when its value came as a word of its own.
+std::string Abbreviated(const OptionRow& row, const std::vector<char*>& args, int next)
+{
+    if (!row.format || next < 1)
+        return {};
+    const char* word = args[static_cast<std::size_t>(next - 1)];
+    if (optarg == word && next >= 2)
+        word = args[static_cast<std::size_t>(next - 2)];
+    const std::string_view text(word);
+    if (!text.starts_with("--"))
+        return {};
+    const std::string_view name = text.substr(2, text.find('=') - 2);
+    return name == row.longName ? std::string() : std::string(name);
+}
+
 // `message` empty: getopt has said what is wrong already.
 CommandLine Fail(const std::string& message)
 {
@@ -271,6 +289,9 @@ CommandLine ParseCommandLine(int argc, char** argv)
             return Fail("unexpected option");
         const bool takesValue = !row->valueName.empty();
         const std::string value = optarg && takesValue ? optarg : "";
+        if (const std::string spelled = Abbreviated(*row, args, optind); !spelled.empty())
+            return Fail("option '--" + spelled + "' writes files: spell it out in full, as '--" +
+                        std::string(row->longName) + "'");
         if (takesValue && value.empty())
             return Fail("option '--" + std::string(row->longName) +
                         "' requires a non-empty argument");

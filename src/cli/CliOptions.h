@@ -4,7 +4,8 @@
 // --name=VALUE and --name VALUE, unique abbreviations of long names, options after file names,
 // and "--" to end them. Every option is one row of the table in CliOptions.cpp, which also
 // writes --help, so a new option is a row there and a field here. The options that write files
-// are those of the output formats, one each, taken from OutputFormats().
+// are those of the output formats, one each, taken from OutputFormats(); they are taken only
+// when spelled out in full.
 
 #include "core/extract/TextDecoder.h"
 #include "core/platform/ProgramInfo.h"

@@ -467,6 +467,29 @@ private slots:
         QTest::newRow("value to a switch")
             << QStringList{"--help=x"} << 2 << QByteArray()
             << QByteArray("option '--help' doesn't allow an argument");
+        // Options that write files are taken only when spelled out in full: a slip of the
+        // fingers must not turn a log into a target.
+        const auto spelledOut = [&](const char* given, const char* name) {
+            return "harvix-cli: option '--" + QByteArray(given) +
+                   "' writes files: spell it out in full, as '--" + name + "'\n" + tryHelp;
+        };
+        QTest::newRow("append abbreviated, value apart")
+            << QStringList{"--a", "@/a.log", "@/a.log"} << 2 << QByteArray()
+            << spelledOut("a", "append");
+        QTest::newRow("append abbreviated, value after =")
+            << QStringList{"--appen=@/a.log", "@/a.log"} << 2 << QByteArray()
+            << spelledOut("appen", "append");
+        QTest::newRow("shortcuts abbreviated")
+            << QStringList{"--shortcut=@", "@/a.log"} << 2 << QByteArray()
+            << spelledOut("shortcut", "shortcuts");
+        QTest::newRow("desktop links abbreviated, after a file")
+            << QStringList{"@/a.log", "--desk", "@"} << 2 << QByteArray()
+            << spelledOut("desk", "desktop-links");
+        QTest::newRow("bookmarks abbreviated") << QStringList{"--bookm=@/b.html", "@/a.log"} << 2
+                                               << QByteArray() << spelledOut("bookm", "bookmarks");
+        QTest::newRow("a value that looks like an abbreviation")
+            << QStringList{"--encoding", "utf-8", "--line-buf", "@/a.log"} << 0
+            << QByteArray("http://a/\n") << QByteArray();
         QTest::newRow("two targets")
             << QStringList{"--append", "@/a.log", "--shortcuts=@"} << 2 << QByteArray()
             << "harvix-cli: --append and --shortcuts cannot be used together\n" + tryHelp;
