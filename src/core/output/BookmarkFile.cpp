@@ -73,8 +73,19 @@ SaveStatus SaveBookmarksOf(const std::string& path, std::size_t count,
         return result;
     }
 
+    // A bookmark file is UTF-8: an address that is not goes in with its bytes outside ASCII
+    // percent-encoded, as --desktop-links writes it and a browser sends it.
+    std::string encoded;
+    const std::function<OutputItem(std::size_t)> bookmarkAt = [&](std::size_t i) {
+        OutputItem item = itemAt(i);
+        if (!IsValidUtf8(item.url)) {
+            encoded = PercentEncodeNonAscii(item.url);
+            item.url = encoded;
+        }
+        return item;
+    };
     for (std::size_t i = 0; i < count; ++i) {
-        const OutputItem item = itemAt(i);
+        const OutputItem item = bookmarkAt(i);
         const char* problem = nullptr;
         if (!IsValidUtf8(item.name))
             problem = "its name is not valid UTF-8";
@@ -82,8 +93,6 @@ SaveStatus SaveBookmarksOf(const std::string& path, std::size_t count,
             problem = "its name holds a line break or another control character";
         else if (HasControlCharacter(item.url))
             problem = "its URL holds a line break or another control character";
-        else if (!IsValidUtf8(item.url))
-            problem = "its URL is not valid UTF-8";
         if (problem != nullptr) {
             result.state = SaveStatus::State::Failed;
             result.error =
@@ -93,7 +102,7 @@ SaveStatus SaveBookmarksOf(const std::string& path, std::size_t count,
         }
     }
 
-    const auto merge = MergeBookmarks(old, count, itemAt);
+    const auto merge = MergeBookmarks(old, count, bookmarkAt);
     if (!merge) {
         result.state = SaveStatus::State::Failed;
         result.error = FileError(FileAction::Write, path, merge.error());

@@ -1,5 +1,6 @@
 #include "core/output/TextChecks.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace harvix {
@@ -54,6 +55,25 @@ bool HasControlCharacter(std::string_view text)
             return true;
     }
     return false;
+}
+
+std::string PercentEncodeNonAscii(std::string_view url)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(url.size() + 2 * static_cast<std::size_t>(std::count_if(
+                                     url.begin(), url.end(), [](char c) { return c & 0x80; })));
+    for (const char c : url) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x80) {
+            out += c;
+            continue;
+        }
+        out += '%';
+        out += kHex[u >> 4];
+        out += kHex[u & 0xF];
+    }
+    return out;
 }
 
 } // namespace harvix

@@ -256,6 +256,33 @@ private slots:
         QCOMPARE(Tree(dir.path()), QStringList{"marks.html"});
     }
 
+    // An address that is not UTF-8 is saved with its bytes outside ASCII percent-encoded, as
+    // a desktop link holds it; one that is UTF-8 keeps its characters. Saved again, both are
+    // found in the file and nothing is added.
+    void bookmarkPercentEncodesBytes()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("marks.html");
+        const std::vector<Item> items = {{"latin-1", "http://a/caf\xe9?q=\xff"},
+                                         {"utf-8", "http://b/caf\xc3\xa9"}};
+        for (int round = 1; round <= 2; ++round) {
+            const SaveStatus result = SaveBookmarks(Std(path), items.size(), Items(items));
+            QCOMPARE(result.Message(), std::string());
+            QCOMPARE(result.saved, std::size_t(2));
+            QCOMPARE(result.added, std::size_t(round == 1 ? 2 : 0));
+        }
+        QCOMPARE(ReadAll(path), kHead + "<DL><p>\n"
+                                        "    <DT><A HREF=\"http://a/caf%E9?q=%FF\">latin-1</A>\n"
+                                        "    <DT><A HREF=\"http://b/caf\xc3\xa9\">utf-8</A>\n"
+                                        "</DL><p>\n");
+        // The same bytes as a desktop link's.
+        std::string link;
+        std::string reason;
+        QVERIFY(DesktopEntryFormat().FileBytes("latin-1", items[0].url, link, reason));
+        QVERIFY(QByteArray::fromStdString(link).contains("\nURL=http://a/caf%E9?q=%FF\n"));
+    }
+
     // An existing file keeps every byte; the new entries go just before the end of its
     // top-level list, and addresses it holds already are not added. Saved twice, the file
     // does not change again.
