@@ -203,6 +203,13 @@ bool FileFollower::Stopped()
     return m_stopped;
 }
 
+void FileFollower::LastLook(const Events& events)
+{
+    m_lastLookUntil = std::chrono::steady_clock::now() + kLastLook;
+    for (std::size_t i = 0; i < m_files.size(); ++i)
+        Check(i, events);
+}
+
 bool FileFollower::Run(const Events& events, int stopFd)
 {
     m_stopFd = stopFd;
@@ -224,9 +231,14 @@ bool FileFollower::Run(const Events& events, int stopFd)
     for (;;) {
         for (std::size_t i = 0; i < m_files.size() && !Stopped(); ++i)
             Check(i, events);
-        // Stopped while reading: what it was reading when told is where it ends.
-        if (m_stopped || (events.keepGoing && !events.keepGoing()))
+        if (events.keepGoing && !events.keepGoing())
             break;
+        // Stopped during the looks: what was written before the stop still counts, also in
+        // the files not looked at yet, within the bound of the last look.
+        if (m_stopped) {
+            LastLook(events);
+            break;
+        }
         watchAll(); // a folder that did not exist may have appeared
         bool allWatched = m_inotify >= 0;
         for (const Watched& file : m_files)
@@ -240,9 +252,7 @@ bool FileFollower::Run(const Events& events, int stopFd)
             break;
         if (stopFd >= 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             // What was written before the stop, while it slept, still counts.
-            m_lastLookUntil = std::chrono::steady_clock::now() + kLastLook;
-            for (std::size_t i = 0; i < m_files.size(); ++i)
-                Check(i, events);
+            LastLook(events);
             break;
         }
         if (m_inotify >= 0 && (fds[1].revents & POLLIN)) {

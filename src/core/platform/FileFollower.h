@@ -62,6 +62,8 @@ private:
     bool Drain(Watched& file, std::size_t index, const Events& events);
     void Open(Watched& file, std::size_t index, const Events& events);
     void Restart(Watched& file, std::size_t index, const Events& events);
+    // One more look at every file after a stop, bounded in time.
+    void LastLook(const Events& events);
     bool Stopped();
 
     std::vector<Watched> m_files;
