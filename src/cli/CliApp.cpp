@@ -14,6 +14,7 @@
 #include "core/report/RecordWriter.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,10 +34,22 @@ namespace {
 
 // Writer for standard output that stops quietly when the reader goes away. Buffered for
 // speed, unless each line must show at once (a terminal, --line-buffered).
+//
+// Into a pipe, every write holds whole records (a record is text up to a line end) and at most
+// PIPE_BUF bytes, which the pipe writes in one piece: so many harvix-cli writing into one pipe
+// (xargs -P, parallel without -k) never tear each other's records. Only a record longer than
+// that goes out in several writes, as it must.
 class Output final : public RecordOut
 {
 public:
-    explicit Output(bool lineBuffered) : m_lineBuffered(lineBuffered) {}
+    explicit Output(bool lineBuffered) : m_lineBuffered(lineBuffered)
+    {
+        struct stat st
+        {
+        };
+        if (::fstat(STDOUT_FILENO, &st) == 0 && S_ISFIFO(st.st_mode))
+            m_capacity = PIPE_BUF;
+    }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
     ~Output() { Flush(); }
@@ -53,21 +67,27 @@ public:
     {
         if (m_closed)
             return;
-        if (m_buffer.size() + text.size() > kCapacity)
-            Flush();
+        if (m_buffer.size() + text.size() > m_capacity)
+            WriteWhole();
         // A huge address is written from where it is rather than copied once more.
-        if (text.size() > kCapacity)
-            Write(text);
-        else
-            m_buffer.append(text);
-        if (m_lineBuffered && !text.empty() && text.back() == '\n')
+        if (m_buffer.size() + text.size() > m_capacity) {
             Flush();
+            Write(text);
+        } else {
+            m_buffer.append(text);
+        }
+        if (!text.empty() && text.back() == '\n') {
+            m_recordsEnd = m_buffer.size();
+            if (m_lineBuffered)
+                Flush();
+        }
     }
 
     void Flush()
     {
         Write(m_buffer);
         m_buffer.clear();
+        m_recordsEnd = 0;
     }
 
     bool Closed() const { return m_closed; }
@@ -76,6 +96,14 @@ public:
     static constexpr std::size_t kCapacity = 1 << 16;
 
 private:
+    // The whole records buffered so far; the start of one that is not yet whole stays.
+    void WriteWhole()
+    {
+        Write(std::string_view(m_buffer).substr(0, m_recordsEnd));
+        m_buffer.erase(0, m_recordsEnd);
+        m_recordsEnd = 0;
+    }
+
     void Write(std::string_view text)
     {
         std::size_t done = 0;
@@ -94,7 +122,9 @@ private:
     }
 
     bool m_lineBuffered;
+    std::size_t m_capacity = kCapacity;
     std::string m_buffer;
+    std::size_t m_recordsEnd = 0; // the whole records in m_buffer end here
     bool m_closed = false;
     int m_error = 0;
 };

@@ -253,6 +253,55 @@ private slots:
         QCOMPARE(run.out + run.err, QByteArray());
         QCOMPARE(run.status, 1);
     }
+
+    // Six harvix-cli writing into one pipe at once (xargs -P, parallel without -k) never tear
+    // a record: every line of their plain, -c and --json output arrives whole, so that the
+    // merged JSON equals one run over all six logs. The logs share no address, so their lines
+    // are the lines of one run, in some order.
+    void sharedPipeKeepsRecordsWhole()
+    {
+        TempDir dir;
+        QStringList logs;
+        for (int k = 0; k < 6; ++k) {
+            QByteArray log;
+            for (int i = 0; i < 20000; ++i)
+                log += "GET http://host" + QByteArray::number(k) + ".example/a/rather/long/path/" +
+                       QByteArray::number(i) + "?with=a&query=string" +
+                       (i % 3 == 0 ? "\nhttp://again/" + QByteArray::number(k) : "") + "\n";
+            logs << dir.filePath(QString("log%1").arg(k));
+            QVERIFY(PutFile(QFile::encodeName(logs.back()), log));
+        }
+        const auto sorted = [](const QByteArray& text) {
+            QByteArrayList lines = text.split('\n');
+            std::sort(lines.begin(), lines.end());
+            return lines.join('\n');
+        };
+        const auto shared = [&](const QString& options, const QString& reader) {
+            QProcess shell;
+            shell.start("bash", QStringList{"-c",
+                                            "cli=$1; shift; for f in \"$@\"; do \"$cli\" " +
+                                                options + " \"$f\" & done | " + reader,
+                                            "sh", HARVIX_CLI_PATH} +
+                                    logs);
+            shell.waitForFinished(120000);
+            return CliRun{shell.exitCode(), shell.readAllStandardOutput(),
+                          shell.readAllStandardError()};
+        };
+        QList<QByteArray> all{"-c"};
+        for (const QString& log : logs)
+            all << QFile::encodeName(log);
+        const CliRun one = RunCli(all);
+        QCOMPARE(one.status, 0);
+        QCOMPARE(one.out.count('\n'), 6 * 20001);
+        for (const QString& options : {QString("-c"), QString("-c -n --json")}) {
+            const CliRun run =
+                shared(options, options.contains("json") ? "\"$cli\" --merge -c" : "cat");
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(run.status, 0);
+            QCOMPARE(run.out.size(), one.out.size());
+            QVERIFY(sorted(run.out) == sorted(one.out));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliGrep)
