@@ -139,6 +139,8 @@ bool ReportScan(const std::string& file, const ScanResult& result)
         ReportFile(file, "binary file, read up to its first NUL byte");
     if (result.truncated)
         ReportFile(file, kTruncatedWhileRead);
+    for (const std::uint64_t line : result.tooLong)
+        ReportFile(line == 0 ? file : file + ":" + std::to_string(line), kUrlTooLong);
     return result.status != ScanResult::Status::Failed;
 }
 
@@ -411,6 +413,10 @@ int Follow(const CliOptions& options)
     const auto sink = [&](std::string_view url, std::uint64_t lineNumber) {
         seen.Add(url, Tally{1, sources[current], lineNumber});
     };
+    const auto printNew = [&] {
+        for (; printed < seen.Size(); ++printed)
+            PrintLine(out, seen, printed, options, line);
+    };
     const auto scanner = [&](std::size_t index) -> UrlScanner& {
         if (!scanners[index]) {
             scanners[index] = std::make_unique<UrlScanner>(UrlScanner::LineSink(sink),
@@ -420,12 +426,13 @@ int Follow(const CliOptions& options)
                     seen.Add(bytes, size, Tally{1, sources[current], lineNumber});
                 },
                 seen.RecordHeader());
+            scanners[index]->OnTooLong([&, index](std::uint64_t lineNumber) {
+                printNew();
+                out.Flush();
+                ReportFile(files[index] + ":" + std::to_string(lineNumber), kUrlTooLong);
+            });
         }
         return *scanners[index];
-    };
-    const auto printNew = [&] {
-        for (; printed < seen.Size(); ++printed)
-            PrintLine(out, seen, printed, options, line);
     };
     FileFollower::Events events;
     const auto toScanner = [&](std::size_t index) {

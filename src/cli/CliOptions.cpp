@@ -347,6 +347,10 @@ std::string UsageText()
             "Compressed text is held back until its check passes (gzip member, xz stream,\n"
             "zstd frame, bzip2 stream); of one over 8 MiB of text, all but its last 8 MiB\n"
             "goes on before, so damage that shows later may let made-up addresses through.\n"
+            "A zstd frame written without a checksum cannot be checked at all (as with\n"
+            "zstd -dc): damage to it may let made-up addresses through.\n"
+            "An address longer than 128 MiB is not printed but noted with its file and\n"
+            "line, and the rest of the file is read.\n"
             "Exit status is 0 if an address was printed or written, 1 if none was found,\n"
             "2 if a file could not be read or written, or an option was wrong.\n";
     return text;

@@ -290,6 +290,59 @@ private slots:
         QVERIFY2(out == expected, out.left(200).constData());
     }
 
+    // An address of 1 GiB, packed small (as a bomb would be): longer than the longest listed,
+    // it is told of with its file and line and not listed, the rest of the file is read, and
+    // memory stays bounded (well below the address's length).
+    void tooLongAddressIsToldAndTheRestRead_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("packed"); // else a plain log of 160 MiB, split between threads
+        QTest::newRow("plain") << QStringList{} << true;
+        QTest::newRow("-n") << QStringList{"-n"} << true;
+        QTest::newRow("-c") << QStringList{"-c"} << true;
+        QTest::newRow("unpacked") << QStringList{} << false;
+        QTest::newRow("unpacked, -n") << QStringList{"-n"} << false;
+    }
+
+    void tooLongAddressIsToldAndTheRestRead()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves more address space than any limit allows");
+#endif
+        QFETCH(QStringList, options);
+        QFETCH(bool, packed);
+        QString log;
+        if (packed) {
+            const std::string piece = harvix::test::GzipBytes(std::string(16 << 20, 'a'));
+            std::string bytes = harvix::test::GzipBytes("x http://a.example/\nhttp://big.example/");
+            for (int i = 0; i < 64; ++i)
+                bytes += piece;
+            bytes += harvix::test::GzipBytes("\nhttp://after.example/\n");
+            log = Write("bomb.gz", QByteArray::fromStdString(bytes));
+        } else {
+            log = Write("long.log", "x http://a.example/\nhttp://big.example/" +
+                                        QByteArray(160 << 20, 'a') + "\nhttp://after.example/\n");
+        }
+        QProcess process;
+        process.setChildProcessModifier([] {
+            const rlim_t limit = rlim_t{300} << 20;
+            const rlimit as{limit, limit};
+            ::setrlimit(RLIMIT_AS, &as);
+        });
+        process.start(HARVIX_CLI_PATH, options + QStringList{log});
+        QVERIFY(process.waitForFinished(120000));
+        const QByteArray file = log.toLocal8Bit();
+        QByteArray expected = "http://a.example/\nhttp://after.example/\n";
+        if (options.contains("-n"))
+            expected = file + ":1\thttp://a.example/\n" + file + ":3\thttp://after.example/\n";
+        if (options.contains("-c"))
+            expected = "1\thttp://a.example/\n1\thttp://after.example/\n";
+        QCOMPARE(process.readAllStandardError(),
+                 "harvix-cli: " + file + ":2: address longer than 128 MiB, not listed\n");
+        QCOMPARE(process.readAllStandardOutput(), expected);
+        QCOMPARE(process.exitCode(), 0);
+    }
+
     // The writing options and --merge under a memory limit: a huge address is saved with a
     // copy at most, and where memory runs out the message names the file that could not be
     // written (a link file of its own, or the target) or read.

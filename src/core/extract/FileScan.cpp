@@ -598,6 +598,8 @@ ScanResult ScanText(TextReader& reader, UrlScanner& scanner, const ScanOptions& 
         return Finished(step, reader);
     const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
     std::uint64_t reported = 0;
+    std::vector<std::uint64_t> tooLong;
+    scanner.OnTooLong([&tooLong](std::uint64_t line) { tooLong.push_back(line); });
     TextDecoder decoder(options.encoding);
     const TextDecoder::Out scan = [&scanner](const char* text, std::size_t size) {
         return scanner.Feed(text, size);
@@ -645,6 +647,7 @@ ScanResult ScanText(TextReader& reader, UrlScanner& scanner, const ScanOptions& 
     ScanResult result = Finished(more ? step : Step::End, reader);
     result.endedAtNul = !more;
     result.truncated = more && reader.Shrank(step == Step::End);
+    result.tooLong = std::move(tooLong);
     return result;
 }
 
@@ -758,6 +761,7 @@ struct Region
     // That what it read is still the file's text; `cut` when it was not, part way.
     ReadWitness read;
     bool cut = false;
+    std::vector<std::uint64_t> tooLong; // lines within the part (0: not counted)
     std::optional<Error> error;
 };
 
@@ -768,6 +772,7 @@ void ReadRegion(int fd, const std::string& name, Region& region, UrlScanner& sca
 {
     const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
     std::unique_ptr<char[]> buffer(new char[chunk]);
+    scanner.OnTooLong([&region](std::uint64_t line) { region.tooLong.push_back(line); });
     region.reached = region.from;
     for (std::uint64_t& at = region.reached; at < region.to;) {
         if (stop.load(std::memory_order_relaxed)) {
@@ -1025,6 +1030,8 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
                 return result;
             }
         }
+        for (const std::uint64_t line : regions[k].tooLong)
+            result.tooLong.push_back(line == 0 ? 0 : line + lineOffset);
         lineOffset += regions[k].lineEnds;
         if (regions[k].error) {
             result.status = ScanResult::Status::Failed;
@@ -1054,10 +1061,39 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
 
 } // namespace
 
+namespace {
+
+// Lines are not counted where nobody asked for them; for the rare address too long to list,
+// its line is found by reading the file once more, counting them (one thread will do).
+void NumberTooLong(const std::string& path, ScanResult& result, const ScanOptions& options)
+{
+    if (path == "-" || result.status == ScanResult::Status::Cancelled ||
+        std::find(result.tooLong.begin(), result.tooLong.end(), 0) == result.tooLong.end())
+        return;
+    ScanOptions again = options;
+    again.threads = 1;
+    again.progress = nullptr;
+    if (options.progress) {
+        const std::uint64_t read = result.bytesRead;
+        again.progress = [&options, read](std::uint64_t) { return options.progress(read); };
+    }
+    const ScanResult counted = WithoutExceptions(path, [&] {
+        return ScanPath(path, UrlScanner::LineSink([](std::string_view, std::uint64_t) {}), again);
+    });
+    for (std::size_t i = 0; i < result.tooLong.size() && i < counted.tooLong.size(); ++i) {
+        if (result.tooLong[i] == 0)
+            result.tooLong[i] = counted.tooLong[i];
+    }
+}
+
+} // namespace
+
 ScanResult ScanFile(const std::string& path, const UrlScanner::Sink& sink,
                     const ScanOptions& options)
 {
-    return WithoutExceptions(path, [&] { return ScanPath(path, sink, options); });
+    ScanResult result = WithoutExceptions(path, [&] { return ScanPath(path, sink, options); });
+    NumberTooLong(path, result, options);
+    return result;
 }
 
 ScanResult ScanFile(const std::string& path, const UrlScanner::LineSink& sink,
@@ -1116,7 +1152,10 @@ ScanResult CollectInto(const std::string& path, UrlCollector& collected, const S
 
 ScanResult CollectFile(const std::string& path, UrlCollector& collected, const ScanOptions& options)
 {
-    return WithoutExceptions(path, [&] { return CollectInto(path, collected, options); });
+    ScanResult result =
+        WithoutExceptions(path, [&] { return CollectInto(path, collected, options); });
+    NumberTooLong(path, result, options);
+    return result;
 }
 
 } // namespace harvix

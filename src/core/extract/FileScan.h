@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace harvix {
 
@@ -50,7 +51,10 @@ struct ScanOptions
     // as it takes.
     std::function<bool(std::uint64_t bytesRead)> progress;
 
-    UrlRules Rules() const { return {https, full, clean, every, text}; }
+    // Longer addresses are not listed but told of: see kLongestUrl.
+    std::size_t longestUrl = kLongestUrl;
+
+    UrlRules Rules() const { return {https, full, clean, every, text, longestUrl}; }
 };
 
 struct ScanResult
@@ -69,12 +73,17 @@ struct ScanResult
     // is a true start of it, with true line numbers, and the rest is gone.
     bool truncated = false;
     Compression compression = Compression::None;
+    // The lines of the addresses longer than kLongestUrl, which are not listed, in order; 0
+    // where the line could not be told (standard input, when lines are not counted).
+    std::vector<std::uint64_t> tooLong;
 
     bool Ok() const { return status == Status::Ok; }
 };
 
 // What to tell the user, after the file's name, when ScanResult::truncated is set.
 inline constexpr const char* kTruncatedWhileRead = "file truncated while being read";
+// And after the file's name and line, for each of ScanResult::tooLong.
+inline constexpr const char* kUrlTooLong = "address longer than 128 MiB, not listed";
 
 // Scans the file at `path` ("-" is standard input) and reports each line's first address to
 // `sink` in order. A failure part way leaves what was already reported; callers that must not

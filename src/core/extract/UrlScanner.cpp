@@ -278,14 +278,15 @@ UrlScanner::UrlScanner(LineSink sink, bool https) : UrlScanner(std::move(sink), 
 
 UrlScanner::UrlScanner(Sink sink, const UrlRules& rules)
     : m_sink(std::move(sink)), m_kernel(ActiveScanKernel()), m_https(rules.https),
-      m_full(rules.full), m_clean(rules.clean), m_every(rules.every), m_text(rules.text)
+      m_full(rules.full), m_clean(rules.clean), m_every(rules.every), m_text(rules.text),
+      m_longest(rules.longest)
 {
 }
 
 UrlScanner::UrlScanner(LineSink sink, const UrlRules& rules)
     : m_lineSink(std::move(sink)), m_kernel(ActiveScanKernel()), m_https(rules.https),
       m_full(rules.full), m_clean(rules.clean), m_every(rules.every), m_text(rules.text),
-      m_countLines(true)
+      m_countLines(true), m_longest(rules.longest)
 {
 }
 
@@ -503,10 +504,12 @@ const char* UrlScanner::StartUrl(const char* hit, std::size_t length, bool escap
     const char* urlEnd = m_full ? C1ControlIn(hit + length, m_kernel.fullUrlEnd(hit + length, end))
                                 : m_kernel.urlEnd(hit + length, end);
     if (urlEnd == end) {
-        m_url.Assign(hit, end);
+        m_url.Clear();
+        AddToUrl(hit, end);
         m_mode = Mode::InUrl;
         return end;
     }
+    m_overLong = static_cast<std::size_t>(urlEnd - hit) > m_longest;
     return EndUrl(std::string_view(hit, static_cast<std::size_t>(urlEnd - hit)), urlEnd);
 }
 
@@ -526,7 +529,8 @@ const char* UrlScanner::ContinueUrl(const char* p, const char* end)
                 ++m_escapeSize;
                 ++p;
                 if (match != 1) {
-                    m_url.Append(static_cast<char>(match));
+                    const char byte = static_cast<char>(match);
+                    AddToUrl(&byte, &byte + 1);
                     m_escapeSize = 0;
                     break;
                 }
@@ -537,14 +541,14 @@ const char* UrlScanner::ContinueUrl(const char* p, const char* end)
         const char* urlEnd = m_full ? m_kernel.fullUrlEnd(p, end) : m_kernel.urlEnd(p, end);
         if (m_full) {
             // The lead byte of a C1 control came at the end of the previous chunk.
-            if (p != end && IsC1Second(*p) && m_url.Size() > m_schemeSize &&
-                static_cast<unsigned char>(m_url.Data()[m_url.Size() - 1]) == 0xC2) {
-                m_url.Resize(m_url.Size() - 1);
+            if (p != end && IsC1Second(*p) && LastUrlByte() == 0xC2) {
+                if (!m_overLong)
+                    m_url.Resize(m_url.Size() - 1);
                 return EndUrl(m_url, p);
             }
             urlEnd = C1ControlIn(p, urlEnd);
         }
-        m_url.Append(p, urlEnd);
+        AddToUrl(p, urlEnd);
         if (urlEnd == end)
             return end;
         if (!m_escaped || *urlEnd != '\\')
@@ -555,8 +559,40 @@ const char* UrlScanner::ContinueUrl(const char* p, const char* end)
     }
 }
 
+void UrlScanner::AddToUrl(const char* from, const char* to)
+{
+    if (from == to)
+        return;
+    const auto count = static_cast<std::size_t>(to - from);
+    if (!m_overLong && (m_url.Size() > m_longest || count > m_longest - m_url.Size())) {
+        m_overLong = true;
+        m_url.Clear(); // a large buffer goes back at once
+    }
+    if (m_overLong)
+        m_lastByte = static_cast<unsigned char>(to[-1]);
+    else
+        m_url.Append(from, to);
+}
+
+unsigned char UrlScanner::LastUrlByte() const
+{
+    if (m_overLong)
+        return m_lastByte;
+    return m_url.Size() > m_schemeSize ? static_cast<unsigned char>(m_url.Data()[m_url.Size() - 1])
+                                       : 0;
+}
+
 const char* UrlScanner::EndUrl(std::string_view url, const char* resumeAt)
 {
+    if (m_overLong) {
+        // Told of rather than listed; what follows it is read as after any address.
+        m_overLong = false;
+        m_url.Clear();
+        if (m_tooLong)
+            m_tooLong(m_countLines ? m_urlLine : 0);
+        m_mode = m_every ? Mode::Search : Mode::SkipLine;
+        return resumeAt;
+    }
     if (m_full) {
         url = TrimUrlEnd(url);
         // A scheme alone is no full address; the line may still hold one further on.

@@ -36,6 +36,11 @@ std::string_view TakeUrl(std::string_view text);
 std::string_view FindUrlInLine(std::string_view line, bool https = false);
 
 // What counts as an address, and in which form it is reported.
+// The longest address listed, in bytes as it runs on in the text (escapes undone): a longer
+// one is not listed but told of (UrlScanner::OnTooLong), so that memory stays bounded whatever
+// the input. Documented in the manual pages and the help.
+inline constexpr std::size_t kLongestUrl = std::size_t{128} << 20;
+
 struct UrlRules
 {
     bool https = false; // also "https://"
@@ -43,6 +48,7 @@ struct UrlRules
     bool clean = false; // each address in its cleaned form (see UrlCleaner.h)
     bool every = false; // every address of a line, left to right, not only the first
     bool text = false;  // a NUL byte is a control byte like any other and ends no text
+    std::size_t longest = kLongestUrl;
 };
 
 // True for the bytes that may continue a full address.
@@ -81,6 +87,12 @@ public:
     static constexpr std::size_t kAdoptFrom = UrlBytes::kKeptCapacity;
     void AdoptLarge(Adopter adopter, std::size_t room);
 
+    // Receives, in place of the sink, each address longer than the rules' longest, once, with
+    // its line as the line sink has it (0 when lines are not counted). Its bytes are not kept:
+    // the scan goes on after it.
+    using TooLong = std::function<void(std::uint64_t line)>;
+    void OnTooLong(TooLong tooLong) { m_tooLong = std::move(tooLong); }
+
     // Scans the next bytes of the stream. Returns false once a NUL byte has ended the text;
     // everything after it, in this chunk and later ones, is ignored. With the text rule a NUL
     // only ends an address, and this is always true.
@@ -108,6 +120,8 @@ private:
     const char* StartUrl(const char* hit, std::size_t length, bool escaped, const char* end);
     const char* EndUrl(std::string_view url, const char* resumeAt);
     void Emit(std::string_view url);
+    void AddToUrl(const char* from, const char* to);
+    unsigned char LastUrlByte() const;
     void CountLinesTo(const char* p);
 
     Sink m_sink;
@@ -132,6 +146,12 @@ private:
     std::size_t m_escapeSize = 0;
     UrlBytes m_cleaned; // the cleaned form of an address read within one chunk
     bool m_ended = false;
+    // The address in progress is longer than the longest listed: its bytes go, but for its
+    // last one (a C1 control's first byte may end a chunk).
+    TooLong m_tooLong;
+    std::size_t m_longest = kLongestUrl;
+    bool m_overLong = false;
+    unsigned char m_lastByte = 0;
 
     // Line counting: line ends before m_countedTo, and whether the byte before it was a CR
     // (a LF right after one ends no further line).

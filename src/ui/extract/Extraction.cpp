@@ -301,6 +301,7 @@ ExtractOutcome Extraction::Commit(UrlLists& lists, bool cancelled)
         return Stopped(lists, cancelled);
     ExtractOutcome read;
     read.truncated = m_result.truncated;
+    read.tooLong = m_result.tooLong;
     if (m_collected.Empty())
         return read;
     try {

@@ -41,6 +41,8 @@ struct ExtractOutcome
     // Read, but the file shrank while it was read (a log rotated by copying and truncating):
     // the list holds a true start of it.
     bool truncated = false;
+    // The lines of addresses too long to list (see kLongestUrl), which were left out.
+    std::vector<std::uint64_t> tooLong;
 };
 
 class Extraction

@@ -590,6 +590,12 @@ void MainWindow::readFile(const std::string& path)
                 QStringLiteral("%1: %2").arg(ToDisplay(read->Path()),
                                              tr("file truncated while being read")),
                 kNoticeMs);
+        if (!outcome.tooLong.empty())
+            m_ui.statusBar->showMessage(QStringLiteral("%1:%2: %3")
+                                            .arg(ToDisplay(read->Path()),
+                                                 QString::number(outcome.tooLong.front()),
+                                                 tr("address longer than 128 MiB, not listed")),
+                                        kNoticeMs);
         readNext();
     };
     if (m_jobs->Start(std::move(job)))

@@ -228,6 +228,82 @@ private slots:
         QVERIFY(collector.Add("http://b/")); // Take forgets what was seen
     }
 
+    // An address longer than the longest listed is told of once, with its line, and not
+    // listed; the rest of the line and the text are read as after any address. Here the
+    // longest is 16 bytes, at every chunk size around it.
+    void tooLongAddressesAreToldNotListed_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<bool>("every");
+        QTest::addColumn<QStringList>("listed"); // LINE:ADDRESS
+        QTest::addColumn<QList<int>>("tooLong");
+        const QByteArray text = "a http://abcdefghij/ http://x/\n" // 20 bytes: too long
+                                "http://abcdefghi\n"               // 16: listed
+                                "http://ab/ http://c/\n"
+                                "http:\\/\\/abcdefghi\\/x\n" // full: 17 once unescaped
+                                "http://abcdefghijklmnopqrstuvwxyz";
+        for (const bool full : {false, true}) {
+            for (const bool every : {false, true}) {
+                QStringList listed{"2:http://abcdefghi"};
+                if (every)
+                    listed.prepend("1:http://x/");
+                listed << "3:http://ab/";
+                if (every)
+                    listed << "3:http://c/";
+                QTest::addRow("%s%s", full ? "full" : "plain", every ? ", every" : "")
+                    << text << full << every << listed
+                    << (full ? QList<int>{1, 4, 5} : QList<int>{1, 5});
+            }
+        }
+        // A C1 control ends a full address that is too long, also split between chunks.
+        QTest::newRow("full, ended by a C1 control")
+            << QByteArray("http://abcdefghijkl\xC2\x85 http://y/\nhttp://z/\n") << true << false
+            << QStringList{"2:http://z/"} << QList<int>{1};
+    }
+
+    void tooLongAddressesAreToldNotListed()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(bool, full);
+        QFETCH(bool, every);
+        QFETCH(QStringList, listed);
+        QFETCH(QList<int>, tooLong);
+        UrlRules rules;
+        rules.full = full;
+        rules.every = every;
+        rules.longest = 16;
+        for (std::size_t chunk = 1; chunk <= 40; ++chunk) {
+            for (const bool lines : {true, false}) {
+                QStringList got;
+                QList<int> told;
+                std::optional<UrlScanner> scanner;
+                if (lines)
+                    scanner.emplace(
+                        [&](std::string_view url, std::uint64_t line) {
+                            got << QString::number(line) + ':' + Text(url);
+                        },
+                        rules);
+                else
+                    scanner.emplace([&](std::string_view url) { got << Text(url); }, rules);
+                scanner->OnTooLong([&](std::uint64_t line) { told << int(line); });
+                for (qsizetype at = 0; at < input.size(); at += qsizetype(chunk))
+                    scanner->Feed(
+                        input.constData() + at,
+                        std::size_t(std::min<qsizetype>(qsizetype(chunk), input.size() - at)));
+                scanner->Finish();
+                QStringList want = listed;
+                QList<int> wantTold = tooLong;
+                if (!lines) {
+                    want.replaceInStrings(QRegularExpression("^[0-9]+:"), "");
+                    wantTold.fill(0);
+                }
+                QCOMPARE(got, want);
+                QCOMPARE(told, wantTold);
+            }
+        }
+    }
+
     void scanFileReportsErrors()
     {
         QTemporaryDir dir;

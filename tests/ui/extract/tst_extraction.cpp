@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
 #include <atomic>
@@ -192,6 +193,22 @@ private slots:
         QCOMPARE(found.Item(299999).Url(form.Lists().Named()), "http://first.example/299999");
         QCOMPARE(found.Item(300000).Url(form.Lists().Named()), "http://second.example/");
         QCOMPARE(found.Item(7).count, 2u);
+    }
+
+    // An address longer than the longest listed is left out, and the status bar names its
+    // file and line; the rest of the log is listed.
+    void tooLongAddressIsLeftOutAndNamed()
+    {
+        MainFixture f;
+        MainWindow& form = f.Open();
+        const QString log =
+            f.Write("long.log", "http://a.example/\nhttp://big.example/" +
+                                    QByteArray(129 << 20, 'a') + "\nhttp://b.example/\n");
+        QVERIFY(f.Read(form, log));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 (QStringList{"http://a.example/", "http://b.example/"}));
+        QCOMPARE(form.statusBar()->currentMessage(),
+                 log + ":2: address longer than 128 MiB, not listed");
     }
 
     // A log with an address too long for the memory left: the read fails with the file's name
