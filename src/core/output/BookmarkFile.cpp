@@ -1,6 +1,7 @@
 #include "core/output/BookmarkFile.h"
 
 #include "core/output/BookmarkMerge.h"
+#include "core/output/TextAppender.h"
 #include "core/output/TextChecks.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Error.h"
@@ -114,10 +115,32 @@ SaveStatus SaveBookmarksOf(const std::string& path, std::size_t count,
     if (!merge->changed)
         return result;
 
-    AtomicFile file;
-    if (!file.Open(path) || !file.Write(merge->bytes) || !file.Commit()) {
+    if (read == ReadResult::Missing) {
+        AtomicFile file;
+        if (!file.Open(path) || !file.Write(merge->bytes) || !file.Commit()) {
+            result.state = SaveStatus::State::Failed;
+            result.error = file.Failure();
+            result.saved = result.added = result.present = 0;
+        }
+        return result;
+    }
+    // An existing file stays the same file (its links, and programs that hold it open, see the
+    // new bookmarks) and changes in place under a journal, as a text file gains its lines:
+    // merged again from what it holds once this save has its turn, so that nothing another
+    // program wrote meanwhile is lost.
+    const Expected<void> written = RewriteFileInPlace(
+        path, [&](std::string_view now, std::string& updated) -> std::optional<Error> {
+            auto again = MergeBookmarks(now, count, itemAt);
+            if (!again)
+                return FileError(FileAction::Write, path, again.error());
+            result.added = again->added;
+            result.present = count - again->added;
+            updated = std::move(again->bytes);
+            return {};
+        });
+    if (!written) {
         result.state = SaveStatus::State::Failed;
-        result.error = file.Failure();
+        result.error = written.error();
         result.saved = result.added = result.present = 0;
     }
     return result;

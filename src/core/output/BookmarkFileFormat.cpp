@@ -1,6 +1,7 @@
 #include "core/output/BookmarkFileFormat.h"
 
 #include "core/output/BookmarkFile.h"
+#include "core/output/TextAppender.h"
 #include "core/platform/FileQueries.h"
 
 #include <cerrno>
@@ -35,6 +36,13 @@ SaveStatus BookmarkFileFormat::Save(const std::string& target, std::size_t count
 {
     // The writer reports every target it cannot use, naming it.
     return SaveBookmarks(target, count, itemAt);
+}
+
+Expected<void> BookmarkFileFormat::CompleteInterruptedSave(const std::string& target,
+                                                           std::string& notice) const
+{
+    // An existing bookmark file changes in place under the same journal as a text file.
+    return CompleteInterruptedAppend(target, notice);
 }
 
 std::string BookmarkFileFormat::CompletionText(const std::string& target, std::size_t count) const

@@ -21,6 +21,8 @@ public:
     SaveStatus Save(const std::string& target, std::size_t count,
                     const std::function<OutputItem(std::size_t)>& itemAt,
                     const SaveProgress& progress) const override;
+    Expected<void> CompleteInterruptedSave(const std::string& target,
+                                           std::string& notice) const override;
     std::string CompletionText(const std::string& target, std::size_t count) const override;
 };
 

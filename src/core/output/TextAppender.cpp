@@ -810,6 +810,57 @@ public:
         return Rewrite(count, urlAt);
     }
 
+    // Replaces the whole text by what `rewrite` makes of it, in place under a journal: the new
+    // text must keep the old one's start and be no shorter. Bytes other programs append
+    // meanwhile follow the new text.
+    std::optional<Error>
+    RewriteWhole(const std::function<std::optional<Error>(std::string_view, std::string&)>& rewrite)
+    {
+        std::string old;
+        try {
+            const off_t end = ReadFrom(0, [&](std::string_view bytes) {
+                old.append(bytes);
+                return true;
+            });
+            if (end < 0)
+                return *m_error;
+            std::string updated;
+            if (std::optional<Error> refused = rewrite(old, updated))
+                return refused;
+            if (updated == old)
+                return {};
+            if (updated.size() < old.size())
+                return WriteError(EINVAL);
+            const std::size_t keep = std::size_t(
+                std::mismatch(old.begin(), old.end(), updated.begin()).first - old.begin());
+            if (m_appendOnly)
+                return AppendOnlyError();
+            Journal journal;
+            if (const int error = journal.Create(m_path, m_device, m_inode); error != 0)
+                return WriteError(error);
+            JournalHeader header = NewHeader(JournalKind::Replace, off_t(keep), off_t(old.size()));
+            std::uint64_t payloadSize = 0;
+            if (const int error = WriteJournalRecord(
+                    journal, header,
+                    [&](BufferedWriter& out) {
+                        return out.Put(std::string_view(updated).substr(keep));
+                    },
+                    payloadSize);
+                error != 0)
+                return WriteError(error);
+            const DeferTerminationSignals notNow;
+            if (const int published = journal.Publish(false); published != 0)
+                return WriteError(published);
+            Step("journal");
+            JournalContents contents;
+            contents.header = header;
+            contents.recordEnd = off_t(sizeof header + payloadSize + sizeof(std::uint64_t));
+            return ApplyReplace(journal, contents, -1);
+        } catch (const std::bad_alloc&) {
+            return WriteError(ENOMEM);
+        }
+    }
+
 private:
     // The old text already has the written form: the new lines are one block, appended with one
     // write, so that lines of other writers land before or after it, never inside.
@@ -1227,6 +1278,24 @@ Expected<void> AppendUrlsToTextFile(const std::string& path,
 {
     return AppendUrlsToTextFile(
         path, urls.size(), [&urls](std::size_t i) { return urls[i]; }, chunkSize, notice);
+}
+
+Expected<void> RewriteFileInPlace(
+    const std::string& path,
+    const std::function<std::optional<Error>(std::string_view, std::string&)>& rewrite,
+    std::string* notice)
+{
+    TextTarget target(path, kTextAppendChunkSize);
+    std::optional<Error> failure = target.Open();
+    if (!failure)
+        failure = target.Recover();
+    if (notice)
+        *notice = target.Notice();
+    if (!failure)
+        failure = target.RewriteWhole(rewrite);
+    if (failure)
+        return Unexpected{std::move(*failure)};
+    return {};
 }
 
 Expected<void> CompleteInterruptedAppend(const std::string& path, std::string& notice)

@@ -16,10 +16,12 @@
 // they write later lands after it), and then the new text and their lines are copied over the
 // old text and the pad. No line another program appends is lost either way.
 
+#include "core/platform/Error.h"
 #include "core/platform/Expected.h"
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,15 @@ Expected<void> AppendUrlsToTextFile(const std::string& path,
                                     const std::vector<std::string_view>& urls,
                                     std::size_t chunkSize = kTextAppendChunkSize,
                                     std::string* notice = nullptr);
+
+// Rewrites the existing file `path` in place (the same file, under the same journal, turn and
+// checks as an append): `rewrite` gets its whole text and puts the new text in its second
+// argument, which must be no shorter, or says why it cannot. No
+// change: nothing is written. Bytes other programs append meanwhile follow the new text.
+Expected<void> RewriteFileInPlace(
+    const std::string& path,
+    const std::function<std::optional<Error>(std::string_view, std::string&)>& rewrite,
+    std::string* notice = nullptr);
 
 // Completes an interrupted save to `path` from its journal, if there is one (the window does
 // this for its target at start); without one, `path` is not opened at all. `notice` as above.
