@@ -42,7 +42,8 @@ namespace {
 class Output final : public RecordOut
 {
 public:
-    explicit Output(bool lineBuffered) : m_lineBuffered(lineBuffered)
+    explicit Output(bool lineBuffered)
+        : m_lineBuffered(lineBuffered), m_terminal(::isatty(STDOUT_FILENO) != 0)
     {
         struct stat st
         {
@@ -91,6 +92,8 @@ public:
     }
 
     bool Closed() const { return m_closed; }
+    // Standard output is a terminal, which control bytes of a file name could drive.
+    bool Terminal() const { return m_terminal; }
     int Error() const { return m_error; }
 
     static constexpr std::size_t kCapacity = 1 << 16;
@@ -122,6 +125,7 @@ private:
     }
 
     bool m_lineBuffered;
+    bool m_terminal;
     std::size_t m_capacity = kCapacity;
     std::string m_buffer;
     std::size_t m_recordsEnd = 0; // the whole records in m_buffer end here
@@ -300,7 +304,13 @@ void PrintLine(Output& out, const UrlCollector& seen, std::size_t i, const CliOp
         line += '\t';
     }
     if (options.lineNumber) {
-        line += seen.SourceName(tally.source);
+        // On a terminal a name's control bytes are shown escaped, as ls shows them there;
+        // into a pipe or file (and with -Z, for programs) the bytes stay as they are, as grep's.
+        const std::string& name = seen.SourceName(tally.source);
+        if (out.Terminal() && !options.nullAfterName)
+            line += QuoteName(name);
+        else
+            line += name;
         line += options.nullAfterName ? '\0' : ':';
         line += std::to_string(tally.line);
         line += '\t';

@@ -757,6 +757,78 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
     }
 
+    // -n names files as they are into a pipe (as grep), but on a terminal a name's control
+    // bytes, which could clear the screen or fake lines, are shown escaped (as ls), unless -Z
+    // asks for the bytes.
+    void lineNumberNamesOnATerminal_data()
+    {
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("escaped");
+        QTest::newRow("terminal, -n") << true << QStringList{"-n"} << true;
+        QTest::newRow("terminal, -c -n") << true << QStringList{"-c", "-n"} << true;
+        QTest::newRow("terminal, -n -Z") << true << QStringList{"-n", "-Z"} << false;
+        QTest::newRow("pipe, -n") << false << QStringList{"-n"} << false;
+        QTest::newRow("pipe, -c -n") << false << QStringList{"-c", "-n"} << false;
+    }
+
+    void lineNumberNamesOnATerminal()
+    {
+        QFETCH(bool, terminal);
+        QFETCH(QStringList, options);
+        QFETCH(bool, escaped);
+        QTemporaryDir dir;
+        const QByteArray name = "a\x1b[2Jb\nc\r.log";
+        const QByteArray plain = "plain name.log";
+        for (const QByteArray& file : {name, plain}) {
+            QFile log(QFile::decodeName(QFile::encodeName(dir.path()) + "/" + file));
+            QVERIFY(log.open(QIODevice::WriteOnly));
+            log.write("http://" + QByteArray(file == name ? "a" : "b") + "/\n");
+        }
+        int readEnd = -1;
+        int writeEnd = -1;
+        if (terminal) {
+            readEnd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            QVERIFY(readEnd >= 0 && ::grantpt(readEnd) == 0 && ::unlockpt(readEnd) == 0);
+            writeEnd = ::open(::ptsname(readEnd), O_RDWR | O_NOCTTY | O_CLOEXEC);
+            QVERIFY(writeEnd >= 0);
+            termios raw{};
+            QVERIFY(::tcgetattr(writeEnd, &raw) == 0);
+            ::cfmakeraw(&raw);
+            QVERIFY(::tcsetattr(writeEnd, TCSANOW, &raw) == 0);
+        } else {
+            int ends[2];
+            QVERIFY(::pipe2(ends, O_CLOEXEC) == 0);
+            readEnd = ends[0];
+            writeEnd = ends[1];
+        }
+        const auto closeReadEnd = qScopeGuard([&] { ::close(readEnd); });
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+        process.start(HARVIX_CLI_PATH,
+                      options + QStringList{QFile::decodeName(name), QFile::decodeName(plain)});
+        QVERIFY(process.waitForStarted());
+        ::close(writeEnd);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QByteArray shown;
+        pollfd entry{readEnd, POLLIN, 0};
+        while (::poll(&entry, 1, terminal ? 500 : 60000) > 0) {
+            char buffer[256];
+            const ssize_t got = ::read(readEnd, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            shown.append(buffer, got);
+        }
+        const QByteArray count = options.contains("-c") ? "1\t" : "";
+        const QByteArray after = options.contains("-Z") ? QByteArray(1, '\0') : ":";
+        const QByteArray named =
+            escaped ? QByteArray::fromStdString(harvix::QuoteName(name.toStdString())) : name;
+        QCOMPARE(shown, count + named + after + "1\thttp://a/\n" + count + plain + after +
+                            "1\thttp://b/\n");
+    }
+
     void binaryFileIsNoted()
     {
         const QString log = Write("bin.log", QByteArray("x http://a/\0http://b/\n", 22));
