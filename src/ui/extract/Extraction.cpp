@@ -1,6 +1,5 @@
 #include "ui/extract/Extraction.h"
 
-#include "core/platform/HugePages.h"
 #include "ui/common/DisplayText.h"
 #include "ui/lists/UrlLists.h"
 
@@ -208,25 +207,6 @@ void Extraction::Make(std::vector<SharedText> urls, int firstNumber)
                        std::make_move_iterator(pieces.end()));
     }
     m_made += urls.size();
-    PrepareRows(m_made + kRowsAhead);
-}
-
-void Extraction::PrepareRows(std::size_t rows)
-{
-    char* room = nullptr;
-    std::size_t roomBytes = 0;
-    {
-        const std::lock_guard lock(m_mutex);
-        room = m_room;
-        roomBytes = m_roomBytes;
-    }
-    const std::size_t want = std::min(roomBytes, rows * sizeof(ListItem));
-    // A huge page at a time from the front, where the window's thread goes next.
-    while (room != nullptr && m_prepared < want) {
-        const std::size_t step = std::min(kHugePage, want - m_prepared);
-        Prefault(room + m_prepared, step);
-        m_prepared += step;
-    }
 }
 
 bool Extraction::ShowFound(UrlLists& lists)
@@ -264,10 +244,6 @@ bool Extraction::ShowSome(UrlLists& lists)
             static_cast<std::size_t>(m_listedBefore) +
             static_cast<std::size_t>(std::min(m_size / kBytesPerAddress, kMostReserved)));
         m_reserved = true;
-        const auto [room, bytes] = lists.Found().SpareRoom();
-        const std::lock_guard lock(m_mutex);
-        m_room = room;
-        m_roomBytes = bytes;
     }
     Rows rows;
     bool scanned = false;

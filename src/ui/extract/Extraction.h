@@ -105,13 +105,9 @@ private:
     void FailForMemory();
     // The list as it was before the read, and why.
     ExtractOutcome Stopped(UrlLists& lists, bool cancelled);
-    // Where rows are made: the room the Found list keeps for `rows` new items is given its
-    // memory now, so that the window's thread does not wait for fresh memory as it lists them.
-    void PrepareRows(std::size_t rows);
 
     static constexpr std::size_t kShownPerStep = 8192;
     static constexpr std::size_t kPublishedPerPiece = 16384;
-    static constexpr std::size_t kRowsAhead = 65536; // prepared ahead of those found
     static constexpr qint64 kTurnMs = 15;
     std::mutex m_mutex;
     std::condition_variable m_shown;
@@ -141,9 +137,6 @@ private:
     bool m_listTaken = false;
     bool m_reserved = false;
     std::atomic<bool> m_listingFailed{false}; // no memory for the rows
-    char* m_room = nullptr; // where the Found list's new items will go, once reserved
-    std::size_t m_roomBytes = 0;
-    std::size_t m_prepared = 0; // bytes of the room prepared (where rows are made)
 };
 
 } // namespace harvix

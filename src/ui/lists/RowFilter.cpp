@@ -2,12 +2,12 @@
 
 #include "ui/lists/UrlListModel.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdint>
-#include <system_error>
-#include <thread>
 
 namespace harvix {
 
@@ -33,11 +33,12 @@ int RowFilter::Row(int item) const
 template <typename ItemOf>
 void RowFilter::Keep(const ListItems& items, std::size_t count, ItemOf itemOf, bool inPlace)
 {
-    // Which rows the filter takes is found first, a bit a row, in pieces that both threads take
-    // in turn, so that one thread does all of it if the other starts late. The rows taken are
-    // then written in order: the rows never take more than an int for each row shown.
+    // Which rows the filter takes is found first, a bit a row, in pieces that this thread and
+    // the global pool's threads take in turn, so that this one does all of it if the others
+    // start late or the pool is busy. The rows taken are then written in order: the rows never
+    // take more than an int for each row shown.
     constexpr std::size_t kPiece = 16384; // whole words of bits
-    constexpr std::size_t kTwoThreadsFrom = 50000;
+    constexpr std::size_t kHelpedFrom = 50000;
     const std::size_t pieces = (count + kPiece - 1) / kPiece;
     std::vector<std::uint64_t> taken((count + 63) / 64);
     std::atomic<std::size_t> next{0};
@@ -50,17 +51,23 @@ void RowFilter::Keep(const ListItems& items, std::size_t count, ItemOf itemOf, b
             }
         }
     };
-    std::thread second;
-    if (count >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1) {
-        try {
-            second = std::thread(work);
-        } catch (const std::system_error&) {
-            // no thread to be had: all on this one
+    // The pool is as large as the processors this process may run on.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    QSemaphore helpersDone;
+    int helpers = 0;
+    if (count >= kHelpedFrom) {
+        const int wanted = static_cast<int>(
+            std::min<std::size_t>(pieces - 1, static_cast<std::size_t>(pool.maxThreadCount() - 1)));
+        for (; helpers < wanted; ++helpers) {
+            if (!pool.tryStart([&] {
+                    work();
+                    helpersDone.release();
+                }))
+                break; // the pool is busy: the rest is done here
         }
     }
     work();
-    if (second.joinable())
-        second.join();
+    helpersDone.acquire(helpers);
     // In place, a row is written at or before the place it is read from.
     std::size_t out = inPlace ? 0 : m_rows.size();
     if (!inPlace) {

@@ -29,9 +29,7 @@ public:
     int Item(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
     // The row that shows `item`, or -1.
     int Row(int item) const;
-    // In huge pages: a keystroke can fill a million rows anew, and small pages would cost it a
-    // page fault every thousand.
-    using Rows = std::vector<int, HugePageAllocator<int>>;
+    using Rows = std::vector<int>;
     const Rows& Items() const { return m_rows; }
 
     // The matching items in the view's order: `order` lists the items by view row, or is
@@ -55,8 +53,8 @@ public:
 private:
     // Keeps in m_rows, in order, the items `itemOf(k)` for k below `count` that the filter
     // takes: written over m_rows itself (`inPlace`: itemOf reads m_rows) or appended to it. A
-    // long list is tested on two threads, which take its pieces in turn, so a keystroke takes
-    // about half the time.
+    // long list is tested on the global thread pool as well, which takes its pieces in turn, so
+    // a keystroke takes about half the time on two processors.
     template <typename ItemOf>
     void Keep(const ListItems& items, std::size_t count, ItemOf itemOf, bool inPlace);
 

@@ -92,12 +92,6 @@ public:
     void Clear();
     // Room for `count` items, if there is memory for it: the items grow as they come anyway.
     void Reserve(std::size_t count) noexcept;
-    // The memory past the last item that appended items take before the list must move.
-    std::pair<char*, std::size_t> SpareRoom()
-    {
-        return {reinterpret_cast<char*>(m_items.data() + m_items.size()),
-                (m_items.capacity() - m_items.size()) * sizeof(ListItem)};
-    }
     void SetItem(int row, ListItem item);
 
     int Count() const { return static_cast<int>(m_items.size()); }
