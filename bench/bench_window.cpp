@@ -50,6 +50,7 @@ public:
     explicit BenchDialogs(QString log) : m_log(std::move(log)) {}
 
     std::optional<QString> RunOpenDialog(QFileDialog&) override { return m_log; }
+    QStringList RunOpenDialogFiles(QFileDialog&) override { return {m_log}; }
     void ShowMessage(QWidget*, const QString& text) override { Print("message", text); }
     void ShowInformation(QWidget*, const QString& text) override { Print("information", text); }
     void ShowError(QWidget*, const QString& text) override { Print("error", text); }

@@ -5,7 +5,7 @@
 #   - core/ includes neither Qt (in any spelling: <QString>, <QtCore/QString>, <qstring.h>) nor
 #     ui/ or cli/; cli/ includes core only; ui/ never cli/;
 #   - inside ui/, parts depend one way:
-#       app -> window -> extract / output / propertybox -> lists -> common -> core
+#       app -> window -> extract / output / propertybox -> lists / jobs -> common -> core
 #     so no part reaches into the main window, and the middle parts not into each other.
 # Run by CTest: cmake -D SRC=<source folder> -P include_layers.cmake
 
@@ -16,7 +16,7 @@ set(layer_lists 2)
 set(layer_extract 3)
 set(layer_output 3)
 set(layer_propertybox 3)
-set(layer_jobs 3)
+set(layer_jobs 2)
 set(layer_window 4)
 
 set(faults "")

@@ -3,13 +3,12 @@
 #include "core/output/DesktopShortcut.h"
 #include "core/output/OutputFormat.h"
 #include "core/platform/FileQueries.h"
-#include "core/platform/FolderWalk.h"
 #include "ui/common/DialogHost.h"
 #include "ui/common/DisplayText.h"
 #include "ui/common/ErrorText.h"
 #include "ui/common/PathField.h"
 #include "ui/common/WindowPlacement.h"
-#include "ui/extract/Extraction.h"
+#include "ui/extract/ReadSession.h"
 #include "ui/jobs/JobRunner.h"
 #include "ui/lists/UrlListModel.h"
 #include "ui/lists/UrlListView.h"
@@ -121,6 +120,7 @@ MainWindow::MainWindow(std::string settingsPath, std::vector<std::string> argume
     connectLists();
     connect(m_jobs, &JobRunner::Started, this, &MainWindow::jobStarted);
     connect(m_jobs, &JobRunner::Finished, this, &MainWindow::jobFinished);
+    connectReads();
     setAcceptDrops(true);
     start(arguments);
 }
@@ -129,6 +129,21 @@ MainWindow::~MainWindow()
 {
     // A job's work reads the lists: it stops before they go.
     delete m_jobs;
+}
+
+void MainWindow::connectReads()
+{
+    const auto rules = [this] {
+        return UrlRules{m_ui.httpsAction->isChecked(), m_ui.fullUrlsAction->isChecked(),
+                        m_ui.cleanUrlsAction->isChecked(), m_ui.everyUrlAction->isChecked(),
+                        m_ui.asTextAction->isChecked()};
+    };
+    m_reads = new ReadSession(*m_lists, *m_jobs, *m_ui.foundList, rules, this);
+    connect(m_reads, &ReadSession::Started, this,
+            [this](const std::string& path) { m_inputPath->Set(path); });
+    connect(m_reads, &ReadSession::Failed, this, &MainWindow::showErrors);
+    connect(m_reads, &ReadSession::Notice, this,
+            [this](const QString& text) { m_ui.statusBar->showMessage(text, kNoticeMs); });
 }
 
 void MainWindow::buildPages()
@@ -501,114 +516,7 @@ void MainWindow::openLog()
 
 void MainWindow::readFiles(const std::vector<std::string>& paths, bool folders)
 {
-    for (const std::string& path : paths)
-        m_pendingReads.emplace_back(path, folders);
-    if (!m_jobs->Running())
-        readNext();
-}
-
-void MainWindow::readNext()
-{
-    if (m_closeAfterJob)
-        return;
-    if (m_folder.active) {
-        if (!m_folder.files.empty()) {
-            const std::string file = m_folder.files.front();
-            m_folder.files.pop_front();
-            readFile(file);
-            return;
-        }
-        endFolder();
-    }
-    if (m_pendingReads.empty())
-        return;
-    const auto [path, folders] = m_pendingReads.front();
-    m_pendingReads.pop_front();
-    m_inputPath->Set(path);
-    // A folder stands for the files below it, as harvix-cli -r reads them: one after another,
-    // what cannot be read named in one message at the end.
-    if (folders && IsFolder(path)) {
-        FolderListing listing = ListFilesBelow(path);
-        m_folder.active = true;
-        m_folder.files.assign(listing.files.begin(), listing.files.end());
-        m_folder.errors = listing.errors;
-        readNext();
-        return;
-    }
-    readFile(path);
-}
-
-void MainWindow::endFolder()
-{
-    m_folder.active = false;
-    m_folder.files.clear();
-    showErrors(std::exchange(m_folder.errors, {}));
-}
-
-void MainWindow::readFile(const std::string& path)
-{
-    const UrlRules rules{m_ui.httpsAction->isChecked(), m_ui.fullUrlsAction->isChecked(),
-                         m_ui.cleanUrlsAction->isChecked(), m_ui.everyUrlAction->isChecked(),
-                         m_ui.asTextAction->isChecked()};
-    auto read = std::make_shared<Extraction>(*m_lists, path, rules, m_ui.foundList->font());
-    JobRunner::Job job;
-    job.progressText = read->ProgressText();
-    job.cancelText = QCoreApplication::translate("ExtractTask", "Cancel");
-    job.title = QStringLiteral("Harvix");
-    job.maximum = static_cast<std::int64_t>(read->Size());
-    job.work = [read](JobRunner::Control& control) {
-        read->Run([&control](std::uint64_t bytesRead) {
-            control.Report(static_cast<std::int64_t>(bytesRead));
-            return !control.Cancelled();
-        });
-    };
-    // The rows found so far join the list every few hundredths of a second.
-    auto* rows = new QTimer(this);
-    rows->setInterval(25);
-    // While many wait, one turn after another, each bounded, so that the window still answers.
-    connect(rows, &QTimer::timeout, this,
-            [this, read, rows] { rows->setInterval(read->ShowFound(*m_lists) ? 0 : 25); });
-    rows->start();
-    job.done = [this, read, rows](bool cancelled) {
-        delete rows;
-        const ExtractOutcome outcome = read->Commit(*m_lists, cancelled);
-        if (m_closeAfterJob)
-            return;
-        // One that cannot be read is reported, and the files after it are still read; below a
-        // folder, with the folder's other errors at its end. Cancel stops a folder there.
-        if (m_folder.active) {
-            if (outcome.status == ExtractOutcome::Status::Failed)
-                m_folder.errors.insert(m_folder.errors.end(), outcome.errors.begin(),
-                                       outcome.errors.end());
-            if (outcome.status == ExtractOutcome::Status::Cancelled)
-                m_folder.files.clear();
-        } else if (outcome.status == ExtractOutcome::Status::Failed) {
-            showErrors(outcome.errors);
-        }
-        if (outcome.truncated)
-            m_ui.statusBar->showMessage(
-                QStringLiteral("%1: %2").arg(ToDisplay(read->Path()),
-                                             tr("file truncated while being read")),
-                kNoticeMs);
-        if (!outcome.tooLong.empty())
-            m_ui.statusBar->showMessage(QStringLiteral("%1:%2: %3")
-                                            .arg(ToDisplay(read->Path()),
-                                                 QString::number(outcome.tooLong.front()),
-                                                 tr("address longer than 128 MiB, not listed")),
-                                        kNoticeMs);
-        readNext();
-    };
-    if (m_jobs->Start(std::move(job)))
-        return;
-    // No thread for the read (a limit on processes or memory): it fails as any read does.
-    delete rows;
-    read->Commit(*m_lists, true);
-    const std::vector<Error> failed{FileError(FileAction::Read, path, EAGAIN)};
-    if (m_folder.active)
-        m_folder.errors.insert(m_folder.errors.end(), failed.begin(), failed.end());
-    else
-        showErrors(failed);
-    QMetaObject::invokeMethod(this, &MainWindow::readNext, Qt::QueuedConnection);
+    m_reads->Enqueue(paths, folders);
 }
 
 void MainWindow::clearFound()
@@ -992,7 +900,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (m_jobs->Running()) {
         // Stop the job first; the window closes once it has.
         m_closeAfterJob = true;
-        m_pendingReads.clear();
+        m_reads->CancelAll();
         m_jobs->Cancel();
         event->ignore();
         return;

@@ -8,7 +8,9 @@
 //                              the status bar
 //              UrlListView     a list's view: column widths and the selected row
 //   jobs/      JobRunner       long work on a worker thread, with a progress box and Cancel
-//   extract/   Extraction      reading a file into the Found list
+//   extract/   ReadSession     the reads asked (files, folders, drops, the command line), one
+//                              after another; its signals say what the window shows
+//              Extraction      reading a file into the Found list
 //   output/    OutputFormat    what Save makes of the Save list (formats are registered in
 //                              OutputFormats(); the Output Style menu is built from them)
 //              SaveTask        Save and what to tell the user; FolderBox for a folder target
@@ -47,6 +49,7 @@ class FindTools;
 class JobRunner;
 class ListPage;
 class OutputFormat;
+class ReadSession;
 class PathField;
 class StatusBar;
 class UrlListView;
@@ -142,9 +145,7 @@ private:
     // With `folders`, a folder stands for the files below it (drops, the command line); File >
     // Open reads what it names as a file.
     void readFiles(const std::vector<std::string>& paths, bool folders = true);
-    void readNext();
-    void readFile(const std::string& path);
-    void endFolder();
+    void connectReads();
     void clearFound();
 
     // Options.
@@ -206,17 +207,10 @@ private:
     QRect m_placedFrame;              // where it was placed
     FindTools* m_findTools = nullptr; // filter fields, Open in Browser, hosts panel
     int m_fontCharset = 0;            // kept beside the font and written back as read
-    std::deque<std::pair<std::string, bool>> m_pendingReads; // a path, and whether as a folder
-    // A folder being read: its files still to read, and what could not be read below it.
-    struct FolderRead
-    {
-        std::deque<std::string> files;
-        std::vector<Error> errors;
-        bool active = false;
-    } m_folder;
-    bool m_closeAfterJob = false; // closed while a job ran: close once it has stopped
-    std::string m_desktopFolder;  // empty: the system's desktop folder
-    StyleTargets m_targets;       // each style's target field while another is in force
+    ReadSession* m_reads = nullptr;   // the reads asked, one after another
+    bool m_closeAfterJob = false;     // closed while a job ran: close once it has stopped
+    std::string m_desktopFolder;      // empty: the system's desktop folder
+    StyleTargets m_targets;           // each style's target field while another is in force
 };
 
 } // namespace harvix

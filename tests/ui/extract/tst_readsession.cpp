@@ -1,0 +1,202 @@
+// The reads a window asks for, without a window: files and folders one after another, what
+// cannot be read told per file or at a folder's end, and Cancel part-way through a read.
+
+#include "ui/common/ErrorText.h"
+#include "ui/extract/ReadSession.h"
+#include "ui/jobs/JobRunner.h"
+#include "ui/lists/UrlListModel.h"
+#include "ui/lists/UrlLists.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+using namespace harvix;
+
+namespace {
+
+// The files every row starts with, in the test folder: "one.log" (a/, b/), "big.log" (50,000
+// addresses, several batches), and the folder "logs" with "1.log" (c/), "2.log" (d/) and
+// "sub/3.log" (e/).
+void MakeFiles(const QTemporaryDir& dir)
+{
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    };
+    QVERIFY(QDir(dir.path()).mkpath("logs/sub"));
+    write("one.log", "GET http://a/ 200\nhttp://b/\nhttp://a/ again\n");
+    QByteArray big;
+    for (int i = 0; i < 50000; ++i)
+        big += "http://big.example/" + QByteArray::number(i) + "\n";
+    write("big.log", big);
+    write("logs/1.log", "http://c/\n");
+    write("logs/2.log", "http://d/\n");
+    write("logs/sub/3.log", "http://e/\n");
+}
+
+QStringList Urls(const UrlLists& lists)
+{
+    QStringList urls;
+    for (const ListItem& item : lists.Found().Items())
+        urls << QString::fromStdString(lists.UrlOf(item));
+    return urls;
+}
+
+} // namespace
+
+class TestReadSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsInTurn_data()
+    {
+        // Paths are in the test folder ("@" in the texts below stands for it).
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<bool>("folders");
+        QTest::addColumn<QStringList>("vanishing"); // removed as the first rows come
+        QTest::addColumn<int>("cancelAfter");       // batches of "big.log"; -1: no Cancel
+        QTest::addColumn<QStringList>("urls");      // the Found list at the end ("big" for
+                                                    // big.log's 50,000)
+        QTest::addColumn<QStringList>("failures");  // one entry per Failed signal
+        QTest::addColumn<QStringList>("started");
+
+        QTest::newRow("two files in the order asked")
+            << QStringList{"logs/2.log", "one.log"} << false << QStringList() << -1
+            << QStringList{"http://d/", "http://a/", "http://b/"} << QStringList()
+            << QStringList{"logs/2.log", "one.log"};
+        QTest::newRow("a missing file is told, the next still read")
+            << QStringList{"none.log", "one.log"} << true << QStringList() << -1
+            << QStringList{"http://a/", "http://b/"}
+            << QStringList{"Cannot open file \"@/none.log\". No such file or directory"}
+            << QStringList{"none.log", "one.log"};
+        QTest::newRow("a folder stands for its files, at any depth")
+            << QStringList{"logs", "one.log"} << true << QStringList() << -1
+            << QStringList{"http://c/", "http://d/", "http://e/", "http://a/", "http://b/"}
+            << QStringList() << QStringList{"logs", "one.log"};
+        QTest::newRow("a folder asked as a file fails as one")
+            << QStringList{"logs"} << false << QStringList() << -1 << QStringList()
+            << QStringList{"Cannot open file \"@/logs\". Is a directory"} << QStringList{"logs"};
+        QTest::newRow("files gone below a folder are told once, at its end")
+            << QStringList{"logs", "one.log"} << true << QStringList{"logs/2.log", "logs/sub/3.log"}
+            << -1 << QStringList{"http://c/", "http://a/", "http://b/"}
+            << QStringList{"Cannot open file \"@/logs/2.log\". No such file or directory\n"
+                           "Cannot open file \"@/logs/sub/3.log\". No such file or directory"}
+            << QStringList{"logs", "one.log"};
+        QTest::newRow("cancel after a batch: the list as before, the next file read")
+            << QStringList{"one.log", "big.log", "logs/1.log"} << false << QStringList() << 1
+            << QStringList{"http://a/", "http://b/", "http://c/"} << QStringList()
+            << QStringList{"one.log", "big.log", "logs/1.log"};
+        QTest::newRow("cancel after three batches")
+            << QStringList{"big.log"} << false << QStringList() << 3 << QStringList()
+            << QStringList() << QStringList{"big.log"};
+        QTest::newRow("read whole without cancel")
+            << QStringList{"big.log", "one.log"} << false << QStringList() << -1
+            << QStringList{"big", "http://a/", "http://b/"} << QStringList()
+            << QStringList{"big.log", "one.log"};
+    }
+
+    void readsInTurn()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(bool, folders);
+        QFETCH(QStringList, vanishing);
+        QFETCH(int, cancelAfter);
+        QFETCH(QStringList, urls);
+        QFETCH(QStringList, failures);
+        QFETCH(QStringList, started);
+        QTemporaryDir dir;
+        MakeFiles(dir);
+        QWidget window;
+        UrlLists lists;
+        JobRunner jobs(&window);
+        ReadSession reads(lists, jobs, window, [] { return UrlRules{}; });
+
+        QStringList failed;
+        QStringList startedPaths;
+        QSignalSpy notices(&reads, &ReadSession::Notice);
+        QSignalSpy idle(&reads, &ReadSession::Idle);
+        connect(&reads, &ReadSession::Failed, this, [&](const std::vector<Error>& errors) {
+            QStringList texts;
+            for (const Error& error : errors)
+                texts << ErrorText(error).replace(dir.path(), "@");
+            failed << texts.join('\n');
+        });
+        connect(&reads, &ReadSession::Started, this, [&](const std::string& path) {
+            startedPaths << QString::fromStdString(path).replace(dir.path() + "/", "");
+        });
+        int batches = 0;
+        bool bigBegun = false;
+        connect(&lists.Found(), &QAbstractItemModel::rowsInserted, this, [&] {
+            for (const QString& name : std::exchange(vanishing, {}))
+                QVERIFY(QFile::remove(dir.filePath(name)));
+            if (Urls(lists).contains("http://big.example/0"))
+                bigBegun = true;
+            if (bigBegun && ++batches == cancelAfter)
+                jobs.Cancel();
+        });
+
+        std::vector<std::string> asked;
+        for (const QString& path : paths)
+            asked.push_back(dir.filePath(path).toStdString());
+        reads.Enqueue(asked, folders);
+        QVERIFY(reads.Busy());
+        QVERIFY(QTest::qWaitFor([&] { return !idle.isEmpty(); }, 60000));
+        QVERIFY(!reads.Busy());
+        QVERIFY(!jobs.Running());
+        if (cancelAfter > 0)
+            QVERIFY2(batches >= cancelAfter, "the read ended before it could be cancelled");
+
+        QStringList expected;
+        for (const QString& url : urls) {
+            if (url != "big") {
+                expected << url;
+                continue;
+            }
+            for (int i = 0; i < 50000; ++i)
+                expected << "http://big.example/" + QString::number(i);
+        }
+        QCOMPARE(Urls(lists), expected);
+        QCOMPARE(failed, failures);
+        QCOMPARE(startedPaths, started);
+        QCOMPARE(notices.count(), 0);
+        QCOMPARE(idle.count(), 1);
+    }
+
+    // Cancel All drops what waits and says nothing of the read it stops.
+    void cancelAllSaysNothingMore()
+    {
+        QTemporaryDir dir;
+        MakeFiles(dir);
+        QWidget window;
+        UrlLists lists;
+        JobRunner jobs(&window);
+        ReadSession reads(lists, jobs, window, [] { return UrlRules{}; });
+        QSignalSpy failed(&reads, &ReadSession::Failed);
+        QSignalSpy started(&reads, &ReadSession::Started);
+        reads.Enqueue({dir.filePath("big.log").toStdString(),
+                       dir.filePath("none.log").toStdString(),
+                       dir.filePath("one.log").toStdString()});
+        QVERIFY(jobs.Running());
+        reads.CancelAll();
+        QVERIFY(QTest::qWaitFor([&] { return !jobs.Running(); }, 60000));
+        QTest::qWait(50);
+        QVERIFY(!reads.Busy());
+        QCOMPARE(lists.Found().Count(), 0);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(started.count(), 1);
+        // A later read runs as any other.
+        QSignalSpy idle(&reads, &ReadSession::Idle);
+        reads.Enqueue({dir.filePath("one.log").toStdString()});
+        QVERIFY(QTest::qWaitFor([&] { return !idle.isEmpty(); }, 60000));
+        QCOMPARE(Urls(lists), (QStringList{"http://a/", "http://b/"}));
+    }
+};
+
+QTEST_MAIN(TestReadSession)
+#include "tst_readsession.moc"
