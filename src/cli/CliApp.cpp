@@ -2,6 +2,7 @@
 
 #include "cli/CliMessages.h"
 #include "cli/CliOptions.h"
+#include "core/extract/Decompressor.h"
 #include "core/extract/FileScan.h"
 #include "core/extract/TextDecoder.h"
 #include "core/extract/UrlCollector.h"
@@ -22,6 +23,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <poll.h>
 #include <string>
 #include <string_view>
 #include <sys/signalfd.h>
@@ -376,19 +378,51 @@ int Print(const CliOptions& options)
 }
 
 // SIGINT and SIGTERM as a descriptor that becomes readable: following ends by them, after
-// what it has read, with status 0.
+// what it has read, with status 0. One that was ignored at the start stays ignored, as tail -F
+// leaves it: a shell starts a background job so, that Ctrl+C at the prompt spares it.
 int StopSignals()
 {
     sigset_t stop;
     sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        struct sigaction now
+        {
+        };
+        if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_IGN)
+            sigaddset(&stop, signal);
+    }
     if (::sigprocmask(SIG_BLOCK, &stop, nullptr) != 0)
         return -1;
     return ::signalfd(-1, &stop, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
+// Whether the file starts as compressed data does: such a file does not grow by lines.
+bool IsCompressed(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st
+    {
+    };
+    char head[kMagicSize];
+    ssize_t got = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        got = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    return got > 0 && DetectCompression(head, static_cast<std::size_t>(got)) != Compression::None;
+}
+
+// True once `fd` (the stop signals) has something to read.
+bool Readable(int fd)
+{
+    pollfd entry{fd, POLLIN, 0};
+    return fd >= 0 && ::poll(&entry, 1, 0) > 0;
+}
+
 // -F: every address as it first appears in the files, read on as they grow or are replaced.
+// A compressed file (a rotated log) is read once as the text it holds, in its place among the
+// others, and is not followed.
 int Follow(const CliOptions& options)
 {
     std::vector<std::string> files;
@@ -410,18 +444,27 @@ int Follow(const CliOptions& options)
     const int stopFd = StopSignals();
     Output out(true);
     UrlCollector seen(options.lineNumber);
-    std::vector<std::uint32_t> sources;
-    for (const std::string& file : files)
-        sources.push_back(seen.AddSource(file));
+    std::vector<std::uint32_t> sources;    // of each file
+    std::vector<bool> packed;              // each file: compressed, read once
+    std::vector<std::string> followed;     // the files that are followed
+    std::vector<std::size_t> followedFrom; // each one's place among the files
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        sources.push_back(seen.AddSource(files[i]));
+        packed.push_back(IsCompressed(files[i]));
+        if (!packed.back()) {
+            followed.push_back(files[i]);
+            followedFrom.push_back(i);
+        }
+    }
     std::size_t printed = 0;
     std::string line;
     // One scanner a file, made anew when its text starts over (lines count from 1 again), and
     // the decoder in front of it: UTF-16 text is followed as its UTF-8, as in a plain read.
-    std::vector<std::unique_ptr<UrlScanner>> scanners(files.size());
-    std::vector<std::unique_ptr<TextDecoder>> decoders(files.size());
+    std::vector<std::unique_ptr<UrlScanner>> scanners(followed.size());
+    std::vector<std::unique_ptr<TextDecoder>> decoders(followed.size());
     std::size_t current = 0;
     const auto sink = [&](std::string_view url, std::uint64_t lineNumber) {
-        seen.Add(url, Tally{1, sources[current], lineNumber});
+        seen.Add(url, Tally{1, sources[followedFrom[current]], lineNumber});
     };
     const auto printNew = [&] {
         for (; printed < seen.Size(); ++printed)
@@ -433,16 +476,36 @@ int Follow(const CliOptions& options)
                                                            MakeScanOptions(options).Rules());
             scanners[index]->AdoptLarge(
                 [&](UrlBytes& bytes, std::size_t size, std::uint64_t lineNumber) {
-                    seen.Add(bytes, size, Tally{1, sources[current], lineNumber});
+                    seen.Add(bytes, size, Tally{1, sources[followedFrom[current]], lineNumber});
                 },
                 seen.RecordHeader());
             scanners[index]->OnTooLong([&, index](std::uint64_t lineNumber) {
                 printNew();
                 out.Flush();
-                ReportFile(files[index] + ":" + std::to_string(lineNumber), kUrlTooLong);
+                ReportFile(followed[index] + ":" + std::to_string(lineNumber), kUrlTooLong);
             });
         }
         return *scanners[index];
+    };
+    // The compressed files before file `end`, each once; a stop cancels the one being read.
+    std::size_t packedDone = 0;
+    const auto readPackedBefore = [&](std::size_t end) {
+        ScanOptions scan = MakeScanOptions(options);
+        scan.progress = [&](std::uint64_t) { return !Readable(stopFd) && !out.Closed(); };
+        for (; packedDone < end; ++packedDone) {
+            if (!packed[packedDone])
+                continue;
+            const std::size_t at = packedDone;
+            const ScanResult result =
+                ScanFile(files[at],
+                         UrlScanner::LineSink([&](std::string_view url, std::uint64_t lineNumber) {
+                             seen.Add(url, Tally{1, sources[at], lineNumber});
+                         }),
+                         scan);
+            printNew();
+            out.Flush();
+            ReportScan(files[at], result);
+        }
     };
     FileFollower::Events events;
     const auto toScanner = [&](std::size_t index) {
@@ -452,6 +515,7 @@ int Follow(const CliOptions& options)
         };
     };
     events.text = [&](std::size_t index, std::string_view bytes) {
+        readPackedBefore(followedFrom[index]);
         current = index;
         if (!decoders[index])
             decoders[index] = std::make_unique<TextDecoder>(options.encoding);
@@ -474,8 +538,11 @@ int Follow(const CliOptions& options)
         out.Flush();
         ReportError(error);
     };
-    events.keepGoing = [&] { return !out.Closed(); };
-    FileFollower follower(files);
+    events.keepGoing = [&] {
+        readPackedBefore(files.size());
+        return !out.Closed();
+    };
+    FileFollower follower(followed);
     follower.Run(events, stopFd);
     // What ends at the stop is the end of each file's text so far.
     for (std::size_t i = 0; i < scanners.size(); ++i)

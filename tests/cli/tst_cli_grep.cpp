@@ -1,7 +1,9 @@
 // harvix-cli with grep's habits: every address on a line, binary logs read as text, naming
-// standard input, file names followed by NUL, and lists of file names.
+// standard input, file names followed by NUL, lists of file names, whole records in a shared
+// pipe; and -F with tail -F's manners.
 
 #include "support/CliRun.h"
+#include "support/GzipBytes.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -301,6 +303,69 @@ private slots:
             QCOMPARE(run.out.size(), one.out.size());
             QVERIFY(sorted(run.out) == sorted(one.out));
         }
+    }
+
+    // A -F started with SIGINT and SIGQUIT ignored (a script's background job) keeps them
+    // ignored: Ctrl+C at the prompt does not end it. SIGTERM still ends it with status 0.
+    void followKeepsIgnoredSignalsIgnored()
+    {
+        TempDir dir;
+        const QByteArray log = Path(dir, "live.log");
+        QVERIFY(PutFile(log, "http://first/\n"));
+        QProcess process;
+        process.start("bash", {"-c", "trap '' INT QUIT; exec \"$0\" -F \"$1\"", HARVIX_CLI_PATH,
+                               QFile::decodeName(log)});
+        QVERIFY(process.waitForStarted());
+        QByteArray shown;
+        QCOMPARE(NextLine(process, shown), QByteArray("http://first/\n"));
+        for (const int signal : {SIGINT, SIGQUIT}) {
+            QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+            QVERIFY(!process.waitForFinished(300));
+        }
+        QFile file(QFile::decodeName(log));
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("http://still-here/\n");
+        file.close();
+        QCOMPARE(NextLine(process, shown), QByteArray("http://still-here/\n"));
+        QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    // A compressed file given to -F is read once as the text it holds, in its place among the
+    // files, and not followed; the plain files are.
+    void followReadsCompressedFilesOnce()
+    {
+        TempDir dir;
+        const QByteArray a = Path(dir, "a.log");
+        const QByteArray packed = Path(dir, "a.log.1.gz");
+        const QByteArray b = Path(dir, "b.log");
+        QVERIFY(PutFile(a, "http://a/\n"));
+        QVERIFY(PutFile(packed, QByteArray::fromStdString(harvix::test::GzipBytes(
+                                    "x http://rotated/1\nhttp://a/\nhttp://rotated/2\n"))));
+        QVERIFY(PutFile(b, "http://b/\n"));
+        QProcess process;
+        process.start(HARVIX_CLI_PATH, {"-F", "-n", QFile::decodeName(a), QFile::decodeName(packed),
+                                        QFile::decodeName(b)});
+        QVERIFY(process.waitForStarted());
+        QByteArray shown;
+        QCOMPARE(NextLine(process, shown), a + ":1\thttp://a/\n");
+        QCOMPARE(NextLine(process, shown), packed + ":1\thttp://rotated/1\n");
+        QCOMPARE(NextLine(process, shown), packed + ":3\thttp://rotated/2\n");
+        QCOMPARE(NextLine(process, shown), b + ":1\thttp://b/\n");
+        // Bytes added to the compressed file are not followed; the plain ones are.
+        for (const QByteArray& path : {packed, b}) {
+            QFile file(QFile::decodeName(path));
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(path == b ? "http://grown/\n" : "http://never/\n");
+        }
+        QCOMPARE(NextLine(process, shown), b + ":2\thttp://grown/\n");
+        QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(shown + process.readAllStandardOutput(), QByteArray());
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+        QCOMPARE(process.exitCode(), 0);
     }
 };
 
