@@ -84,6 +84,8 @@ run_target() {
             fuzz_follower) limit=(-seed=1 -runs=20000) ;;
             fuzz_folderwalk) limit=(-seed=1 -runs=8000) ;;
             fuzz_merge) limit=(-seed=1 -runs=40000) ;;
+            # Each run writes, syncs and reads back a file and its journal.
+            fuzz_journal) limit=(-seed=1 -runs=20000) ;;
             *) limit=(-seed=1 -runs=250000) ;;
         esac
     elif ((long)); then
