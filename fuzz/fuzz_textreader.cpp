@@ -151,6 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile(packed, pack(text));
     for (const unsigned threads : {1u, 2u}) {
         options.threads = threads;
+        // On another thread, in larger pieces: handing a few bytes at a time between two
+        // threads that share a processor (as in a long run, one target a processor) took
+        // most of the time of a run, and the hand-over is the same for any piece size.
+        options.chunkSize = threads == 1 ? chunk : chunk << 8;
         if (const Listed got = Collect(packed, options); got != expected)
             Fail(name, expected, got);
     }

@@ -8,8 +8,9 @@
 #                               (several times as fast; crashes, hangs and the targets' own
 #                               checks still show); the corpus grows in the build folder, so a
 #                               later run goes on from there. HARVIX_FUZZ_JOBS sets how many run
-#                               at once, HARVIX_FUZZ_RUNS the runs, HARVIX_FUZZ_HOURS the most
-#                               time one target may take (8). Each target's runs, coverage and
+#                               at once, HARVIX_FUZZ_RUNS the runs, HARVIX_FUZZ_HOURS (or
+#                               HARVIX_FUZZ_SECONDS) the most time one target may take (8 h).
+#                               The slowest start first. Each target's runs, coverage and
 #                               findings go to <build>/logs/long-summary.txt as they end.
 # Corpora and findings stay in the build folder (build-fuzz, or $HARVIX_FUZZ_BUILD); the small
 # seeds in fuzz/corpus/<target>/ are read, never written. Exits non-zero when a target finds
@@ -22,7 +23,7 @@ ci=0
 long=0
 long_runs=${HARVIX_FUZZ_RUNS:-10000000}
 long_jobs=${HARVIX_FUZZ_JOBS:-4}
-long_seconds=$((${HARVIX_FUZZ_HOURS:-8} * 3600))
+long_seconds=${HARVIX_FUZZ_SECONDS:-$((${HARVIX_FUZZ_HOURS:-8} * 3600))}
 case "${1:-}" in
     --ci) ci=1 ;;
     --long) long=1 ;;
@@ -117,7 +118,17 @@ if ((long)); then
     mkdir -p "$results"
     echo "long run from $(date -u '+%F %R') UTC, $long_jobs at once, up to $long_runs runs each" \
         >>"$summary"
+    # The slowest first (runs a second without the sanitizers, one processor each: about
+    # 2,700, 4,400, 5,100 and 7,900), so that the quick ones fill in beside them.
+    slow=(fuzz_textreader fuzz_inisettings fuzz_follower fuzz_folderwalk)
+    ordered=()
+    for target in "${slow[@]}"; do
+        [[ " ${targets[*]} " == *" $target "* ]] && ordered+=("$target")
+    done
     for target in "${targets[@]}"; do
+        [[ " ${slow[*]} " == *" $target "* ]] || ordered+=("$target")
+    done
+    for target in "${ordered[@]}"; do
         while (($(jobs -rp | wc -l) >= long_jobs)); do
             wait -n || true
         done
