@@ -14,6 +14,7 @@
 #include "core/report/RecordReader.h"
 #include "core/report/RecordWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -98,6 +99,10 @@ public:
     bool Terminal() const { return m_terminal; }
     int Error() const { return m_error; }
 
+    // A reader that does not read holds a write for as long as it likes; once `stopFd` is
+    // readable, what cannot be written at once goes unwritten and the output counts as closed.
+    void StopOn(int stopFd) { m_stopFd = stopFd; }
+
     static constexpr std::size_t kCapacity = 1 << 16;
 
 private:
@@ -113,7 +118,24 @@ private:
     {
         std::size_t done = 0;
         while (!m_closed && done < text.size()) {
-            const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+            std::size_t size = text.size() - done;
+            if (m_stopFd >= 0) {
+                pollfd fds[2] = {{STDOUT_FILENO, POLLOUT, 0}, {m_stopFd, POLLIN, 0}};
+                if (::poll(fds, 2, -1) < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    m_stopFd = -1; // then it waits as any write does
+                }
+                // After a stop, what can still be written is (the last addresses read).
+                if ((fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) == 0 &&
+                    (fds[1].revents & POLLIN) != 0) {
+                    m_closed = true;
+                    break;
+                }
+                // Room for this much is what a writable pipe promises.
+                size = std::min<std::size_t>(size, PIPE_BUF);
+            }
+            const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, size);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -133,6 +155,7 @@ private:
     std::size_t m_recordsEnd = 0; // the whole records in m_buffer end here
     bool m_closed = false;
     int m_error = 0;
+    int m_stopFd = -1;
 };
 
 // What a scan tells the user besides the addresses: the failure, or that the text ended at a
@@ -443,6 +466,7 @@ int Follow(const CliOptions& options)
     }
     const int stopFd = StopSignals();
     Output out(true);
+    out.StopOn(stopFd);
     UrlCollector seen(options.lineNumber);
     std::vector<std::uint32_t> sources;    // of each file
     std::vector<bool> packed;              // each file: compressed, read once

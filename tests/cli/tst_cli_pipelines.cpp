@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -1032,6 +1033,46 @@ private slots:
         QVERIFY(ended);
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
+    }
+
+    // A stop is seen while the output waits on a reader that does not read (a full pipe).
+    void followStopsWhileItsOutputWaits()
+    {
+        TempDir dir;
+        const QString log = dir.filePath("a.log");
+        QByteArray text;
+        for (int i = 0; i < 20000; ++i)
+            text += "http://a.example/" + QByteArray::number(i) + "\n";
+        Put(log, text);
+        int out[2];
+        QVERIFY(::pipe2(out, O_CLOEXEC) == 0);
+        const QByteArray program = HARVIX_CLI_PATH;
+        const QByteArray path = QFile::encodeName(log);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::execl(program.constData(), program.constData(), "-F", path.constData(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        QTest::qWait(500); // the pipe is full long before
+        QCOMPARE(::kill(child, SIGTERM), 0);
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 100 && ended == 0; ++i) {
+            ended = ::waitpid(child, &status, WNOHANG);
+            if (ended == 0)
+                QTest::qWait(100);
+        }
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        ::close(out[0]);
+        QVERIFY2(ended == child, "still running 10 s after SIGTERM");
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     // A folder without -r holds nothing to follow: refused at once, as a folder is by a read.
