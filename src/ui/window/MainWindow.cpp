@@ -3,6 +3,7 @@
 #include "core/output/DesktopShortcut.h"
 #include "core/output/OutputFormat.h"
 #include "core/platform/FileQueries.h"
+#include "core/platform/FolderWalk.h"
 #include "ui/common/DialogHost.h"
 #include "ui/common/DisplayText.h"
 #include "ui/common/ErrorText.h"
@@ -22,6 +23,7 @@
 #include "ui/window/ListKeys.h"
 #include "ui/window/ListPage.h"
 #include "ui/window/Paths.h"
+#include "ui/window/RecentFiles.h"
 #include "ui/window/StatusBar.h"
 #include "ui/window/WindowSettings.h"
 
@@ -139,8 +141,14 @@ void MainWindow::connectReads()
                         m_ui.asTextAction->isChecked()};
     };
     m_reads = new ReadSession(*m_lists, *m_jobs, *m_ui.foundList, rules, this);
-    connect(m_reads, &ReadSession::Started, this,
-            [this](const std::string& path) { m_inputPath->Set(path); });
+    connect(m_reads, &ReadSession::Started, this, [this](const std::string& path) {
+        m_inputPath->Set(path);
+        m_recent->Add(path);
+        // The open dialog starts where the last file read lies.
+        const QString folder = ToDisplay(IsFolder(path) ? path : FolderPart(path));
+        if (!folder.isEmpty())
+            m_ui.openDialog->setDirectory(folder);
+    });
     connect(m_reads, &ReadSession::Failed, this, &MainWindow::showErrors);
     connect(m_reads, &ReadSession::Notice, this,
             [this](const QString& text) { m_ui.statusBar->showMessage(text, kNoticeMs); });
@@ -265,6 +273,11 @@ void MainWindow::buildMenus()
     ui.openAction =
         Named(ui.fileMenu->addAction(tr("&Open..."), this, &MainWindow::openLog), "FileOpen");
     ui.openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_recent = new RecentFiles(Named(ui.fileMenu->addMenu(tr("Open &Recent")), "FileOpenRecent"),
+                               [this](const std::string& path) {
+                                   if (!m_jobs->Running())
+                                       readFiles({path});
+                               });
     ui.saveToAction = Named(
         ui.fileMenu->addAction(tr("Save &To..."), this, &MainWindow::chooseTarget), "FileSaveTo");
     ui.saveToAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
@@ -828,6 +841,16 @@ void MainWindow::applySettings()
     m_ui.asTextAction->setChecked(settings.binaryAsText);
     m_ui.tallyAction->setChecked(settings.countAndOrigin);
     m_targetPath->Set(ReadSavedTarget(m_settingsPath, m_lists->Format()));
+    m_findTools->HostsAction()->setChecked(settings.hostsPanel);
+    m_recent->SetPaths(settings.recent);
+    for (const std::string& recent : settings.recent) {
+        const std::string folder = IsFolder(recent) ? recent : FolderPart(recent);
+        if (!folder.empty() && IsFolder(folder)) {
+            m_ui.openDialog->setDirectory(ToDisplay(folder));
+            break;
+        }
+    }
+    m_startSettings = settings;
 }
 
 bool MainWindow::writeSettings()
@@ -844,7 +867,12 @@ bool MainWindow::writeSettings()
     settings.everyAddress = m_ui.everyUrlAction->isChecked();
     settings.binaryAsText = m_ui.asTextAction->isChecked();
     settings.countAndOrigin = m_ui.tallyAction->isChecked();
-    if (const Expected<void> written = WriteWindowSettings(m_settingsPath, settings); !written) {
+    settings.hostsPanel = m_findTools->HostsAction()->isChecked();
+    settings.recentOpened = m_recent->Opened();
+    // Only what this window changed: another window's choices since stay.
+    if (const Expected<void> written =
+            WriteWindowSettings(m_settingsPath, settings, &m_startSettings);
+        !written) {
         showError(ErrorText(written.error()));
         // The cause may be beyond the user's reach (a read-only file, a full disk): the window
         // must not trap them.

@@ -51,6 +51,7 @@ class ListPage;
 class OutputFormat;
 class ReadSession;
 class PathField;
+class RecentFiles;
 class StatusBar;
 class UrlListView;
 
@@ -202,6 +203,8 @@ private:
     Ui m_ui;
     PathField* m_inputPath = nullptr;  // Edit1's path, as bytes
     PathField* m_targetPath = nullptr; // Edit2's
+    RecentFiles* m_recent = nullptr;   // File > Open Recent
+    WindowSettings m_startSettings;    // HX.ini as read at start
     FrameRestorer m_frame{this};
     SavedFrame m_savedFrame;          // as HX.ini gave it
     QRect m_placedFrame;              // where it was placed

@@ -8,6 +8,43 @@
 #include <cstdlib>
 
 namespace harvix {
+namespace {
+
+constexpr std::string_view kMissing = "\x01";
+
+bool Has(const IniSettings& ini, std::string_view section, std::string_view key)
+{
+    return ini.ReadText(section, key, kMissing) != kMissing;
+}
+
+std::string RecentKey(std::size_t n)
+{
+    return "File" + std::to_string(n + 1);
+}
+
+std::vector<std::string> ReadRecent(const IniSettings& ini)
+{
+    std::vector<std::string> recent;
+    for (std::size_t n = 0; n < kRecentFiles; ++n) {
+        std::string path = ini.ReadText("Recent", RecentKey(n), "");
+        if (!path.empty() && std::find(recent.begin(), recent.end(), path) == recent.end())
+            recent.push_back(std::move(path));
+    }
+    return recent;
+}
+
+std::string StyleName(const QFont& font)
+{
+    if (font.bold() && !font.italic())
+        return "Bold";
+    if (font.italic() && !font.bold())
+        return "Italic";
+    if (font.bold() && font.italic())
+        return "BoldItalic";
+    return {};
+}
+
+} // namespace
 
 QRect PlaceFrame(const SavedFrame& saved, const QList<QRect>& screens, QSize minimum)
 {
@@ -81,6 +118,11 @@ WindowSettings ReadWindowSettings(const std::string& path, const QFont& baseFont
     settings.everyAddress = ini.ReadInteger("Extract", "EveryAddress", 0) != 0;
     settings.binaryAsText = ini.ReadInteger("Extract", "BinaryAsText", 0) != 0;
     settings.countAndOrigin = ini.ReadInteger("Extract", "CountAndOrigin", 0) != 0;
+    settings.hostsPanel = ini.ReadInteger("Extract", "HostsPanel", 0) != 0;
+    settings.recent = ReadRecent(ini);
+    for (const OutputFormat* format : OutputFormats())
+        settings.targets.emplace_back(
+            format, ini.ReadText("Output", std::string(format->SettingsKey()), ""));
     return settings;
 }
 
@@ -111,53 +153,80 @@ std::string StyleTargets::For(const std::string& path, const OutputFormat& forma
     return ReadSavedTarget(path, format);
 }
 
-Expected<void> WriteWindowSettings(const std::string& path, const WindowSettings& settings)
+Expected<void> WriteWindowSettings(const std::string& path, const WindowSettings& settings,
+                                   const WindowSettings* asRead)
 {
     IniSettings ini(path);
-    const SavedFrame& frame = settings.frame;
-    const QFont& font = settings.font;
-    std::string styleName;
-    if (font.bold() && !font.italic())
-        styleName = "Bold";
-    else if (font.italic() && !font.bold())
-        styleName = "Italic";
-    else if (font.bold() && font.italic())
-        styleName = "BoldItalic";
-
+    Expected<void> written;
     // Values are written in order; the first that fails is reported and the rest are not
     // written, so the user can fix the cause and close again.
-    Expected<void> written = ini.WriteInteger("Form", "Width", frame.width);
-    if (written)
-        written = ini.WriteInteger("Form", "Height", frame.height);
-    if (written)
-        written = ini.WriteInteger("Form", "Left", frame.left);
-    if (written)
-        written = ini.WriteInteger("Form", "Top", frame.top);
-    if (written)
-        written = ini.WriteText("Font", "Name", ToBytes(font.family()));
-    if (written)
-        written = ini.WriteInteger("Font", "Size", font.pointSize());
-    if (written)
-        written = ini.WriteInteger("Font", "Charset", settings.fontCharset);
+    const auto write = [&](const char* section, std::string_view key, const std::string& value,
+                           bool changed) {
+        if (written && (changed || !Has(ini, section, key)))
+            written = ini.WriteText(section, key, value);
+    };
+    const auto writeInteger = [&](const char* section, std::string_view key, int value,
+                                  bool changed) {
+        if (written && (changed || !Has(ini, section, key)))
+            written = ini.WriteInteger(section, key, value);
+    };
+    const SavedFrame& frame = settings.frame;
+    const SavedFrame* before = asRead ? &asRead->saved : nullptr;
+    writeInteger("Form", "Width", frame.width, !before || before->width != frame.width);
+    writeInteger("Form", "Height", frame.height, !before || before->height != frame.height);
+    writeInteger("Form", "Left", frame.left, !before || before->left != frame.left);
+    writeInteger("Form", "Top", frame.top, !before || before->top != frame.top);
+    const QFont& font = settings.font;
+    const QFont* oldFont = asRead ? &asRead->font : nullptr;
+    write("Font", "Name", ToBytes(font.family()), !oldFont || oldFont->family() != font.family());
+    writeInteger("Font", "Size", font.pointSize(),
+                 !oldFont || oldFont->pointSize() != font.pointSize());
+    writeInteger("Font", "Charset", settings.fontCharset,
+                 !asRead || asRead->fontCharset != settings.fontCharset);
     // A regular font (or one with underline or strike-out only) is written as an empty style,
     // which reads back as regular; left out, an old "Bold" would come back on the next start.
-    if (written)
-        written = ini.WriteText("Font", "Style", styleName);
+    write("Font", "Style", StyleName(font), !oldFont || StyleName(*oldFont) != StyleName(font));
     // A style's key is written only once it was used with a target it can take.
     for (const auto& [format, target] : settings.targets) {
-        if (written && format->TargetValid(target))
-            written = ini.WriteText("Output", std::string(format->SettingsKey()), target);
+        if (!format->TargetValid(target))
+            continue;
+        bool changed = true;
+        if (asRead) {
+            for (const auto& [known, old] : asRead->targets) {
+                if (known == format)
+                    changed = old != target;
+            }
+        }
+        write("Output", format->SettingsKey(), target, changed);
     }
     // Written only once they were switched on, so the file of a user who never did stays as
     // it was.
-    for (const auto& [key, on] :
-         {std::pair{"Https", settings.https}, std::pair{"FullUrls", settings.fullUrls},
-          std::pair{"CleanUrls", settings.cleanUrls},
-          std::pair{"EveryAddress", settings.everyAddress},
-          std::pair{"BinaryAsText", settings.binaryAsText},
-          std::pair{"CountAndOrigin", settings.countAndOrigin}}) {
-        if (written && on != (ini.ReadInteger("Extract", key, 0) != 0))
-            written = ini.WriteInteger("Extract", key, on ? 1 : 0);
+    const auto flag = [&](const char* section, const char* key, bool on, bool wasOn) {
+        const bool changed = asRead ? on != wasOn : true;
+        if (written && changed && on != (ini.ReadInteger(section, key, 0) != 0))
+            written = ini.WriteInteger(section, key, on ? 1 : 0);
+    };
+    const WindowSettings none;
+    const WindowSettings& old = asRead ? *asRead : none;
+    flag("Extract", "Https", settings.https, old.https);
+    flag("Extract", "FullUrls", settings.fullUrls, old.fullUrls);
+    flag("Extract", "CleanUrls", settings.cleanUrls, old.cleanUrls);
+    flag("Extract", "EveryAddress", settings.everyAddress, old.everyAddress);
+    flag("Extract", "BinaryAsText", settings.binaryAsText, old.binaryAsText);
+    flag("Extract", "CountAndOrigin", settings.countAndOrigin, old.countAndOrigin);
+    flag("Extract", "HostsPanel", settings.hostsPanel, old.hostsPanel);
+    // What this window opened goes in front of the list as the file has it now.
+    if (!settings.recentOpened.empty()) {
+        std::vector<std::string> recent;
+        for (const std::vector<std::string>& part : {settings.recentOpened, ReadRecent(ini)}) {
+            for (const std::string& entry : part) {
+                if (recent.size() < kRecentFiles &&
+                    std::find(recent.begin(), recent.end(), entry) == recent.end())
+                    recent.push_back(entry);
+            }
+        }
+        for (std::size_t n = 0; n < recent.size(); ++n)
+            write("Recent", RecentKey(n), recent[n], true);
     }
     return written;
 }

@@ -51,15 +51,25 @@ struct WindowSettings
     bool everyAddress = false;   // Option > Every Address on a Line, [Extract] EveryAddress
     bool binaryAsText = false;   // Option > Read Binary Files as Text, [Extract] BinaryAsText
     bool countAndOrigin = false; // Option > Show Count and Origin, [Extract] CountAndOrigin
+    bool hostsPanel = false;     // Option > Hosts Panel, [Extract] HostsPanel
+    // File > Open Recent, most recent first, [Recent] File1 to File10: as read, and what this
+    // window opened, to go in front of what the file holds when it closes.
+    std::vector<std::string> recent;
+    std::vector<std::string> recentOpened;
 };
+
+// How many files and folders File > Open Recent keeps.
+constexpr std::size_t kRecentFiles = 10;
 
 // The settings in `path`, or their defaults; the font starts from `baseFont`.
 WindowSettings ReadWindowSettings(const std::string& path, const QFont& baseFont);
 
 // Writes `settings` in order, and each target under the key of its format when the format
 // takes it. The error is that of the first value that could not be written (the rest are not
-// written).
-Expected<void> WriteWindowSettings(const std::string& path, const WindowSettings& settings);
+// written). With `asRead`, what was read at start, a value this window did not change is left
+// as the file has it (another window may have changed it since), unless the file lacks it.
+Expected<void> WriteWindowSettings(const std::string& path, const WindowSettings& settings,
+                                   const WindowSettings* asRead = nullptr);
 
 // The target saved for `format`, when it can take a save still; else "".
 std::string ReadSavedTarget(const std::string& path, const OutputFormat& format);

@@ -257,8 +257,11 @@ private slots:
             menus << a->text();
         QCOMPARE(menus, (QStringList{"&File", "&Item", "&Option", "&Help"}));
         QStringList file;
-        for (QAction* a : Child<QMenu>(form, "MenuFile")->actions())
-            file << (a->isSeparator() ? "-" : a->text());
+        // Open Recent is there only once something was read.
+        for (QAction* a : Child<QMenu>(form, "MenuFile")->actions()) {
+            if (a->isVisible())
+                file << (a->isSeparator() ? "-" : a->text());
+        }
         QCOMPARE(file, (QStringList{"&Create", "-", "C&lear", "&Open...", "Save &To...", "&Save",
                                     "-", "E&xit"}));
         QCOMPARE(Child<QAction>(form, "FileOpen")->shortcut(), QKeySequence("Ctrl+O"));

@@ -4,9 +4,12 @@
 #include "support/FileBytes.h"
 #include "support/MainFixture.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -251,6 +254,8 @@ private slots:
                                        << "EveryAddress";
         QTest::newRow("binary as text") << "OptBinaryAsText"
                                         << "BinaryAsText";
+        QTest::newRow("hosts panel") << "OptHosts"
+                                     << "HostsPanel";
     }
 
     void entriesAreKeptInTheSettings()
@@ -278,6 +283,80 @@ private slots:
             QVERIFY(form.close());
             QCOMPARE(IniSettings(f.IniPath()).ReadInteger("Extract", name, 1), 0);
         }
+    }
+
+    // Two windows at once: closing one writes only what it changed, so the other's choices,
+    // written before, stay.
+    void twoWindowsKeepEachOthersChoices()
+    {
+        MainFixture f;
+        MainWindow first(f.IniPath(), {}, std::make_unique<FakeDialogs>(&f.log));
+        MainWindow second(f.IniPath(), {}, std::make_unique<FakeDialogs>(&f.log));
+        second.show();
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        Child<QAction>(first, "OptHttps")->trigger();
+        first.setGeometry(QRect(first.geometry().topLeft(), QSize(640, 420)));
+        QVERIFY(first.close());
+        const int width = IniSettings(f.IniPath()).ReadInteger("Form", "Width", 0);
+        QVERIFY(width >= 640);
+        Child<QAction>(second, "OptCleanUrls")->trigger();
+        QVERIFY(second.close());
+        const IniSettings ini(f.IniPath());
+        QCOMPARE(ini.ReadInteger("Extract", "Https", 0), 1);
+        QCOMPARE(ini.ReadInteger("Extract", "CleanUrls", 0), 1);
+        QCOMPARE(ini.ReadInteger("Form", "Width", 0), width);
+    }
+
+    // File > Open Recent: the files and folders read, most recent first, ten at most, kept
+    // across starts and between windows; one that is gone is left out. The open dialog starts
+    // in the folder of the last file read, after a restart too.
+    void openRecentKeepsWhatWasRead()
+    {
+        MainFixture f;
+        QDir(f.dir.path()).mkpath("logs/older");
+        QStringList logs;
+        for (int i = 1; i <= 12; ++i)
+            logs << f.Write(QString("logs/%1.log").arg(i),
+                            "http://a" + QByteArray::number(i) + "/\n");
+        {
+            MainWindow& form = f.Open();
+            QVERIFY(!Child<QMenu>(form, "FileOpenRecent")->menuAction()->isVisible());
+            for (const QString& log : logs)
+                QVERIFY(f.Read(form, log));
+            QVERIFY(form.close());
+        }
+        QVERIFY(QFile::remove(logs.at(10)));
+        const QString older = f.Write("logs/older/old.log", "http://old/\n");
+        {
+            MainWindow& form = f.Open();
+            QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->directory().absolutePath(),
+                     f.Path("logs"));
+            QMenu* menu = Child<QMenu>(form, "FileOpenRecent");
+            QVERIFY(menu->menuAction()->isVisible());
+            emit menu->aboutToShow();
+            QStringList entries;
+            for (QAction* action : menu->actions())
+                entries << action->text();
+            // 12 first, 11 gone, then 10 down to 3.
+            QStringList expected{"&1 " + logs.at(11)};
+            for (int i = 10, n = 2; i >= 3; --i, ++n)
+                expected << QString(n < 10 ? "&%1 %2" : "%1 %2").arg(n).arg(logs.at(i - 1));
+            QCOMPARE(entries, expected);
+            Child<QAction>(form, "FileClear")->trigger();
+            Child<QAction>(form, "FileRecent2")->trigger();
+            QVERIFY(WaitForJobs(form));
+            QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://a10/"});
+            QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), logs.at(9));
+            QVERIFY(f.Read(form, older));
+            QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->directory().absolutePath(),
+                     f.Path("logs/older"));
+            QVERIFY(form.close());
+        }
+        const IniSettings ini(f.IniPath());
+        QCOMPARE(QString::fromStdString(ini.ReadText("Recent", "File1", "")), older);
+        QCOMPARE(QString::fromStdString(ini.ReadText("Recent", "File2", "")), logs.at(9));
+        QCOMPARE(QString::fromStdString(ini.ReadText("Recent", "File3", "")), logs.at(11));
     }
 
     // A damaged settings file gives the defaults, and the window closes normally over it.
