@@ -2,7 +2,7 @@
 
 // A page of the window: a panel with a label, a field and buttons at their first places over a
 // list view that takes the rest. Both pages are one of these; the field grows with the window
-// (GrowingField). The widgets carry their long-standing names as objectNames.
+// (PanelLayout). The widgets carry their long-standing names as objectNames.
 
 #include <QString>
 #include <QWidget>
@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace harvix {
 
+class PanelLayout;
 class UrlListModel;
 class UrlListView;
 
@@ -33,10 +34,8 @@ public:
     ListPage(const Names& names, const QString& label, UrlListModel& model,
              QWidget* parent = nullptr);
 
-    // Buttons follow the field, at their first places, in the order added; call Finish after.
+    // Buttons follow the field, in the order added.
     QPushButton* AddButton(const char* name, const QString& caption);
-    // Lets the field grow with the window, the buttons moving along.
-    void Finish();
 
     QWidget* Panel() const { return m_panel; }
     QLineEdit* Field() const { return m_field; }
@@ -46,7 +45,7 @@ private:
     QWidget* m_panel;
     QLineEdit* m_field;
     UrlListView* m_view;
-    QList<QWidget*> m_buttons;
+    PanelLayout* m_panelLayout;
 };
 
 } // namespace harvix

@@ -164,7 +164,6 @@ void MainWindow::buildPages()
     ui.foundPage = new ListPage({"TabFL", "Panel2", "Label1", "Edit1", "ListView"},
                                 tr("Input File"), m_lists->Found());
     ui.openButton = ui.foundPage->AddButton("Button1", tr("&Browse..."));
-    ui.foundPage->Finish();
     ui.pages->addTab(ui.foundPage, tr("Found List"));
     ui.inputFileEdit = ui.foundPage->Field();
     m_inputPath = new PathField(ui.inputFileEdit);
@@ -174,7 +173,6 @@ void MainWindow::buildPages()
                                tr("Save to"), m_lists->Save());
     ui.saveToButton = ui.savePage->AddButton("Button2", tr("&Browse..."));
     ui.saveButton = ui.savePage->AddButton("SaveBtn", tr("Save"));
-    ui.savePage->Finish();
     ui.saveButton->setEnabled(false);
     ui.pages->addTab(ui.savePage, tr("Save List"));
     ui.targetEdit = ui.savePage->Field();
