@@ -116,7 +116,9 @@ std::string_view TrimBlanks(std::string_view text)
 
 // Where the reader finds a key's value, and where a new key or section would go, as offsets
 // into the file's bytes. Lines are found the way the reader finds them: they end at CR, LF or
-// CR LF, the text ends at a NUL, a UTF-8 signature is skipped; a line is a section when its
+// CR LF, a line that holds a NUL is damaged and skipped (the text goes on after it, so a
+// section further on is still the one written to), a UTF-8 signature is skipped; a line is a
+// section when its
 // first non-blank is "[" and it has a "]", a comment when it is ";" or "#", a key when it has
 // an "=" after at least one other byte, and nothing otherwise (kept, but not read).
 struct IniPlace
@@ -137,7 +139,7 @@ struct IniPlace
 IniPlace FindPlace(std::string_view bytes, std::string_view section, std::string_view key)
 {
     IniPlace place;
-    place.textEnd = std::min(bytes.find('\0'), bytes.size());
+    place.textEnd = bytes.size();
     place.textBegin = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     const std::string_view text = bytes.substr(0, place.textEnd);
 
@@ -159,6 +161,10 @@ IniPlace FindPlace(std::string_view bytes, std::string_view section, std::string
             place.lineBreak = lineBreak;
 
         const std::string_view line = text.substr(pos, lineEnd - pos);
+        if (line.find('\0') != std::string_view::npos) {
+            pos = next; // a damaged line: kept, not read
+            continue;
+        }
         std::size_t first = 0;
         while (first < line.size() && IsSpaceOrTab(line[first]))
             ++first;
@@ -260,12 +266,11 @@ std::string EditedBytes(const std::string& bytes, std::string_view section, std:
 // the keys that follow: they end up in a section whose name spans two lines, which cannot be
 // read by name and is written back garbled. Blanked out, such a line is skipped cleanly, like
 // any other line that is neither a section, a key nor a comment, and its keys belong to the
-// section before it.
-void BlankBrokenSectionLines(std::string& bytes)
+// section before it. A line that holds a NUL, where SimpleIni would end the text, is blanked
+// out whole: the lines after it are read, as the writer finds them.
+void BlankBrokenLines(std::string& bytes)
 {
-    std::size_t end = bytes.find('\0');
-    if (end == std::string::npos)
-        end = bytes.size();
+    const std::size_t end = bytes.size();
     std::size_t pos = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (pos < end) {
         std::size_t lineEnd = pos;
@@ -274,9 +279,11 @@ void BlankBrokenSectionLines(std::string& bytes)
         std::size_t first = pos;
         while (first < lineEnd && IsSpaceOrTab(bytes[first]))
             ++first;
-        if (first < lineEnd && bytes[first] == '[' &&
-            std::string_view(bytes).substr(first, lineEnd - first).find(']') ==
-                std::string_view::npos)
+        const std::string_view line = std::string_view(bytes).substr(first, lineEnd - first);
+        if (line.find('\0') != std::string_view::npos)
+            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(lineEnd), ' ');
+        else if (line.starts_with('[') && line.find(']') == std::string_view::npos)
             std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(first),
                       bytes.begin() + static_cast<std::ptrdiff_t>(lineEnd), ' ');
         pos = lineEnd + 1;
@@ -313,7 +320,7 @@ std::string IniSettings::ReadText(std::string_view section, std::string_view key
     Error error;
     if (LoadBytes(m_path, bytes, error) != LoadResult::Loaded)
         return std::string(def);
-    BlankBrokenSectionLines(bytes);
+    BlankBrokenLines(bytes);
 
     CSimpleIniA ini;
     Configure(ini);

@@ -32,8 +32,8 @@ public:
     // line changes: an existing key keeps its place, its spelling and the blanks around its
     // value; a new key goes after the last key of the section's first block, a new section at
     // the end of the text; either uses the file's own line breaks. Every other byte of the file
-    // stays as it was, lines the reader skips and whatever follows a NUL included. A write that
-    // changes nothing does not touch the file. The file is replaced atomically, keeping its
+    // stays as it was, lines the reader skips (one that holds a NUL among them) included. A write
+    // that changes nothing does not touch the file. The file is replaced atomically, keeping its
     // owner and mode; a read-only one is refused. The error names the settings file and the
     // reason.
     Expected<void> WriteText(std::string_view section, std::string_view key,

@@ -88,6 +88,26 @@ SavedFrame FrameToStore(const SavedFrame& saved, const QRect& placed, const QRec
     return {now.left(), now.top(), now.width(), now.height()};
 }
 
+namespace {
+
+// A value of HX.ini within [low, high], else the default: a hand-edited or damaged number is
+// not used as it is (a font of 2147483647 points, a height of -2147483648), and is not written
+// back either when the window closes unchanged.
+int ReadWithin(const IniSettings& ini, std::string_view section, std::string_view key, int def,
+               int low, int high)
+{
+    const int value = ini.ReadInteger(section, key, def);
+    return value >= low && value <= high ? value : def;
+}
+
+// Window systems keep sizes and places within 16 bits; a font larger than this fills the
+// screen with a few letters.
+constexpr int kLargestFrame = 32767;
+constexpr int kFarthestPlace = 32767;
+constexpr int kLargestFontSize = 400;
+
+} // namespace
+
 WindowSettings ReadWindowSettings(const std::string& path, const QFont& baseFont)
 {
     const IniSettings ini(path);
@@ -95,13 +115,11 @@ WindowSettings ReadWindowSettings(const std::string& path, const QFont& baseFont
     QFont font = baseFont;
     settings.fontCharset = ini.ReadInteger("Font", "Charset", 0);
     font.setFamily(ToDisplay(ini.ReadText("Font", "Name", "Courier New")));
-    const int size = ini.ReadInteger("Font", "Size", 11);
-    if (size > 0)
-        font.setPointSize(size);
-    settings.saved.width = ini.ReadInteger("Form", "Width", 600);
-    settings.saved.height = ini.ReadInteger("Form", "Height", 400);
-    settings.saved.left = ini.ReadInteger("Form", "Left", 50);
-    settings.saved.top = ini.ReadInteger("Form", "Top", 50);
+    font.setPointSize(ReadWithin(ini, "Font", "Size", 11, 1, kLargestFontSize));
+    settings.saved.width = ReadWithin(ini, "Form", "Width", 600, 1, kLargestFrame);
+    settings.saved.height = ReadWithin(ini, "Form", "Height", 400, 1, kLargestFrame);
+    settings.saved.left = ReadWithin(ini, "Form", "Left", 50, -kFarthestPlace, kFarthestPlace);
+    settings.saved.top = ReadWithin(ini, "Form", "Top", 50, -kFarthestPlace, kFarthestPlace);
     const std::string style = ini.ReadText("Font", "Style", "");
     if (style == "Bold") {
         font.setBold(true);

@@ -263,10 +263,19 @@ private slots:
             << QByteArray("[Form]\nWidth=1\n[Font]\nSize=2\n[form]\nTop=3\n") << QByteArray("Form")
             << QByteArray("Left") << QByteArray("4")
             << QByteArray("[Form]\nWidth=1\nLeft=4\n[Font]\nSize=2\n[form]\nTop=3\n");
-        QTest::newRow("bytes after a NUL stay after it")
+        // A NUL damages its line alone: the section after it is still found and written to,
+        // not added a second time.
+        QTest::newRow("section after a line with a NUL")
+            << QByteArray("[Form]\nWidth=1\0x\n[Font]\nSize=9\n", 31) << QByteArray("Font")
+            << QByteArray("Size") << QByteArray("12")
+            << QByteArray("[Form]\nWidth=1\0x\n[Font]\nSize=12\n", 32);
+        QTest::newRow("new key after a line with a NUL")
+            << QByteArray("[Font]\n\0\nSize=9\n", 16) << QByteArray("Font") << QByteArray("Name")
+            << QByteArray("Sans") << QByteArray("[Font]\n\0\nSize=9\nName=Sans\n", 26);
+        QTest::newRow("a section line with a NUL is no section")
             << QByteArray("[Form]\nWidth=1\n\0[Output]\nPath=/x\n", 33) << QByteArray("Output")
             << QByteArray("Path") << QByteArray("/y")
-            << QByteArray("[Form]\nWidth=1\n\n[Output]\nPath=/y\n\0[Output]\nPath=/x\n", 51);
+            << QByteArray("[Form]\nWidth=1\n\0[Output]\nPath=/x\n\n[Output]\nPath=/y\n", 51);
         QTest::newRow("signature kept")
             << QByteArray("\xEF\xBB\xBF[Form]\nWidth=600\n") << QByteArray("Form")
             << QByteArray("Width") << QByteArray("700")
@@ -419,7 +428,11 @@ private slots:
         QTest::newRow("inside value") << QByteArray("[Form]\nWidth=8") << 8;
         static const char withNul[] = "[Form]\nWidth=8\0"
                                       "00\n";
-        QTest::newRow("NUL ends the text") << QByteArray(withNul, sizeof withNul - 1) << 8;
+        QTest::newRow("a line with a NUL is skipped")
+            << QByteArray(withNul, sizeof withNul - 1) << 600;
+        static const char afterNul[] = "[Form]\nLeft=1\0\nWidth=8\n";
+        QTest::newRow("lines after a NUL are read")
+            << QByteArray(afterNul, sizeof afterNul - 1) << 8;
     }
 
     void truncatedFile()

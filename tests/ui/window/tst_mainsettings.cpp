@@ -5,6 +5,7 @@
 #include "support/MainFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QtTest>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace harvix;
 using harvix::test::ReadAll;
@@ -177,6 +179,46 @@ private slots:
         QVERIFY(frame.width() >= 200 && frame.height() >= 150);
         QVERIFY(screen.contains(QPoint(frame.center().x(), frame.top())) ||
                 screen.intersects(QRect(frame.left(), frame.top(), frame.width(), 1)));
+    }
+
+    // Numbers out of any sensible range are not used as they are: the defaults stand in.
+    void outOfRangeValuesGiveDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("height at the bottom of int")
+            << QByteArray("[Form]\nHeight=-2147483648\n") << QRect(50, 50, 600, 400) << 11;
+        QTest::newRow("font size at the top of int")
+            << QByteArray("[Font]\nSize=2147483647\n") << QRect(50, 50, 600, 400) << 11;
+        QTest::newRow("width past a window system's")
+            << QByteArray("[Form]\nWidth=40000\nHeight=300\n") << QRect(50, 50, 600, 300) << 11;
+        QTest::newRow("place past a window system's")
+            << QByteArray("[Form]\nLeft=-40000\nTop=2147483647\n") << QRect(50, 50, 600, 400) << 11;
+        QTest::newRow("font size in range kept")
+            << QByteArray("[Font]\nSize=16\n") << QRect(50, 50, 600, 400) << 16;
+    }
+
+    void outOfRangeValuesGiveDefaults()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QRect, frame);
+        QFETCH(int, pointSize);
+        MainFixture f;
+        f.Write("HX.ini", ini);
+        {
+            MainWindow& form = f.Open();
+            form.show();
+            QCOMPARE(form.frameGeometry(), frame);
+            QCOMPARE(Child<UrlListView>(form, "ListView")->font().pointSize(), pointSize);
+            QVERIFY(form.close());
+        }
+        // The close leaves values it did not change as the file has them; the next start
+        // again does not use them.
+        MainWindow& again = f.Open();
+        again.show();
+        QCOMPARE(again.frameGeometry(), frame);
+        QCOMPARE(Child<UrlListView>(again, "ListView")->font().pointSize(), pointSize);
     }
 
     void closeWritesTheTargetOfTheStyleInForce()
@@ -435,6 +477,33 @@ private slots:
         QVERIFY(QFileInfo(dir.filePath("HX.ini")).isDir());
         QVERIFY(QDir(dir.filePath("HX.ini")).isEmpty());
         QCOMPARE(ReadAll(dir.filePath("plain")), QByteArray("not a folder\n"));
+    }
+
+    // A FIFO in the settings file's place: the window starts with the defaults and its close
+    // is refused with the reason at once, never waiting for a writer that does not come; the
+    // FIFO stays.
+    void fifoInPlaceOfTheSettings()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("HX.ini");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        DialogLog log;
+        MainWindow form(path.toStdString(), {}, std::make_unique<FakeDialogs>(&log));
+        form.show();
+        QCOMPARE(form.frameGeometry(), QRect(50, 50, 600, 400));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!form.close());
+        QVERIFY(timer.elapsed() < 10000);
+        QCOMPARE(log.errors.size(), 1);
+        QCOMPARE(log.errors.last(),
+                 QString("Cannot open file \"%1\". Not a regular file").arg(path));
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
     }
 };
 
