@@ -4,6 +4,8 @@
 #   share/icons/hicolor/scalable/apps/<id>.svg
 #   share/harvix/help.html (Help > Contents looks beside the program first, then here)
 #   share/man/man1/harvix.1.gz, share/man/man1/harvix-cli.1.gz
+#   share/bash-completion/completions/harvix-cli, share/zsh/vendor-completions/_harvix-cli,
+#   share/fish/vendor_completions.d/harvix-cli.fish (written by src/cli from the option table)
 
 # One reverse-DNS id names the desktop entry, the AppStream component and the icon, so that
 # desktops can match the running window to all three.
@@ -44,6 +46,13 @@ install(FILES ${HARVIX_DATA}/${HARVIX_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${HARVIX_DATA}/help.html DESTINATION ${CMAKE_INSTALL_DATADIR}/harvix)
 install(FILES ${HARVIX_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(HARVIX_COMPLETIONS ${CMAKE_BINARY_DIR}/share/completions)
+install(FILES ${HARVIX_COMPLETIONS}/harvix-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${HARVIX_COMPLETIONS}/_harvix-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${HARVIX_COMPLETIONS}/harvix-cli.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 # `cmake --build <build> --target uninstall` removes what `cmake --install <build>` installed.
 add_custom_target(uninstall

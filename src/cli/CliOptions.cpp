@@ -23,6 +23,7 @@ struct OptionRow
     // Stores the option; "" or why it cannot be taken. The value is never empty here.
     std::string (*apply)(CommandLine& line, const OptionRow& row, const std::string& value);
     const OutputFormat* format = nullptr; // the format an option that writes files writes
+    std::string_view choices = {};        // the values it takes, blank-separated, if a few
 };
 
 std::string Output(CommandLine& line, const OptionRow& row, const std::string& value)
@@ -86,7 +87,8 @@ const OptionRow kPrintOptions[] = {
              return "invalid encoding '" + value + "': use utf-8, utf-16le or utf-16be";
          line.options.encoding = *encoding;
          return std::string();
-     }},
+     },
+     nullptr, "utf-8 utf-16le utf-16be"},
     {"count", 'c', "",
      "print before each address the number of lines\n"
      "it was found in, and a tab",
@@ -307,6 +309,18 @@ CommandLine ParseCommandLine(int argc, char** argv)
     if (!conflict.empty())
         return Fail(conflict);
     return line;
+}
+
+std::vector<OptionSpec> OptionSpecs()
+{
+    std::vector<OptionSpec> specs;
+    for (const OptionRow& row : Options()) {
+        OptionSpec spec{row.longName, row.shortName, row.valueName, {}, row.choices};
+        for (const char c : row.help)
+            spec.help += c == '\n' ? ' ' : c;
+        specs.push_back(std::move(spec));
+    }
+    return specs;
 }
 
 std::string UsageText()

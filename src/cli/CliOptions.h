@@ -11,6 +11,7 @@
 #include "core/platform/ProgramInfo.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace harvix {
@@ -54,5 +55,18 @@ CommandLine ParseCommandLine(int argc, char** argv);
 
 // The text --help prints.
 std::string UsageText();
+
+// One option of the table, as shell completions see it.
+struct OptionSpec
+{
+    std::string_view longName;
+    char shortName = '\0';      // '\0': long only
+    std::string_view valueName; // empty: takes no value; DIR, FILE or F: a path of that kind
+    std::string help;           // its --help text on one line
+    std::string_view choices;   // the values it takes, blank-separated, if a few
+};
+
+// Every option, in --help order.
+std::vector<OptionSpec> OptionSpecs();
 
 } // namespace harvix

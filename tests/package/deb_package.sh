@@ -93,7 +93,9 @@ got=$(/usr/bin/harvix-cli "$sample")
 # What the package holds (a machine may be set to leave documentation out when installing).
 contents=$(dpkg-deb -c "$deb")
 for file in usr/share/man/man1/harvix.1.gz usr/share/man/man1/harvix-cli.1.gz \
-    usr/share/doc/harvix/copyright usr/share/doc/harvix/changelog.Debian.gz; do
+    usr/share/doc/harvix/copyright usr/share/doc/harvix/changelog.Debian.gz \
+    usr/share/bash-completion/completions/harvix-cli usr/share/zsh/vendor-completions/_harvix-cli \
+    usr/share/fish/vendor_completions.d/harvix-cli.fish; do
     grep -q " ./$file\$" <<<"$contents" || fail "the package lacks /$file"
 done
 

@@ -31,7 +31,10 @@ foreach(file
         "${PREFIX}/${DATADIR}/icons/hicolor/scalable/apps/${APP_ID}.svg"
         "${PREFIX}/${DATADIR}/harvix/help.html"
         "${PREFIX}/${MANDIR}/man1/harvix.1.gz"
-        "${PREFIX}/${MANDIR}/man1/harvix-cli.1.gz")
+        "${PREFIX}/${MANDIR}/man1/harvix-cli.1.gz"
+        "${PREFIX}/${DATADIR}/bash-completion/completions/harvix-cli"
+        "${PREFIX}/${DATADIR}/zsh/vendor-completions/_harvix-cli"
+        "${PREFIX}/${DATADIR}/fish/vendor_completions.d/harvix-cli.fish")
     if(NOT EXISTS "${file}")
         fail("not installed: ${file}")
     endif()
