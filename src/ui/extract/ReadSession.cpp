@@ -122,8 +122,11 @@ void ReadSession::ReadFile(const std::string& path)
         // stops a folder there.
         if (outcome.status == ExtractOutcome::Status::Failed)
             FileFailed(outcome.errors);
-        if (outcome.status == ExtractOutcome::Status::Cancelled && m_folder.active)
-            m_folder.files.clear();
+        if (outcome.status == ExtractOutcome::Status::Cancelled) {
+            emit Cancelled();
+            if (m_folder.active)
+                m_folder.files.clear();
+        }
         if (outcome.truncated)
             emit Notice(QStringLiteral("%1: %2").arg(
                 ToDisplay(read->Path()),

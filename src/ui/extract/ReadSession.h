@@ -49,6 +49,8 @@ signals:
     void Failed(const std::vector<Error>& errors);
     // Something the user should see in passing ("file truncated while being read").
     void Notice(const QString& text);
+    // The read that ran was cancelled.
+    void Cancelled();
     // Nothing runs or waits any more.
     void Idle();
 

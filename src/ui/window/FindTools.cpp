@@ -4,6 +4,7 @@
 #include "ui/lists/FilterBar.h"
 #include "ui/lists/HostsPanel.h"
 #include "ui/lists/UrlListView.h"
+#include "ui/window/StatusBar.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -171,6 +172,7 @@ void FindTools::ShowCounts()
     if (!m_shownPanel) {
         m_shownPanel = new QLabel(&m_statusBar);
         m_shownPanel->setObjectName(QStringLiteral("ShownPanel"));
+        FramePanel(m_shownPanel);
         m_shownPanel->setAccessibleDescription(tr("Rows the filter shows"));
         // The rest of the bar, cut at its end where the window is narrow: the window keeps its
         // size.

@@ -23,6 +23,7 @@
 #include "ui/window/ListKeys.h"
 #include "ui/window/ListPage.h"
 #include "ui/window/Paths.h"
+#include "ui/window/ReadSummary.h"
 #include "ui/window/RecentFiles.h"
 #include "ui/window/StatusBar.h"
 #include "ui/window/WindowSettings.h"
@@ -141,6 +142,12 @@ void MainWindow::connectReads()
                         m_ui.asTextAction->isChecked()};
     };
     m_reads = new ReadSession(*m_lists, *m_jobs, *m_ui.foundList, rules, this);
+    auto* summary = new ReadSummary(m_lists->Found(), *m_ui.statusBar, kNoticeMs, this);
+    connect(m_reads, &ReadSession::Started, summary, &ReadSummary::Begin);
+    connect(m_reads, &ReadSession::Failed, summary, &ReadSummary::Drop);
+    connect(m_reads, &ReadSession::Notice, summary, &ReadSummary::Note);
+    connect(m_reads, &ReadSession::Idle, summary, &ReadSummary::End);
+    connect(m_reads, &ReadSession::Cancelled, summary, &ReadSummary::Cancel);
     connect(m_reads, &ReadSession::Started, this, [this](const std::string& path) {
         m_inputPath->Set(path);
         m_recent->Add(path);
@@ -150,8 +157,6 @@ void MainWindow::connectReads()
             m_ui.openDialog->setDirectory(folder);
     });
     connect(m_reads, &ReadSession::Failed, this, &MainWindow::showErrors);
-    connect(m_reads, &ReadSession::Notice, this,
-            [this](const QString& text) { m_ui.statusBar->showMessage(text, kNoticeMs); });
 }
 
 void MainWindow::buildPages()

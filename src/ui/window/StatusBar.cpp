@@ -13,6 +13,12 @@ constexpr int kCountWidth = 50;
 
 } // namespace
 
+void FramePanel(QLabel* panel)
+{
+    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    panel->setContentsMargins(2, 0, 2, 0);
+}
+
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
 {
     setObjectName(QStringLiteral("StatusBar"));
@@ -21,6 +27,10 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
     // The panels' texts are their names; these say what the texts are.
     m_formatPanel->setAccessibleDescription(tr("Output style"));
     m_countPanel->setAccessibleDescription(tr("Items in the Save list"));
+    // Each part in a frame of its own, as a status bar's panels are, so that texts side by
+    // side do not run together.
+    for (QLabel* panel : {m_formatPanel, m_countPanel})
+        FramePanel(panel);
     m_formatPanel->setFixedWidth(50);
     m_countPanel->setMinimumWidth(kCountWidth);
     setSizeGripEnabled(true);

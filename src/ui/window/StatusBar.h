@@ -9,6 +9,9 @@ class QLabel;
 
 namespace harvix {
 
+// Gives `panel` the look of a status bar part: a frame of its own, the text inside it.
+void FramePanel(QLabel* panel);
+
 class StatusBar : public QStatusBar
 {
     Q_OBJECT

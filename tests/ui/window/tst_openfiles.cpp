@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QtTest>
 #include <cstdio>
@@ -152,6 +153,25 @@ private slots:
         QCOMPARE(MainFixture::SubItems(form->Lists().Found()), QStringList{"http://a/"});
         QVERIFY(saveOffered);
         QVERIFY(QFileInfo::exists(f.Path("out/URL 1.url")));
+    }
+
+    // Once a file is read the status bar says what it held: its addresses, and how many of
+    // them were new to the list; or that it held none.
+    void statusBarSaysWhatAReadFound()
+    {
+        MainFixture f;
+        MainWindow& form = f.Open();
+        QVERIFY(f.Read(form, f.Write("a.log", "http://a/\nhttp://b/\n")));
+        QCOMPARE(form.statusBar()->currentMessage(), QString("a.log: 2 addresses, 2 new"));
+        QVERIFY(f.Read(form, f.Write("b.log", "http://b/\nx http://c/\nhttp://c/\n")));
+        QCOMPARE(form.statusBar()->currentMessage(), QString("b.log: 3 addresses, 1 new"));
+        QVERIFY(f.Read(form, f.Write("none.log", "no address here\n")));
+        QCOMPARE(form.statusBar()->currentMessage(), QString("none.log: no addresses"));
+        // One that cannot be read has its error box, and nothing here.
+        form.statusBar()->clearMessage();
+        QVERIFY(!f.Read(form, f.Path("missing.log")));
+        QCOMPARE(f.log.errors.size(), 1);
+        QCOMPARE(form.statusBar()->currentMessage(), QString());
     }
 
     void expandHome_data()

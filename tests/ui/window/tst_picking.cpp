@@ -250,6 +250,8 @@ private slots:
         for (QLabel* label : labels) {
             if (!label->isVisible() || label->text().isEmpty())
                 continue;
+            // Each part in a frame of its own: texts side by side do not run together.
+            QCOMPARE(label->frameShape(), QFrame::StyledPanel);
             const int needs = label->fontMetrics().horizontalAdvance(label->text());
             if (label == shown && width > 0)
                 continue; // cut at its end
