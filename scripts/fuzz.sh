@@ -9,7 +9,8 @@
 #                               checks still show); the corpus grows in the build folder, so a
 #                               later run goes on from there. HARVIX_FUZZ_JOBS sets how many run
 #                               at once, HARVIX_FUZZ_RUNS the runs, HARVIX_FUZZ_HOURS (or
-#                               HARVIX_FUZZ_SECONDS) the most time one target may take (8 h).
+#                               HARVIX_FUZZ_SECONDS) the most time one target may take (8 h),
+#                               HARVIX_FUZZ_UNTIL a time (as date -d reads it) when all end.
 #                               The slowest start first. Each target's runs, coverage and
 #                               findings go to <build>/logs/long-summary.txt as they end.
 # Corpora and findings stay in the build folder (build-fuzz, or $HARVIX_FUZZ_BUILD); the small
@@ -24,6 +25,8 @@ long=0
 long_runs=${HARVIX_FUZZ_RUNS:-10000000}
 long_jobs=${HARVIX_FUZZ_JOBS:-4}
 long_seconds=${HARVIX_FUZZ_SECONDS:-$((${HARVIX_FUZZ_HOURS:-8} * 3600))}
+long_until=
+[ -n "${HARVIX_FUZZ_UNTIL:-}" ] && long_until=$(date -d "$HARVIX_FUZZ_UNTIL" +%s)
 case "${1:-}" in
     --ci) ci=1 ;;
     --long) long=1 ;;
@@ -62,6 +65,9 @@ long_limits() {
         # It packs and reads each input several times over.
         fuzz_textreader) echo -max_len=512 ;;
         fuzz_inisettings) echo -max_len=1024 ;;
+        # Each input is a tree made and removed again; a quarter of the nodes still makes
+        # trees deeper than the descriptors it may open.
+        fuzz_folderwalk) echo -max_len=256 ;;
     esac
 }
 
@@ -90,8 +96,16 @@ run_target() {
             *) limit=(-seed=1 -runs=250000) ;;
         esac
     elif ((long)); then
+        local most=$long_seconds
+        if [ -n "$long_until" ]; then
+            most=$((long_until - $(date +%s) < most ? long_until - $(date +%s) : most))
+            if ((most <= 0)); then
+                echo "$target: not run, the time given ran out first"
+                return 0
+            fi
+        fi
         # shellcheck disable=SC2207
-        limit=(-runs="$long_runs" -max_total_time="$long_seconds" $(long_limits "$target"))
+        limit=(-runs="$long_runs" -max_total_time="$most" $(long_limits "$target"))
     fi
     "$runner/fuzz/$target" "${limit[@]}" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
@@ -118,9 +132,9 @@ if ((long)); then
     mkdir -p "$results"
     echo "long run from $(date -u '+%F %R') UTC, $long_jobs at once, up to $long_runs runs each" \
         >>"$summary"
-    # The slowest first (runs a second without the sanitizers, one processor each: about
-    # 2,700, 4,400, 5,100 and 7,900), so that the quick ones fill in beside them.
-    slow=(fuzz_textreader fuzz_inisettings fuzz_follower fuzz_folderwalk)
+    # The slowest first (runs a second without the sanitizers, one processor each, as cut
+    # down above: about 2,700, 4,200, 4,400 and 5,700), so that the quick ones fill in beside.
+    slow=(fuzz_textreader fuzz_inisettings fuzz_folderwalk fuzz_follower)
     ordered=()
     for target in "${slow[@]}"; do
         [[ " ${targets[*]} " == *" $target "* ]] && ordered+=("$target")
