@@ -130,7 +130,8 @@ MainWindow::MainWindow(std::string settingsPath, std::vector<std::string> argume
 
 MainWindow::~MainWindow()
 {
-    // A job's work reads the lists: it stops before they go.
+    // A job's work reads the lists: it stops before they go, waiting for nothing here.
+    m_reads->Abandon();
     delete m_jobs;
 }
 
