@@ -6,14 +6,15 @@ cd "$(dirname "$0")/.."
 # python3 and chromium: what a browser and a strict HTML parser read from a bookmark file;
 # python3 also reads back harvix-cli's JSON and CSV, and parallel runs the README's recipe.
 # bash-completion, zsh, fish: each shell runs harvix-cli's completions.
-# openssh-server, openssh-client: the README's recipe across two hosts (servers on loopback).
+# openssh-server, openssh-client, rsync, iproute2: the README's recipe across two hosts (two
+# ssh servers on loopback addresses).
 # xvfb, xauth, openbox, xdotool, x11-utils: the real-window tests (a virtual X display with a
 # window manager, driven and read through the window system).
 # dbus, at-spi2-core, python3-pyatspi: the window as a screen reader reads it (AT-SPI).
 # weston: a headless Wayland compositor, for the window as a native Wayland client.
 scripts/install-deps.sh clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian \
     python3 chromium xvfb xauth openbox xdotool x11-utils parallel gzip xz-utils zstd bzip2 \
-    dbus at-spi2-core python3-pyatspi weston bash-completion zsh fish openssh-server openssh-client
+    dbus at-spi2-core python3-pyatspi weston bash-completion zsh fish openssh-server openssh-client rsync iproute2
 export QT_QPA_PLATFORM=offscreen
 cmake --preset dev
 cmake --build --preset dev
