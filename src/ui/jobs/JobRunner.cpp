@@ -158,6 +158,9 @@ void JobRunner::WorkReturned()
     m_thread = nullptr;
     const bool cancelled = m_control->Cancelled();
     m_control.reset();
+    // A box being destroyed is no longer a progress box: it must not reach the filter.
+    if (m_box)
+        m_box->removeEventFilter(this);
     delete m_box;
     // The next job may start from `done`.
     const Job job = std::exchange(m_job, {});
