@@ -245,6 +245,19 @@ void UrlLists::ClearSave()
     emit Changed(Which::Save);
 }
 
+void UrlLists::RestoreSave(ListItems items)
+{
+    m_save.SetItems(std::move(items));
+    emit Changed(Which::Save);
+}
+
+void UrlLists::RestoreFound(ListItems items, int itemCounter)
+{
+    m_found.SetItems(std::move(items));
+    m_itemCounter = itemCounter;
+    emit Changed(Which::Found);
+}
+
 bool UrlLists::SetFilter(Which which, const ListFilter& filter)
 {
     UrlListModel& model = Model(which);

@@ -108,6 +108,11 @@ public:
     // Empties the Save list, or while it is filtered removes the items shown.
     void ClearSave();
 
+    // Undo of a removal: the Save list becomes `items`; the Found list `items`, the next name
+    // number `itemCounter`.
+    void RestoreSave(ListItems items);
+    void RestoreFound(ListItems items, int itemCounter);
+
     // Filters a list (an empty filter shows every item). False, changing nothing, when the
     // regular expression is not valid. A filter stays in force through changes of the items
     // and of the format.

@@ -11,6 +11,7 @@
 #include "ui/common/WindowPlacement.h"
 #include "ui/extract/ReadSession.h"
 #include "ui/jobs/JobRunner.h"
+#include "ui/lists/RemovalUndo.h"
 #include "ui/lists/UrlListModel.h"
 #include "ui/lists/UrlListView.h"
 #include "ui/lists/UrlLists.h"
@@ -302,6 +303,16 @@ void MainWindow::buildMenus()
     ui.propertyAction =
         Named(ui.itemMenu->addAction(tr("&Property"), this, &MainWindow::editSelectedAtPointer),
               "ItemProperty");
+    // Delete, Delete All and Clear can be taken back, the last first.
+    QAction* undo = Named(ui.itemMenu->addAction(tr("&Undo")), "ItemUndo");
+    undo->setShortcut(QKeySequence::Undo);
+    undo->setEnabled(false);
+    m_undo = new RemovalUndo(
+        *m_lists, [this, undo] { undo->setEnabled(m_undo->CanUndo()); }, this);
+    connect(undo, &QAction::triggered, this, [this] {
+        if (!m_jobs->Running())
+            m_undo->Undo();
+    });
     ui.itemMenu->addSeparator();
     ui.itemMenu->addAction(m_findTools->FilterAction());
     ui.itemMenu->addAction(m_findTools->BrowserAction());
@@ -539,7 +550,7 @@ void MainWindow::readFiles(const std::vector<std::string>& paths, bool folders)
 void MainWindow::clearFound()
 {
     if (!m_jobs->Running())
-        m_lists->ClearFound();
+        m_undo->ClearFound();
 }
 
 // ---- list commands and menu states ----------------------------------------------------------
@@ -587,7 +598,7 @@ void MainWindow::addOrDeleteSelected()
         return;
     if (savePageActive()) {
         m_ui.saveList->RemoveSelected(
-            [this](const std::vector<int>& items) { m_lists->RemoveFromSave(items); });
+            [this](const std::vector<int>& items) { m_undo->RemoveFromSave(items); });
     } else {
         m_lists->AddToSave(m_ui.foundList->SelectedItems());
     }
@@ -598,7 +609,7 @@ void MainWindow::addOrDeleteAll()
     if (m_jobs->Running())
         return;
     if (savePageActive()) {
-        m_lists->ClearSave();
+        m_undo->ClearSave();
         return;
     }
     m_ui.saveList->setUpdatesEnabled(false);

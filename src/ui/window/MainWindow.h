@@ -52,6 +52,7 @@ class OutputFormat;
 class ReadSession;
 class PathField;
 class RecentFiles;
+class RemovalUndo;
 class StatusBar;
 class UrlListView;
 
@@ -204,6 +205,7 @@ private:
     PathField* m_inputPath = nullptr;  // Edit1's path, as bytes
     PathField* m_targetPath = nullptr; // Edit2's
     RecentFiles* m_recent = nullptr;   // File > Open Recent
+    RemovalUndo* m_undo = nullptr;     // Item > Undo
     WindowSettings m_startSettings;    // HX.ini as read at start
     FrameRestorer m_frame{this};
     SavedFrame m_savedFrame;          // as HX.ini gave it

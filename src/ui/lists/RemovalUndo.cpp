@@ -1,0 +1,107 @@
+#include "ui/lists/RemovalUndo.h"
+
+#include "ui/lists/UrlLists.h"
+
+#include <algorithm>
+
+namespace harvix {
+
+RemovalUndo::RemovalUndo(UrlLists& lists, std::function<void()> changed, QObject* parent)
+    : QObject(parent), m_lists(lists), m_changed(std::move(changed))
+{
+    connect(&lists, &UrlLists::Changed, this, [this](UrlLists::Which which) {
+        // The Found list read anew after Clear: the old one is not put back over it.
+        if (!m_busy && which == UrlLists::Which::Found && !m_lists.Found().Empty())
+            Forget(true);
+    });
+    connect(&lists, &UrlLists::FormatChanged, this, [this] {
+        m_steps.clear();
+        m_changed();
+    });
+}
+
+void RemovalUndo::Push(Step step)
+{
+    m_steps.push_back(std::move(step));
+    if (m_steps.size() > kSteps)
+        m_steps.pop_front();
+    m_changed();
+}
+
+void RemovalUndo::Forget(bool found)
+{
+    const auto before = m_steps.size();
+    std::erase_if(m_steps, [found](const Step& step) { return step.found == found; });
+    if (m_steps.size() != before)
+        m_changed();
+}
+
+void RemovalUndo::RemoveFromSave(const std::vector<int>& items)
+{
+    std::vector<int> rows = items;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const UrlListModel& save = m_lists.Save();
+    Step step;
+    for (const int row : rows) {
+        if (row >= 0 && row < save.Count())
+            step.removed.emplace_back(row, save.Item(row));
+    }
+    if (step.removed.empty())
+        return;
+    m_busy = true;
+    m_lists.RemoveFromSave(rows);
+    m_busy = false;
+    Push(std::move(step));
+}
+
+void RemovalUndo::ClearSave()
+{
+    const UrlListModel& save = m_lists.Save();
+    if (save.Filtered()) {
+        RemoveFromSave(save.ShownItems());
+        return;
+    }
+    std::vector<int> all(static_cast<std::size_t>(save.Count()));
+    for (int i = 0; i < save.Count(); ++i)
+        all[static_cast<std::size_t>(i)] = i;
+    RemoveFromSave(all);
+}
+
+void RemovalUndo::ClearFound()
+{
+    if (m_lists.Found().Empty())
+        return;
+    Step step;
+    step.found = true;
+    step.items = m_lists.Found().Items();
+    step.itemCounter = m_lists.ItemCounter();
+    m_busy = true;
+    m_lists.ClearFound();
+    m_busy = false;
+    Push(std::move(step));
+}
+
+void RemovalUndo::Undo()
+{
+    if (m_steps.empty())
+        return;
+    Step step = std::move(m_steps.back());
+    m_steps.pop_back();
+    m_busy = true;
+    if (step.found) {
+        m_lists.RestoreFound(std::move(step.items), step.itemCounter);
+    } else {
+        // Back at their places, ascending, so that each lands where it was before the next.
+        ListItems items = m_lists.Save().Items();
+        for (auto& [row, item] : step.removed) {
+            const auto at = std::min(static_cast<std::size_t>(row), items.size());
+            items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+        }
+        m_lists.RestoreSave(std::move(items));
+    }
+    m_busy = false;
+    m_changed();
+}
+
+} // namespace harvix
