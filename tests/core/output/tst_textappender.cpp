@@ -125,6 +125,7 @@ private slots:
     void journalIsPrivate();
     void savesThatMeetTakeTurns_data();
     void savesThatMeetTakeTurns();
+    void writeLockOfAnotherRefusesTheSave();
     void appendOnlyFile_data();
     void appendOnlyFile();
     void utf16TargetRefusedUnchanged_data();
@@ -1100,6 +1101,31 @@ void TestTextAppender::utf16TargetRefusedUnchanged()
                  "unchanged");
     QCOMPARE(ReadAll(path), old);
     QCOMPARE(Tree(dir.path()), QStringList{"wide.txt"});
+}
+
+// A write lock on the file, which only someone who may write it can take (another user's save,
+// or another program writing it), refuses the save until it goes; the file stays as it was.
+void TestTextAppender::writeLockOfAnotherRefusesTheSave()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("shared.txt");
+    QVERIFY(WriteAll(path, "old\n"));
+    const int fd = ::open(qPrintable(path), O_RDWR | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    struct flock lock
+    {
+    };
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    QCOMPARE(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+    QCOMPARE(AppendText(Std(path), {"http://u/"}),
+             "Cannot write file \"" + Std(path) + "\". Another save to it is under way");
+    QCOMPARE(ReadAll(path), QByteArray("old\n"));
+    ::close(fd);
+    QCOMPARE(AppendText(Std(path), {"http://u/"}), std::string());
+    QCOMPARE(ReadAll(path), QByteArray("old\r\n\r\nhttp://u/\r\n"));
+    QCOMPARE(Tree(dir.path()), QStringList{"shared.txt"});
 }
 
 QTEST_GUILESS_MAIN(TestTextAppender)
