@@ -418,23 +418,25 @@ private slots:
     void mergeRefusesPrettyPrintedDocuments_data()
     {
         QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<int>("line");
+        const QByteArray record = "{\"url\":\"http://a/\",\"count\":1,\"file\":\"f\",\"line\":1}";
         QTest::newRow("jq's default") << QByteArray("{\n  \"url\": \"http://a/\",\n  \"count\": 1,"
-                                                    "\n  \"file\": \"f\",\n  \"line\": 1\n}\n");
+                                                    "\n  \"file\": \"f\",\n  \"line\": 1\n}\n")
+                                      << 1;
         QTest::newRow("brace on a line of its own")
-            << QByteArray("{\"url\":\"http://a/\",\"count\":1,\"file\":\"f\",\"line\":1}\n{\n"
-                          "\"url\":\"http://b/{\",\"count\":1,\"file\":\"f\",\"line\":2}\n");
-        QTest::newRow("array over lines")
-            << QByteArray("[\n{\"url\":\"http://a/\",\"count\":1,\"file\":\"f\",\"line\":1}\n]\n");
-        QTest::newRow("array on one line")
-            << QByteArray("[{\"url\":\"http://a/\",\"count\":1,\"file\":\"f\",\"line\":1}]\n");
+            << record + "\n{\n\"url\":\"http://b/{\",\"count\":1,\"file\":\"f\",\"line\":2}\n"
+            << 2;
+        QTest::newRow("array over lines") << "[\n" + record + "\n]\n" << 1;
+        QTest::newRow("two objects on one line") << record + " " + record + "\n" << 1;
+        QTest::newRow("array on one line") << "[" + record + "]\n" << 1;
     }
 
     void mergeRefusesPrettyPrintedDocuments()
     {
         QFETCH(QByteArray, document);
+        QFETCH(int, line);
         const Run run = Cli(QStringList{"--merge"}, {}, document);
         QCOMPARE(run.out, QByteArray());
-        const int line = document.startsWith("{\"url\"") ? 2 : 1;
         QCOMPARE(run.err, "harvix-cli: (standard input): line " + QByteArray::number(line) +
                               " is not one JSON object per line\n");
         QCOMPARE(run.status, 2);

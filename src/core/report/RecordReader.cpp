@@ -476,6 +476,18 @@ bool SpreadOverLines(std::string_view text)
     return false;
 }
 
+// Whether `line` holds a whole JSON value and then another: objects written one after
+// another without line ends.
+bool HoldsMoreThanOneValue(std::string_view line)
+{
+    JsonCursor cursor(line);
+    std::string scratch;
+    if (!cursor.SkipValue(scratch) || cursor.AtEnd())
+        return false;
+    const char next = cursor.Peek();
+    return next == '{' || next == '[';
+}
+
 bool IsBlank(std::string_view line)
 {
     return line.find_first_not_of(" \t\r") == std::string_view::npos;
@@ -580,9 +592,11 @@ const char* RecordMerger::AddLine(std::string_view line, std::string_view rest)
     }
     if (verdict == Verdict::NotARecord) {
         const std::size_t start = line.find_first_not_of(" \t");
-        if ((line[start] == '{' || line[start] == '[') &&
-            SpreadOverLines(
-                rest.substr(static_cast<std::size_t>(line.data() - rest.data()) + start)))
+        if (line[start] == '{' && HoldsMoreThanOneValue(line))
+            verdict = Verdict::NotOnePerLine;
+        else if ((line[start] == '{' || line[start] == '[') &&
+                 SpreadOverLines(
+                     rest.substr(static_cast<std::size_t>(line.data() - rest.data()) + start)))
             verdict = Verdict::NotOnePerLine;
     }
     if (verdict == Verdict::NotOnePerLine)
