@@ -8,7 +8,7 @@
 namespace harvix {
 
 constinit const FormatWords kShortcutFileWords{
-    .id = "ShortCutFile",
+    .id = QT_TRANSLATE_NOOP("OutputFormat", "ShortCutFile"),
     .option = "shortcuts",
     .valueName = "DIR",
     .help = "write the addresses as Internet shortcut files\n"
@@ -21,7 +21,7 @@ constinit const FormatWords kShortcutFileWords{
 };
 
 constinit const FormatWords kTextFileWords{
-    .id = "TextFile",
+    .id = QT_TRANSLATE_NOOP("OutputFormat", "TextFile"),
     .option = "append",
     .valueName = "FILE",
     .help = "append the addresses to the existing text FILE,\n"
@@ -34,7 +34,7 @@ constinit const FormatWords kTextFileWords{
 };
 
 constinit const FormatWords kDesktopLinkWords{
-    .id = "Desktop Link",
+    .id = QT_TRANSLATE_NOOP("OutputFormat", "Desktop Link"),
     .option = "desktop-links",
     .valueName = "DIR",
     .help = "write the addresses as desktop link files\n"
@@ -47,7 +47,7 @@ constinit const FormatWords kDesktopLinkWords{
 };
 
 constinit const FormatWords kBookmarkWords{
-    .id = "Bookmarks",
+    .id = QT_TRANSLATE_NOOP("OutputFormat", "Bookmarks"),
     .option = "bookmarks",
     .valueName = "FILE",
     .help = "add the addresses to the bookmark FILE (HTML,\n"

@@ -3,8 +3,8 @@
 // The words of an output format: what the window's Output Style menu, its file dialogs, the
 // settings file and harvix-cli's options call it. They are data, one descriptor per format
 // (FormatWords.cpp), so that a format class keeps to bytes and targets. The texts the window
-// shows (menu text, file filter) are marked there for lupdate in the context "OutputFormat";
-// the window translates them, harvix-cli prints its words as they are.
+// shows (status bar name, menu text, file filter) are marked there for lupdate in the context
+// "OutputFormat"; the window translates them, harvix-cli prints its words as they are.
 
 #include <string_view>
 

@@ -10,11 +10,6 @@ namespace harvix {
 
 namespace {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("OpenInBrowser", text);
-}
-
 QString Grouped(qsizetype n)
 {
     QString digits = QString::number(n);
@@ -28,15 +23,18 @@ QString Grouped(qsizetype n)
 int OpenInBrowser(const QByteArrayList& addresses, DialogHost& dialogs, QWidget* parent)
 {
     if (addresses.size() > kOpenWithoutAsking &&
-        !dialogs.AskYesNo(parent,
-                          Tr("Open %1 addresses in the browser?").arg(Grouped(addresses.size()))))
+        !dialogs.AskYesNo(parent, QCoreApplication::translate("OpenInBrowser",
+                                                              "Open %1 addresses in the browser?")
+                                      .arg(Grouped(addresses.size()))))
         return 0;
     int opened = 0;
     for (const QByteArray& address : addresses) {
         // Tolerant: bytes a browser would escape are escaped, the rest goes as found.
         if (!QDesktopServices::openUrl(QUrl::fromEncoded(address, QUrl::TolerantMode))) {
-            dialogs.ShowError(parent, Tr("Cannot open %1 in the browser: no program to open "
-                                         "web addresses was found.")
+            dialogs.ShowError(parent, QCoreApplication::translate(
+                                          "OpenInBrowser",
+                                          "Cannot open %1 in the browser: no program to open "
+                                          "web addresses was found.")
                                           .arg(QString::fromUtf8(address)));
             break;
         }

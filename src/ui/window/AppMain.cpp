@@ -10,7 +10,10 @@
 #include "ui/window/Paths.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <cstdio>
 
 namespace harvix {
@@ -28,6 +31,25 @@ void ConfigureApplication()
     // Lets the desktop match the window to its desktop entry and icon (Wayland's app id).
     QApplication::setDesktopFileName(QStringLiteral(HARVIX_APP_ID));
     QApplication::setWindowIcon(AppIcon());
+}
+
+void InstallTranslations()
+{
+    const QLocale locale; // from LANGUAGE, LC_ALL, LC_MESSAGES or LANG
+    auto* own = new QTranslator(qApp);
+    if (!own->load(locale, QStringLiteral("harvix"), QStringLiteral("_"),
+                   QStringLiteral(":/i18n"))) {
+        // Qt's translation alone would mix languages in the window.
+        delete own;
+        return;
+    }
+    QCoreApplication::installTranslator(own);
+    auto* qt = new QTranslator(qApp);
+    if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt);
+    else
+        delete qt;
 }
 
 int RunApp(int argc, char** argv)
@@ -49,6 +71,7 @@ int RunApp(int argc, char** argv)
     RemovePendingFilesOnSignals();
     QApplication app(argc, argv);
     ConfigureApplication();
+    InstallTranslations();
 
     // HX.ini sits beside the executable; an installed copy keeps it in the user's
     // configuration folder (~/.config/Harvix) instead.

@@ -78,8 +78,9 @@ private slots:
         QCOMPARE(FindOutputFormat("nothing"), nullptr);
     }
 
-    // The window's words of each format (menu text, file filter) are where lupdate finds them,
-    // under the context the window translates them in; harvix-cli's stay untranslated.
+    // The window's words of each format (status bar name, menu text, file filter) are where
+    // lupdate finds them, under the context the window translates them in; harvix-cli's stay
+    // untranslated.
     void windowWordsAreMarkedForTranslation()
     {
         QTemporaryDir dir;
@@ -102,7 +103,7 @@ private slots:
         }
         QStringList expected;
         for (const OutputFormat* format : OutputFormats()) {
-            expected << Text(format->MenuText());
+            expected << Text(format->Name()) << Text(format->MenuText());
             if (!format->FileFilter().empty())
                 expected << Text(format->FileFilter());
         }
