@@ -463,7 +463,7 @@ MIT-Lizenz</translation>
     </message>
     <message>
         <source>First Seen</source>
-        <translation>Zuerst gesehen</translation>
+        <translation>Fundort</translation>
     </message>
     <message>
         <source>The FileName and the URL cannot contain line breaks or other control characters.</source>
@@ -550,7 +550,7 @@ MIT-Lizenz</translation>
     </message>
     <message>
         <source>First Seen</source>
-        <translation>Zuerst gesehen</translation>
+        <translation>Erstes Vorkommen</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "ui/window/PanelLayout.h"
 
+#include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 
@@ -13,6 +14,20 @@ constexpr QRect kField(80, 11, 300, 20);
 constexpr int kButtonGap = 10; // after the field, and between buttons
 constexpr QSize kButton(75, 25);
 constexpr int kButtonTop = 9;
+constexpr int kLabelGap = 4;      // between a label longer than its place and the field
+constexpr int kCaptionMargin = 8; // each side of a button's caption
+
+// A button's width: the design's, or its caption's where that is longer (in a translation);
+// not the style's least button width, which would widen the design's buttons too.
+int ButtonWidth(const QLayoutItem* item)
+{
+    const auto* button = qobject_cast<const QPushButton*>(item->widget());
+    if (button == nullptr)
+        return kButton.width();
+    const QString caption = QString(button->text()).remove(QLatin1Char('&'));
+    return std::max(kButton.width(),
+                    button->fontMetrics().horizontalAdvance(caption) + 2 * kCaptionMargin);
+}
 
 } // namespace
 
@@ -55,10 +70,10 @@ QSize PanelLayout::sizeHint() const
 QSize PanelLayout::minimumSize() const
 {
     // The field at its least width, the buttons after it, and a gap at the end.
-    const int buttons = std::max(0, count() - 2);
-    return {kField.left() + kLeastFieldWidth + buttons * (kButtonGap + kButton.width()) +
-                kButtonGap,
-            kPanelHeight};
+    int width = kField.left() + kLeastFieldWidth + kButtonGap;
+    for (int i = 2; i < count(); ++i)
+        width += kButtonGap + ButtonWidth(m_items[i]);
+    return {width, kPanelHeight};
 }
 
 void PanelLayout::setGeometry(const QRect& rect)
@@ -68,17 +83,29 @@ void PanelLayout::setGeometry(const QRect& rect)
     const int window =
         parentWidget() != nullptr ? parentWidget()->window()->width() : kDesignWindowWidth;
     const int extra = std::max(window - kDesignWindowWidth, kLeastFieldWidth - kField.width());
+    // A caption longer than the design's (in a translation) gets its room: a wider button takes
+    // it from the field's right end, a longer label from its left end. English ones fit.
+    QList<int> buttonLefts;
+    int right =
+        kField.right() + 1 + extra + std::max(0, count() - 2) * (kButtonGap + kButton.width());
+    for (int i = count() - 1; i >= 2; --i) {
+        right -= ButtonWidth(m_items[i]);
+        buttonLefts.prepend(right);
+        right -= kButtonGap;
+    }
+    const int labelRight = m_items.isEmpty() ? 0 : kLabelAt.x() + m_items[0]->sizeHint().width();
+    const int fieldLeft = labelRight > kField.left() ? labelRight + kLabelGap : kField.left();
     for (int i = 0; i < m_items.size(); ++i) {
         QLayoutItem* item = m_items[i];
         QRect place;
         if (i == 0) {
             place = QRect(rect.topLeft() + kLabelAt, item->sizeHint());
         } else if (i == 1) {
-            place = kField.adjusted(0, 0, extra, 0).translated(rect.topLeft());
+            place = QRect(fieldLeft, kField.top(), right - fieldLeft, kField.height())
+                        .translated(rect.topLeft());
         } else {
-            const int left =
-                kField.right() + 1 + kButtonGap + (i - 2) * (kButton.width() + kButtonGap) + extra;
-            place = QRect(rect.topLeft() + QPoint(left, kButtonTop), kButton);
+            place = QRect(rect.topLeft() + QPoint(buttonLefts[i - 2], kButtonTop),
+                          QSize(ButtonWidth(item), kButton.height()));
         }
         // The design's sizes, not the widgets' own hints (a button's height is its own).
         if (QWidget* widget = item->widget())
