@@ -434,6 +434,10 @@ MIT-Lizenz</translation>
         <source>Close without saving the settings?</source>
         <translation>Schließen, ohne die Einstellungen zu speichern?</translation>
     </message>
+    <message>
+        <source>Not saved: &quot;%1&quot; is not an existing folder.</source>
+        <translation>Nicht gespeichert: „%1“ ist kein vorhandener Ordner.</translation>
+    </message>
 </context>
 <context>
     <name>harvix::PropertyBox</name>

@@ -434,6 +434,10 @@ MIT ライセンス</translation>
         <source>Close without saving the settings?</source>
         <translation>設定を保存せずに閉じますか?</translation>
     </message>
+    <message>
+        <source>Not saved: &quot;%1&quot; is not an existing folder.</source>
+        <translation>保存されませんでした: &quot;%1&quot; は既存のフォルダーではありません。</translation>
+    </message>
 </context>
 <context>
     <name>harvix::PropertyBox</name>
