@@ -438,6 +438,10 @@ MIT-Lizenz</translation>
         <source>Not saved: &quot;%1&quot; is not an existing folder.</source>
         <translation>Nicht gespeichert: „%1“ ist kein vorhandener Ordner.</translation>
     </message>
+    <message>
+        <source>address longer than 128 MiB, not listed</source>
+        <translation>Adresse länger als 128 MiB, nicht aufgeführt</translation>
+    </message>
 </context>
 <context>
     <name>harvix::PropertyBox</name>

@@ -438,6 +438,10 @@ MIT ライセンス</translation>
         <source>Not saved: &quot;%1&quot; is not an existing folder.</source>
         <translation>保存されませんでした: &quot;%1&quot; は既存のフォルダーではありません。</translation>
     </message>
+    <message>
+        <source>address longer than 128 MiB, not listed</source>
+        <translation>128 MiB を超えるアドレスのため一覧に含めません</translation>
+    </message>
 </context>
 <context>
     <name>harvix::PropertyBox</name>
