@@ -44,6 +44,17 @@
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>file truncated while being read</source>
+        <translation>Datei wurde während des Lesens gekürzt</translation>
+    </message>
+    <message>
+        <source>address longer than 128 MiB, not listed</source>
+        <translation>Adresse länger als 128 MiB, nicht aufgeführt</translation>
+    </message>
+</context>
+<context>
     <name>OpenInBrowser</name>
     <message>
         <source>Open %1 addresses in the browser?</source>
@@ -407,10 +418,6 @@ MIT-Lizenz</translation>
         <translation>Ü&amp;ber...</translation>
     </message>
     <message>
-        <source>file truncated while being read</source>
-        <translation>Datei wurde während des Lesens gekürzt</translation>
-    </message>
-    <message>
         <source>&amp;Delete</source>
         <translation>&amp;Löschen</translation>
     </message>
@@ -437,10 +444,6 @@ MIT-Lizenz</translation>
     <message>
         <source>Not saved: &quot;%1&quot; is not an existing folder.</source>
         <translation>Nicht gespeichert: „%1“ ist kein vorhandener Ordner.</translation>
-    </message>
-    <message>
-        <source>address longer than 128 MiB, not listed</source>
-        <translation>Adresse länger als 128 MiB, nicht aufgeführt</translation>
     </message>
 </context>
 <context>

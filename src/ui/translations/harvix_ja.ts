@@ -44,6 +44,17 @@
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>file truncated while being read</source>
+        <translation>読み込み中にファイルが切り詰められました</translation>
+    </message>
+    <message>
+        <source>address longer than 128 MiB, not listed</source>
+        <translation>128 MiB を超えるアドレスのため一覧に含めません</translation>
+    </message>
+</context>
+<context>
     <name>OpenInBrowser</name>
     <message>
         <source>Open %1 addresses in the browser?</source>
@@ -407,10 +418,6 @@ MIT ライセンス</translation>
         <translation>バージョン情報(&amp;A)...</translation>
     </message>
     <message>
-        <source>file truncated while being read</source>
-        <translation>読み込み中にファイルが切り詰められました</translation>
-    </message>
-    <message>
         <source>&amp;Delete</source>
         <translation>削除(&amp;D)</translation>
     </message>
@@ -437,10 +444,6 @@ MIT ライセンス</translation>
     <message>
         <source>Not saved: &quot;%1&quot; is not an existing folder.</source>
         <translation>保存されませんでした: &quot;%1&quot; は既存のフォルダーではありません。</translation>
-    </message>
-    <message>
-        <source>address longer than 128 MiB, not listed</source>
-        <translation>128 MiB を超えるアドレスのため一覧に含めません</translation>
     </message>
 </context>
 <context>
