@@ -445,6 +445,10 @@ MIT-Lizenz</translation>
         <source>Not saved: &quot;%1&quot; is not an existing folder.</source>
         <translation>Nicht gespeichert: „%1“ ist kein vorhandener Ordner.</translation>
     </message>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>Zuletzt &amp;geöffnet</translation>
+    </message>
 </context>
 <context>
     <name>harvix::PropertyBox</name>
@@ -483,6 +487,17 @@ MIT-Lizenz</translation>
     <message>
         <source>The URL cannot contain line breaks or other control characters.</source>
         <translation>Die URL darf keine Zeilenumbrüche oder andere Steuerzeichen enthalten.</translation>
+    </message>
+</context>
+<context>
+    <name>harvix::RecentFiles</name>
+    <message>
+        <source>&amp;%1 %2</source>
+        <translation>&amp;%1 %2</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
     </message>
 </context>
 <context>

@@ -445,6 +445,10 @@ MIT ライセンス</translation>
         <source>Not saved: &quot;%1&quot; is not an existing folder.</source>
         <translation>保存されませんでした: &quot;%1&quot; は既存のフォルダーではありません。</translation>
     </message>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>最近使ったファイル(&amp;R)</translation>
+    </message>
 </context>
 <context>
     <name>harvix::PropertyBox</name>
@@ -483,6 +487,17 @@ MIT ライセンス</translation>
     <message>
         <source>The URL cannot contain line breaks or other control characters.</source>
         <translation>URL に改行などの制御文字を含めることはできません。</translation>
+    </message>
+</context>
+<context>
+    <name>harvix::RecentFiles</name>
+    <message>
+        <source>&amp;%1 %2</source>
+        <translation>&amp;%1 %2</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
     </message>
 </context>
 <context>
