@@ -139,7 +139,10 @@ void JobRunner::ShowBox()
 
 bool JobRunner::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_box && event->type() == QEvent::Hide)
+    // A box being destroyed is a plain QWidget by then (qobject_cast fails): its last events
+    // must not be taken for the box's, whose pointer would be cast to a type it no longer has.
+    if (event->type() == QEvent::Hide && qobject_cast<QProgressDialog*>(watched) != nullptr &&
+        watched == m_box)
         QMetaObject::invokeMethod(
             this,
             [this] {
