@@ -490,6 +490,17 @@ MIT-Lizenz</translation>
     </message>
 </context>
 <context>
+    <name>harvix::ReadSummary</name>
+    <message>
+        <source>%1: no addresses</source>
+        <translation>%1: keine Adressen</translation>
+    </message>
+    <message>
+        <source>%1: %2 addresses, %3 new</source>
+        <translation>%1: %2 Adressen, %3 neu</translation>
+    </message>
+</context>
+<context>
     <name>harvix::RecentFiles</name>
     <message>
         <source>&amp;%1 %2</source>

@@ -490,6 +490,17 @@ MIT ライセンス</translation>
     </message>
 </context>
 <context>
+    <name>harvix::ReadSummary</name>
+    <message>
+        <source>%1: no addresses</source>
+        <translation>%1: アドレスなし</translation>
+    </message>
+    <message>
+        <source>%1: %2 addresses, %3 new</source>
+        <translation>%1: %2 個のアドレス、うち %3 個が新規</translation>
+    </message>
+</context>
+<context>
     <name>harvix::RecentFiles</name>
     <message>
         <source>&amp;%1 %2</source>
