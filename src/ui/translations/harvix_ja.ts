@@ -449,6 +449,10 @@ MIT ライセンス</translation>
         <source>Open &amp;Recent</source>
         <translation>最近使ったファイル(&amp;R)</translation>
     </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>元に戻す(&amp;U)</translation>
+    </message>
 </context>
 <context>
     <name>harvix::PropertyBox</name>
