@@ -25,6 +25,7 @@
 #include <memory>
 #include <new>
 #include <poll.h>
+#include <set>
 #include <string>
 #include <string_view>
 #include <sys/signalfd.h>
@@ -562,11 +563,46 @@ int Follow(const CliOptions& options)
         out.Flush();
         ReportError(error);
     };
+    FileFollower follower(followed);
+    // With -r, a file made below a folder later is followed too, from its start: the folders
+    // are watched, and listed again after each round of reading.
+    std::vector<std::string> trees;
+    if (options.recursive) {
+        for (const std::string& argument : options.files) {
+            if (argument != "-" && IsFolder(argument))
+                trees.push_back(argument);
+        }
+    }
+    std::set<std::string> known(files.begin(), files.end());
+    const auto lookForNewFiles = [&] {
+        for (const std::string& tree : trees) {
+            // What cannot be listed was reported at the start; a new file of it waits.
+            const FolderListing listing = ListFilesBelow(tree);
+            for (const std::string& folder : listing.folders)
+                follower.WatchFolder(folder);
+            for (const std::string& file : listing.files) {
+                if (!known.insert(file).second)
+                    continue;
+                files.push_back(file);
+                sources.push_back(seen.AddSource(file));
+                packed.push_back(IsCompressed(file));
+                if (packed.back())
+                    continue;
+                followed.push_back(file);
+                followedFrom.push_back(files.size() - 1);
+                scanners.emplace_back();
+                decoders.emplace_back();
+                follower.Add(file);
+            }
+        }
+    };
+    lookForNewFiles();
     events.keepGoing = [&] {
+        readPackedBefore(files.size());
+        lookForNewFiles();
         readPackedBefore(files.size());
         return !out.Closed();
     };
-    FileFollower follower(followed);
     follower.Run(events, stopFd);
     // What ends at the stop is the end of each file's text so far.
     for (std::size_t i = 0; i < scanners.size(); ++i)

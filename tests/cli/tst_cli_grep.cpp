@@ -367,6 +367,37 @@ private slots:
         QCOMPARE(process.readAllStandardError(), QByteArray());
         QCOMPARE(process.exitCode(), 0);
     }
+
+    // With -r, a file made below the folder after the start is followed too, from its start,
+    // also in a folder made later; one that was there is not read twice.
+    void followFindsFilesMadeLater()
+    {
+        TempDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("logs/old"));
+        const QByteArray logs = Path(dir, "logs");
+        QVERIFY(PutFile(logs + "/old/a.log", "http://a/\n"));
+        QProcess process;
+        process.start(HARVIX_CLI_PATH, {"-r", "-F", "-n", QFile::decodeName(logs)});
+        QVERIFY(process.waitForStarted());
+        QByteArray shown;
+        QCOMPARE(NextLine(process, shown), logs + "/old/a.log:1\thttp://a/\n");
+        QVERIFY(PutFile(logs + "/new.log", "x\nhttp://new/1\nhttp://new/2\n"));
+        QCOMPARE(NextLine(process, shown), logs + "/new.log:2\thttp://new/1\n");
+        QCOMPARE(NextLine(process, shown), logs + "/new.log:3\thttp://new/2\n");
+        QVERIFY(QDir(dir.path()).mkpath("logs/later/deeper"));
+        QVERIFY(PutFile(logs + "/later/deeper/b.log", "http://b/\n"));
+        QCOMPARE(NextLine(process, shown), logs + "/later/deeper/b.log:1\thttp://b/\n");
+        QFile grown(QFile::decodeName(logs + "/later/deeper/b.log"));
+        QVERIFY(grown.open(QIODevice::Append));
+        grown.write("http://a/\nhttp://c/\n");
+        grown.close();
+        QCOMPARE(NextLine(process, shown), logs + "/later/deeper/b.log:3\thttp://c/\n");
+        QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(shown + process.readAllStandardOutput(), QByteArray());
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+        QCOMPARE(process.exitCode(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliGrep)

@@ -59,6 +59,21 @@ FileFollower::FileFollower(std::vector<std::string> paths, Notice notice) : m_no
     }
 }
 
+void FileFollower::Add(std::string path)
+{
+    m_files.emplace_back();
+    m_files.back().path = std::move(path);
+}
+
+void FileFollower::WatchFolder(const std::string& folder)
+{
+    for (const auto& [known, watched] : m_folders) {
+        if (known == folder)
+            return;
+    }
+    m_folders.emplace_back(folder, false);
+}
+
 FileFollower::~FileFollower()
 {
     for (Watched& file : m_files) {
@@ -226,6 +241,11 @@ bool FileFollower::Run(const Events& events, int stopFd)
                                                IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM |
                                                    IN_DELETE | IN_ATTRIB | IN_CLOSE_WRITE) >= 0;
         }
+        for (auto& [folder, watched] : m_folders) {
+            if (m_inotify >= 0 && !watched)
+                watched = ::inotify_add_watch(m_inotify, folder.c_str(),
+                                              IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE) >= 0;
+        }
     };
     watchAll();
     for (;;) {
@@ -243,6 +263,8 @@ bool FileFollower::Run(const Events& events, int stopFd)
         bool allWatched = m_inotify >= 0;
         for (const Watched& file : m_files)
             allWatched = allWatched && file.watched;
+        for (const auto& [folder, watched] : m_folders)
+            allWatched = allWatched && watched;
         // Without a watch on every file, a look every 0.25 s; with them, sleep until told.
         // A file renamed into another folder is still written to by its logger but tells
         // nobody here: it was read to its end when its name moved on.

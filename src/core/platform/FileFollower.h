@@ -55,6 +55,13 @@ public:
     // One round of Run's reading: each file read as it stands now, without waiting.
     void LookOnce(const Events& events);
 
+    // From the next round on, also follows `path`, from its start: a file found after the
+    // start (by keepGoing, say), whose events come with the next index.
+    void Add(std::string path);
+    // A change in `folder` (a file made there) ends the follower's sleep too, so that the
+    // caller's keepGoing may look for new files.
+    void WatchFolder(const std::string& folder);
+
 private:
     struct Watched;
 
@@ -67,6 +74,7 @@ private:
     bool Stopped();
 
     std::vector<Watched> m_files;
+    std::vector<std::pair<std::string, bool>> m_folders; // WatchFolder's, and whether watched
     Notice m_notice;
     int m_inotify = -1;
     int m_stopFd = -1;

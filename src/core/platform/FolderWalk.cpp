@@ -33,6 +33,7 @@ int Walk(int fd, const std::string& path, FolderListing& listing)
         ::close(fd);
         return -1;
     }
+    listing.folders.push_back(path.empty() ? "/" : path);
     std::vector<std::string> folders;
     {
         // A stream of its own, so that `fd` stays open once the stream is closed.

@@ -11,8 +11,9 @@ namespace harvix {
 
 struct FolderListing
 {
-    std::vector<std::string> files; // in byte order of their paths
-    std::vector<Error> errors;      // a folder below that could not be read: its name, why
+    std::vector<std::string> files;   // in byte order of their paths
+    std::vector<std::string> folders; // every folder listed, the top one first
+    std::vector<Error> errors;        // a folder below that could not be read: its name, why
 };
 
 // Every regular file below `folder`, at any depth, as `folder` + "/" + the path below it,
