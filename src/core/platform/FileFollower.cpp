@@ -241,16 +241,22 @@ bool FileFollower::Run(const Events& events, int stopFd)
                                                IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM |
                                                    IN_DELETE | IN_ATTRIB | IN_CLOSE_WRITE) >= 0;
         }
+        // True when a folder came under watch: what was made in it before is not told.
+        bool more = false;
         for (auto& [folder, watched] : m_folders) {
-            if (m_inotify >= 0 && !watched)
+            if (m_inotify >= 0 && !watched) {
                 watched = ::inotify_add_watch(m_inotify, folder.c_str(),
                                               IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE) >= 0;
+                more = more || watched;
+            }
         }
+        return more;
     };
     watchAll();
     for (;;) {
         for (std::size_t i = 0; i < m_files.size() && !Stopped(); ++i)
             Check(i, events);
+        const std::size_t files = m_files.size();
         if (events.keepGoing && !events.keepGoing())
             break;
         // Stopped during the looks: what was written before the stop still counts, also in
@@ -259,7 +265,10 @@ bool FileFollower::Run(const Events& events, int stopFd)
             LastLook(events);
             break;
         }
-        watchAll(); // a folder that did not exist may have appeared
+        // A folder that did not exist may have appeared. A file added, or a folder newly
+        // watched, is looked at once more before any sleep: nothing may tell of it.
+        if (watchAll() || m_files.size() != files)
+            continue;
         bool allWatched = m_inotify >= 0;
         for (const Watched& file : m_files)
             allWatched = allWatched && file.watched;
