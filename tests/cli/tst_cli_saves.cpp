@@ -84,6 +84,31 @@ private slots:
         }
     }
 
+    // A UTF-16 file gains its lines in its own encoding, and reads back whole.
+    void appendToUtf16ReadsBack()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath("wide.txt");
+        QByteArray wide = "\xff\xfe";
+        for (const char c : QByteArray("GET http://old.example/ x\r\n"))
+            wide += QByteArray(1, c) + QByteArray(1, '\0');
+        QVERIFY(WriteAll(target, wide));
+        const QString log = dir.filePath("today.log");
+        QVERIFY(WriteAll(log, "GET http://new.example/a\n"));
+        QProcess save;
+        save.setProcessEnvironment(Environment(dir));
+        save.start(HARVIX_CLI_PATH, {"--append=" + target, log});
+        QVERIFY(save.waitForFinished(60000));
+        QCOMPARE(save.readAllStandardError(), QByteArray());
+        QCOMPARE(save.exitCode(), 0);
+        QProcess read;
+        read.start(HARVIX_CLI_PATH, {target});
+        QVERIFY(read.waitForFinished(60000));
+        QCOMPARE(read.readAllStandardOutput(),
+                 QByteArray("http://old.example/\nhttp://new.example/a\n"));
+    }
+
     // Bookmark saves that meet: every address is there once.
     void bookmarkSavesAtOnce()
     {

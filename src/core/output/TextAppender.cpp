@@ -130,42 +130,113 @@ private:
 
 // Whether the old text is already in the form the writing rule gives it: every CR followed by
 // an LF, every LF after a CR, no NUL. A lone CR at the very end is fine too: an LF completes it.
+// Text that starts with a UTF-16 byte order mark is looked at in its two-byte units, and what
+// follows it must be in the same encoding and byte order.
 class TextShape
 {
 public:
     void Observe(std::string_view bytes)
     {
-        for (std::size_t i = 0; m_size + off_t(i) < 2 && i < bytes.size(); ++i)
-            m_start[m_size + off_t(i)] = bytes[i];
         for (const char c : bytes) {
-            if ((m_last == '\r' && c != '\n') || (c == '\n' && m_last != '\r') || c == '\0')
-                m_written = false;
-            m_last = c;
+            if (m_size < 2)
+                m_start[m_size] = c;
+            if (m_size == 1)
+                m_order = m_start[0] == '\xff' && c == '\xfe'   ? ByteOrder::Little
+                          : m_start[0] == '\xfe' && c == '\xff' ? ByteOrder::Big
+                                                                : ByteOrder::None;
+            if (m_order == ByteOrder::None) {
+                if ((m_last == '\r' && c != '\n') || (c == '\n' && m_last != '\r') || c == '\0')
+                    m_written = false;
+                m_last = c;
+            } else if (m_size >= 2 && m_size % 2 == 0) {
+                m_half = static_cast<unsigned char>(c);
+            } else if (m_size >= 2) {
+                const unsigned second = static_cast<unsigned char>(c);
+                const unsigned unit =
+                    m_order == ByteOrder::Little ? m_half | (second << 8) : (m_half << 8) | second;
+                if ((m_lastUnit == '\r' && unit != '\n') || (unit == '\n' && m_lastUnit != '\r') ||
+                    unit == 0)
+                    m_written = false;
+                m_lastUnit = unit;
+            }
+            ++m_size;
         }
-        m_size += static_cast<off_t>(bytes.size());
     }
 
-    bool AlreadyWritten() const { return m_written; }
+    bool AlreadyWritten() const { return m_written && (!Utf16() || m_size % 2 == 0); }
     // Starts with a UTF-16 byte order mark, either way round.
-    bool Utf16() const
-    {
-        return m_size >= 2 && ((m_start[0] == '\xff' && m_start[1] == '\xfe') ||
-                               (m_start[0] == '\xfe' && m_start[1] == '\xff'));
-    }
+    bool Utf16() const { return m_order != ByteOrder::None; }
     off_t Size() const { return m_size; }
-    bool LastLineOpen() const { return m_size != 0 && m_last != '\n'; }
+    bool LastLineOpen() const
+    {
+        if (Utf16())
+            return m_size > 2 && (m_size % 2 != 0 || m_lastUnit != '\n');
+        return m_size != 0 && m_last != '\n';
+    }
 
     // What must follow the old text so that its last line ends, before the empty line.
     std::string_view LineEndNeeded() const
     {
-        if (m_size == 0 || m_last == '\n')
+        const bool open =
+            Utf16() ? m_size > 2 && m_lastUnit != '\n' : m_size != 0 && m_last != '\n';
+        if (!open)
             return {};
-        return m_last == '\r' ? std::string_view("\n") : std::string_view("\r\n");
+        return (Utf16() ? m_lastUnit == '\r' : m_last == '\r') ? std::string_view("\n")
+                                                               : std::string_view("\r\n");
+    }
+
+    // `text` (UTF-8) as the file's text holds it: as it is, or in its UTF-16 byte order. False
+    // when it is not valid UTF-8 and the file is UTF-16.
+    bool Encode(std::string_view text, std::string& out) const
+    {
+        if (!Utf16()) {
+            out.append(text);
+            return true;
+        }
+        const auto put = [&](unsigned unit) {
+            const char high = char(unit >> 8);
+            const char low = char(unit & 0xff);
+            out += m_order == ByteOrder::Little ? low : high;
+            out += m_order == ByteOrder::Little ? high : low;
+        };
+        for (std::size_t i = 0; i < text.size();) {
+            const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+            const unsigned lead = byte(i);
+            const std::size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+            if ((lead >= 0x80 && lead < 0xc2) || lead > 0xf4 || i + length > text.size())
+                return false;
+            unsigned code = length == 1 ? lead : lead & (0xff >> (length + 1));
+            for (std::size_t k = 1; k < length; ++k) {
+                if ((byte(i + k) & 0xc0) != 0x80)
+                    return false;
+                code = (code << 6) | (byte(i + k) & 0x3f);
+            }
+            const unsigned least[] = {0, 0, 0x80, 0x800, 0x10000};
+            if (code < least[length] || code > 0x10ffff || (code >= 0xd800 && code < 0xe000))
+                return false;
+            if (code >= 0x10000) {
+                put(0xd800 + ((code - 0x10000) >> 10));
+                put(0xdc00 + ((code - 0x10000) & 0x3ff));
+            } else {
+                put(code);
+            }
+            i += length;
+        }
+        return true;
     }
 
 private:
+    enum class ByteOrder
+    {
+        None,
+        Little,
+        Big
+    };
     char m_last = '\0';
     char m_start[2] = {};
+    ByteOrder m_order = ByteOrder::None;
+    unsigned m_half = 0;
+    unsigned m_lastUnit = 0xfeff;
     bool m_written = true;
     off_t m_size = 0;
 };
@@ -798,11 +869,13 @@ public:
         }
         if (end < 0)
             return *m_error;
-        // Its readers take its bytes two at a time: single-byte lines would make it unreadable.
-        if (shape.Utf16())
+        // A UTF-16 file gains its lines in its own encoding and byte order, appended; rewriting
+        // its line ends is not done.
+        if (shape.Utf16() && !shape.AlreadyWritten())
             return FileError(FileAction::Write, m_path,
-                             std::string("It is UTF-16 text, to which lines cannot be appended; "
-                                         "it was left unchanged"));
+                             std::string("It is UTF-16 text whose lines do not all end with CR "
+                                         "LF, to which lines cannot be appended; it was left "
+                                         "unchanged"));
         if (shape.AlreadyWritten())
             return AppendInPlace(shape, count, urlAt);
         if (m_appendOnly)
@@ -867,20 +940,25 @@ private:
     std::optional<Error> AppendInPlace(TextShape& shape, std::size_t count,
                                        const std::function<std::string_view(std::size_t)>& urlAt)
     {
+        const std::size_t unit = shape.Utf16() ? 2 : 1;
         std::size_t added = shape.LineEndNeeded().size() + 2;
         for (std::size_t i = 0; i < count; ++i)
             added += urlAt(i).size() + 2;
         std::string block;
         try {
-            block.reserve(added);
+            block.reserve(added * unit);
+            shape.Encode(shape.LineEndNeeded(), block);
+            shape.Encode("\r\n", block);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!shape.Encode(urlAt(i), block))
+                    return FileError(FileAction::Write, m_path,
+                                     "Item " + std::to_string(i + 1) +
+                                         " is not valid UTF-8, so it cannot be written into "
+                                         "UTF-16 text; the file was left unchanged");
+                shape.Encode("\r\n", block);
+            }
         } catch (const std::bad_alloc&) {
             return WriteError(ENOMEM);
-        }
-        block += shape.LineEndNeeded();
-        block += "\r\n";
-        for (std::size_t i = 0; i < count; ++i) {
-            block += urlAt(i);
-            block += "\r\n";
         }
         // Room for the new lines first, so that a full disk is found before anything changes.
         if (::fallocate(m_fd.Get(), FALLOC_FL_KEEP_SIZE, shape.Size(), off_t(block.size())) != 0 &&
@@ -1161,7 +1239,10 @@ private:
         std::size_t part = std::min(block.size(), tail.size());
         for (; part > 0; --part) {
             const std::size_t at = tail.size() - part;
-            if (tail.compare(at, part, block, 0, part) == 0 && (at == 0 || tail[at - 1] == '\n'))
+            // After a line end: LF, or LF as little-endian UTF-16 (a block in UTF-16 text).
+            const bool lineStart = at == 0 || tail[at - 1] == '\n' ||
+                                   (at >= 2 && tail[at - 2] == '\n' && tail[at - 1] == '\0');
+            if (tail.compare(at, part, block, 0, part) == 0 && lineStart)
                 break;
         }
         return Replace(journal, std::uint64_t(size), size, block.substr(part));

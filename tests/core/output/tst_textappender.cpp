@@ -128,8 +128,8 @@ private slots:
     void writeLockOfAnotherRefusesTheSave();
     void appendOnlyFile_data();
     void appendOnlyFile();
-    void utf16TargetRefusedUnchanged_data();
-    void utf16TargetRefusedUnchanged();
+    void utf16TargetGainsLinesInItsEncoding_data();
+    void utf16TargetGainsLinesInItsEncoding();
 
     // Output targets the window can be pointed at but that cannot take a file. Checked on the
     // writers the Save command uses.
@@ -1077,29 +1077,77 @@ void TestTextAppender::appendOnlyFile()
     QCOMPARE(Tree(dir.path()), QStringList{"audit.log"});
 }
 
-// A UTF-16 file would become unreadable with single-byte lines in it: it is refused unchanged.
-void TestTextAppender::utf16TargetRefusedUnchanged_data()
+namespace {
+
+// `text` as UTF-16 with a byte order mark in front when `mark`.
+QByteArray Utf16(const QString& text, bool littleEndian, bool mark = true)
 {
-    QTest::addColumn<QByteArray>("old");
-    QTest::newRow("little-endian, CR LF") << Bytes("\xff\xfe"
-                                                   "a\0\r\0\n\0");
-    QTest::newRow("big-endian, LF") << Bytes("\xfe\xff"
-                                             "\0a\0\n");
-    QTest::newRow("byte order mark only") << QByteArray("\xff\xfe");
+    QByteArray out;
+    const QString all = mark ? QChar(0xfeff) + text : text;
+    for (const QChar c : all) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xff);
+        out += littleEndian ? low : high;
+        out += littleEndian ? high : low;
+    }
+    return out;
 }
 
-void TestTextAppender::utf16TargetRefusedUnchanged()
+} // namespace
+
+// A UTF-16 file gains its lines in its own encoding and byte order, CR LF, appended; one whose
+// line ends would have to be rewritten, or a damaged one, is refused unchanged.
+void TestTextAppender::utf16TargetGainsLinesInItsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("reason");
+
+    const QString block = QString("\r\nhttp://u/") + QChar(0xe9) + "t" + QChar(0xe9) + "\r\n";
+    const QByteArray url = "http://u/\xc3\xa9t\xc3\xa9";
+    for (const bool little : {true, false}) {
+        const char* order = little ? "little-endian" : "big-endian";
+        QTest::addRow("%s, CR LF", order) << Utf16("a\r\n", little) << url
+                                          << Utf16(QString("a\r\n") + block, little) << QString();
+        QTest::addRow("%s, last line open", order)
+            << Utf16("a\r\nb", little) << url << Utf16(QString("a\r\nb\r\n") + block, little)
+            << QString();
+        QTest::addRow("%s, byte order mark only", order)
+            << Utf16("", little) << url << Utf16(block, little) << QString();
+        QTest::addRow("%s, LF", order)
+            << Utf16("a\nb\n", little) << url << QByteArray()
+            << "It is UTF-16 text whose lines do not all end with CR LF, to which lines cannot be "
+               "appended; it was left unchanged";
+    }
+    QTest::newRow("odd length") << Utf16("a\r\n", true) + "x" << url << QByteArray()
+                                << "It is UTF-16 text whose lines do not all end with CR LF, to "
+                                   "which lines cannot be appended; it was left unchanged";
+    QTest::newRow("address not UTF-8")
+        << Utf16("a\r\n", true) << QByteArray("http://caf\xe9/") << QByteArray()
+        << "Item 1 is not valid UTF-8, so it cannot be written into UTF-16 text; the file was "
+           "left unchanged";
+}
+
+void TestTextAppender::utf16TargetGainsLinesInItsEncoding()
 {
     QFETCH(QByteArray, old);
+    QFETCH(QByteArray, url);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("wide.txt");
     QVERIFY(WriteAll(path, old));
-    QCOMPARE(AppendText(Std(path), {"http://u/"}),
-             "Cannot write file \"" + Std(path) +
-                 "\". It is UTF-16 text, to which lines cannot be appended; it was left "
-                 "unchanged");
-    QCOMPARE(ReadAll(path), old);
+    const std::string error =
+        AppendText(Std(path), {std::string_view(url.constData(), std::size_t(url.size()))});
+    if (reason.isEmpty()) {
+        QCOMPARE(error, std::string());
+        QCOMPARE(ReadAll(path), after);
+    } else {
+        QCOMPARE(error, "Cannot write file \"" + Std(path) + "\". " + reason.toStdString());
+        QCOMPARE(ReadAll(path), old);
+    }
     QCOMPARE(Tree(dir.path()), QStringList{"wide.txt"});
 }
 
