@@ -185,6 +185,9 @@ void FindTools::ShowCounts()
     m_shownPanel->setText(page == 0 ? tr("%1; Add All adds these").arg(shown)
                                     : tr("%1; Delete All deletes these").arg(shown));
     m_shownPanel->show();
+    // What a read found is older news than what the filter shows now: the count takes its room.
+    if (auto* read = m_statusBar.findChild<QLabel*>(QStringLiteral("ReadPanel")))
+        read->hide();
 }
 
 } // namespace harvix

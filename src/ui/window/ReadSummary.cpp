@@ -4,7 +4,9 @@
 #include "core/platform/FolderWalk.h"
 #include "ui/common/DisplayText.h"
 #include "ui/lists/UrlListModel.h"
+#include "ui/window/StatusBar.h"
 
+#include <QLabel>
 #include <QStatusBar>
 
 namespace harvix {
@@ -76,8 +78,25 @@ void ReadSummary::End()
                          .arg(shown, GroupedNumber(std::max<std::uint64_t>(found, added)),
                               GroupedNumber(static_cast<std::uint64_t>(added)));
     }
-    if (!parts.isEmpty())
+    if (!m_notes.isEmpty()) {
         m_bar.showMessage(parts.join(QStringLiteral("; ")), m_shownMs);
+        return;
+    }
+    if (parts.isEmpty())
+        return;
+    // A part of its own beside the style and the count, which stay in sight, until the next
+    // read says more.
+    if (m_panel == nullptr) {
+        m_panel = new QLabel(&m_bar);
+        m_panel->setObjectName(QStringLiteral("ReadPanel"));
+        m_panel->setAccessibleDescription(tr("What the last read found"));
+        FramePanel(m_panel);
+        // The rest of the bar, cut at its end where the window is narrow.
+        m_panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_bar.addWidget(m_panel, 1);
+    }
+    m_panel->setText(parts.join(QStringLiteral("; ")));
+    m_panel->show();
 }
 
 } // namespace harvix

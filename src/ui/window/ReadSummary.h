@@ -1,9 +1,9 @@
 #pragma once
 
-// What the status bar says once a file (or a folder, for the files below it) has been read: how
-// many addresses it held and how many of them were new to the Found list, or that it held none;
-// or, instead, any notice the read gave on the way. A read that failed or was cancelled says nothing
-// here: its error box, or the user, did.
+// What the status bar says, in a part of its own, once a file (or a folder, for the files below it)
+// has been read: how many addresses it held and how many of them were new to the Found list, or
+// that it held none; or, instead, any notice the read gave on the way, as a passing message. A read
+// that failed or was cancelled says nothing here: its error box, or the user, did.
 
 #include <QObject>
 #include <QString>
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+class QLabel;
 class QStatusBar;
 
 namespace harvix {
@@ -43,6 +44,7 @@ private:
     int m_listed = 0;         // the Found list's items when the read began
     std::uint64_t m_seen = 0; // and the addresses they had been seen
     QStringList m_notes;
+    QLabel* m_panel = nullptr;
 };
 
 } // namespace harvix

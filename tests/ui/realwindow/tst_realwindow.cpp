@@ -299,6 +299,55 @@ private slots:
         QCOMPARE(view->horizontalScrollBar()->value(), 0);
     }
 
+    // Enter on the list, then Enter in the box, both through X: the box gives the address
+    // back byte for byte, however long, and whatever bytes the field cannot show.
+    void propertyBoxRoundTripKeepsTheAddress_data()
+    {
+        QTest::addColumn<QByteArray>("address");
+        QTest::newRow("100 KB") << "http://long.example/" + QByteArray(100 * 1024, 'x');
+        QTest::newRow("Latin-1") << QByteArray("http://caf\xE9.example/men\xFC");
+    }
+
+    void propertyBoxRoundTripKeepsTheAddress()
+    {
+        QFETCH(QByteArray, address);
+        MainFixture f;
+        f.Write("HX.ini", "[Extract]\nFullUrls=1\nCountAndOrigin=1\n");
+        MainWindow& form =
+            f.Open({f.Write("a.log", "http://first/\n" + address + "\n" + address + "\n")});
+        form.show();
+        QVERIFY(Framed(form));
+        auto* view = Child<UrlListView>(form, "ListView");
+        QTRY_VERIFY(form.isActiveWindow());
+        view->setFocus();
+        view->SelectRow(1);
+        const ListItem before = form.Lists().Found().Item(1);
+        QCOMPARE(QByteArray::fromStdString(before.subItem), address);
+        // The box runs its own loop: it is answered from a timer, once the window manager
+        // has made it the active window.
+        bool shown = false;
+        QTimer answer;
+        answer.setInterval(50);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<PropertyBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isActiveWindow())
+                return;
+            shown = true;
+            answer.stop();
+            QProcess::startDetached("xdotool", {"key", "Return"});
+        });
+        answer.start();
+        RunTool("xdotool", {"key", "Return"});
+        QTRY_VERIFY_WITH_TIMEOUT(shown, 10000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        const ListItem after = form.Lists().Found().Item(1);
+        QCOMPARE(QByteArray::fromStdString(after.subItem), address);
+        QCOMPARE(QByteArray::fromStdString(after.caption), QByteArray("URL 2"));
+        QCOMPARE(int(after.count), 2);
+        QCOMPARE(int(after.line), int(before.line));
+        QVERIFY(f.log.errors.isEmpty());
+    }
+
     // The title bar's close button works while a read shows its progress box: the read stops
     // and the window closes as File > Exit would.
     void closeButtonDuringARead()

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -48,6 +49,12 @@ std::string WriteRaw(const MainFixture& f, const std::string& name, const std::s
     const std::string path = f.dir.path().toStdString() + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
+}
+
+QString ReadPanel(MainWindow& form)
+{
+    const QList<QLabel*> panels = form.findChildren<QLabel*>("ReadPanel");
+    return panels.size() == 1 && panels.first()->isVisible() ? panels.first()->text() : QString();
 }
 
 } // namespace
@@ -161,17 +168,22 @@ private slots:
     {
         MainFixture f;
         MainWindow& form = f.Open();
+        form.show();
         QVERIFY(f.Read(form, f.Write("a.log", "http://a/\nhttp://b/\n")));
-        QCOMPARE(form.statusBar()->currentMessage(), QString("a.log: 2 addresses, 2 new"));
+        QCOMPARE(ReadPanel(form), QString("a.log: 2 addresses, 2 new"));
         QVERIFY(f.Read(form, f.Write("b.log", "http://b/\nx http://c/\nhttp://c/\n")));
-        QCOMPARE(form.statusBar()->currentMessage(), QString("b.log: 3 addresses, 1 new"));
+        QCOMPARE(ReadPanel(form), QString("b.log: 3 addresses, 1 new"));
         QVERIFY(f.Read(form, f.Write("none.log", "no address here\n")));
-        QCOMPARE(form.statusBar()->currentMessage(), QString("none.log: no addresses"));
+        QCOMPARE(ReadPanel(form), QString("none.log: no addresses"));
         // One that cannot be read has its error box, and nothing here.
-        form.statusBar()->clearMessage();
         QVERIFY(!f.Read(form, f.Path("missing.log")));
         QCOMPARE(f.log.errors.size(), 1);
-        QCOMPARE(form.statusBar()->currentMessage(), QString());
+        QCOMPARE(ReadPanel(form), QString("none.log: no addresses"));
+        // Beside the style and the count, which stay in sight.
+        auto* bar = Child<StatusBar>(form, "StatusBar");
+        QVERIFY(Child<QLabel>(*bar, "ReadPanel")->isVisible());
+        QCOMPARE(bar->PanelText(1), QString(" \"No Item\""));
+        QCOMPARE(bar->currentMessage(), QString());
     }
 
     void expandHome_data()
