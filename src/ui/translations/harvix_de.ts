@@ -503,6 +503,10 @@ MIT-Lizenz</translation>
         <source>%1: %2 addresses, %3 new</source>
         <translation>%1: %2 Adressen, %3 neu</translation>
     </message>
+    <message>
+        <source>What the last read found</source>
+        <translation>Was das letzte Lesen gefunden hat</translation>
+    </message>
 </context>
 <context>
     <name>harvix::RecentFiles</name>

@@ -503,6 +503,10 @@ MIT ライセンス</translation>
         <source>%1: %2 addresses, %3 new</source>
         <translation>%1: %2 個のアドレス、うち %3 個が新規</translation>
     </message>
+    <message>
+        <source>What the last read found</source>
+        <translation>前回の読み込みで見つかったもの</translation>
+    </message>
 </context>
 <context>
     <name>harvix::RecentFiles</name>
