@@ -132,16 +132,20 @@ if ((long)); then
     mkdir -p "$results"
     echo "long run from $(date -u '+%F %R') UTC, $long_jobs at once, up to $long_runs runs each" \
         >>"$summary"
-    # The slowest first (runs a second without the sanitizers, one processor each, as cut
-    # down above: about 2,700, 4,200, 4,400 and 5,700), so that the quick ones fill in beside.
+    # The slowest (runs a second without the sanitizers, one processor each, as cut down
+    # above: about 2,700, 4,200, 4,400 and 5,700) start first, so that the quick ones fill in
+    # beside them; with an end time the quick ones go first, so that as many as can reach the
+    # runs asked for, and the slow ones take the time that is left.
     slow=(fuzz_textreader fuzz_inisettings fuzz_folderwalk fuzz_follower)
-    ordered=()
+    first=() last=()
     for target in "${slow[@]}"; do
-        [[ " ${targets[*]} " == *" $target "* ]] && ordered+=("$target")
+        [[ " ${targets[*]} " == *" $target "* ]] && first+=("$target")
     done
     for target in "${targets[@]}"; do
-        [[ " ${slow[*]} " == *" $target "* ]] || ordered+=("$target")
+        [[ " ${slow[*]} " == *" $target "* ]] || last+=("$target")
     done
+    ordered=("${first[@]}" "${last[@]}")
+    [ -n "$long_until" ] && ordered=("${last[@]}" "${first[@]}")
     for target in "${ordered[@]}"; do
         while (($(jobs -rp | wc -l) >= long_jobs)); do
             wait -n || true
