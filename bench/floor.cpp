@@ -3,7 +3,10 @@
 // part with pread in pieces of 1 MiB, as harvix-cli does. It keeps nothing and writes only the
 // count, so no program that must look at every byte of the file can do much better.
 //
-//     bench_floor FILE [THREADS [PIECE]]
+//     bench_floor FILE [THREADS [PIECE [pread|mmap|mmap-populate]]]
+//
+// mmap maps the file instead of reading it (no copy out of the page cache, page faults
+// instead), for the measurement of that way of reading.
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +18,8 @@
 #include <immintrin.h>
 #include <memory>
 #include <sched.h>
+#include <string_view>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -63,12 +68,22 @@ std::uint64_t CountRange(int fd, std::uint64_t from, std::uint64_t to)
     return count;
 }
 
+// The same over the file mapped into memory: no copy, but page faults instead.
+std::uint64_t CountMapped(const char* file, std::uint64_t from, std::uint64_t to)
+{
+    std::uint64_t count = 0;
+    for (std::uint64_t at = from; at < to; at += kPiece)
+        count += Count(file + at, file + std::min(to, at + kPiece + kTail));
+    return count;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_floor FILE [THREADS [PIECE]]\n");
+        std::fprintf(stderr,
+                     "usage: bench_floor FILE [THREADS [PIECE [pread|mmap|mmap-populate]]]\n");
         return 2;
     }
     if (!__builtin_cpu_supports("avx2")) {
@@ -93,13 +108,27 @@ int main(int argc, char** argv)
         kPiece = std::max<std::size_t>(std::strtoull(argv[3], nullptr, 10), 64);
     const auto size = static_cast<std::uint64_t>(st.st_size);
     std::atomic<std::uint64_t> total{0};
+    const std::string_view how = argc > 4 ? argv[4] : "pread";
+    const bool mapped = how.starts_with("mmap");
+    const char* file = nullptr;
+    if (mapped) {
+        void* map = ::mmap(nullptr, size, PROT_READ,
+                           MAP_PRIVATE | (how == "mmap-populate" ? MAP_POPULATE : 0), fd, 0);
+        if (map == MAP_FAILED) {
+            std::perror("mmap");
+            return 2;
+        }
+        file = static_cast<const char*>(map);
+    }
     std::vector<std::thread> workers;
     // Parts overlap by a scheme less a byte, so that one across a split is counted once.
     for (unsigned k = 0; k < threads; ++k) {
         const std::uint64_t from = size / threads * k;
         const std::uint64_t to =
             k + 1 == threads ? size : std::min(size, size / threads * (k + 1) + kTail);
-        workers.emplace_back([&, from, to] { total += CountRange(fd, from, to); });
+        workers.emplace_back([&, from, to] {
+            total += mapped ? CountMapped(file, from, to) : CountRange(fd, from, to);
+        });
     }
     for (std::thread& worker : workers)
         worker.join();
