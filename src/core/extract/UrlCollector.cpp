@@ -172,15 +172,10 @@ bool UrlCollector::Append(UrlCollector& later, std::uint64_t lineOffset,
             hashes[i - from] = HashBytes(url.data(), url.size());
             __builtin_prefetch(&m_slots[hashes[i - from] & mask]);
         }
-        for (std::size_t i = from; i < to; ++i) {
-            const Slot& slot = m_slots[hashes[i - from] & mask];
-            if (slot.record != nullptr) {
-                __builtin_prefetch(slot.record);
-                __builtin_prefetch(slot.record + 64);
-                if (m_tally)
-                    __builtin_prefetch(&m_counted[slot.index], 1);
-            }
-        }
+        for (std::size_t i = from; i < to; ++i)
+            FetchEntry(m_slots[hashes[i - from] & mask]);
+        for (std::size_t i = from; i < to; ++i)
+            FetchRecord(m_slots[hashes[i - from] & mask]);
         for (std::size_t i = from; i < to; ++i) {
             Tally tally{1, m_source, 0};
             if (tallies) {
@@ -228,10 +223,10 @@ bool UrlCollector::Known(std::string_view url, std::uint64_t hash, const Tally& 
     const auto low = static_cast<std::uint32_t>(hash);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_slots[i];
-        if (slot.record == nullptr)
+        if (slot.place == 0)
             return false;
-        if (slot.hash == low && View(slot.record) == url) {
-            SeenAgain(slot.index, tally);
+        if (slot.hash == low && View(m_order[slot.place - 1]) == url) {
+            SeenAgain(slot.place - 1, tally);
             return true;
         }
     }
@@ -273,8 +268,8 @@ void UrlCollector::IndexRest()
         Rehash(slots);
     for (std::size_t n = m_indexed; n < m_order.size(); ++n) {
         const std::string_view url = View(m_order[n]);
-        Place(m_slots, {m_order[n], static_cast<std::uint32_t>(HashBytes(url.data(), url.size())),
-                        static_cast<std::uint32_t>(n)});
+        Place(m_slots, {static_cast<std::uint32_t>(HashBytes(url.data(), url.size())),
+                        static_cast<std::uint32_t>(n + 1)});
     }
     m_partlyIndexed = false;
 }
@@ -313,15 +308,10 @@ void UrlCollector::Flush()
         p.hash = HashBytes(bytes + p.offset, p.size);
         __builtin_prefetch(&m_slots[p.hash & mask]);
     }
-    for (const Pending& p : m_queue) {
-        const Slot& slot = m_slots[p.hash & mask];
-        if (slot.record != nullptr) {
-            __builtin_prefetch(slot.record);
-            __builtin_prefetch(slot.record + 64); // an address often runs into a second line
-            if (m_tally)
-                __builtin_prefetch(&m_counted[slot.index], 1);
-        }
-    }
+    for (const Pending& p : m_queue)
+        FetchEntry(m_slots[p.hash & mask]);
+    for (const Pending& p : m_queue)
+        FetchRecord(m_slots[p.hash & mask]);
     for (const Pending& p : m_queue)
         Insert({bytes + p.offset, p.size}, p.hash, p.tally);
     m_queue.clear();
@@ -367,7 +357,7 @@ bool UrlCollector::Insert(std::string_view url, std::uint64_t hash, const Tally&
     const auto low = static_cast<std::uint32_t>(hash);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = m_slots[i];
-        if (slot.record == nullptr) {
+        if (slot.place == 0) {
             if (m_order.size() >= UINT32_MAX)
                 throw std::bad_alloc(); // more than a slot can number
             // Stored and listed before the slot points to it: running out of memory on the
@@ -376,13 +366,13 @@ bool UrlCollector::Insert(std::string_view url, std::uint64_t hash, const Tally&
                                  : whole != nullptr ? Keep(*whole, url.size())
                                                     : Store(url);
             Listed(record, tally);
-            slot = {record, low, static_cast<std::uint32_t>(m_order.size() - 1)};
+            slot = {low, static_cast<std::uint32_t>(m_order.size())};
             if (m_order.size() * 2 > m_slots.size())
                 Grow();
             return true;
         }
-        if (slot.hash == low && View(slot.record) == url) {
-            SeenAgain(slot.index, tally);
+        if (slot.hash == low && View(m_order[slot.place - 1]) == url) {
+            SeenAgain(slot.place - 1, tally);
             return false;
         }
     }
@@ -484,9 +474,29 @@ void UrlCollector::Place(LargeVector<Slot>& slots, const Slot& slot)
 {
     const std::size_t mask = slots.size() - 1;
     std::size_t i = slot.hash & mask;
-    while (slots[i].record != nullptr)
+    while (slots[i].place != 0)
         i = (i + 1) & mask;
     slots[i] = slot;
+}
+
+// The stages of a group's look-ups ahead of them, each a pass over the group, so that the
+// waits on memory overlap: the list's entry of an occupied slot, then its record.
+void UrlCollector::FetchEntry(const Slot& slot) const
+{
+    if (slot.place != 0) {
+        __builtin_prefetch(&m_order[slot.place - 1]);
+        if (m_tally)
+            __builtin_prefetch(&m_counted[slot.place - 1], 1);
+    }
+}
+
+void UrlCollector::FetchRecord(const Slot& slot) const
+{
+    if (slot.place != 0) {
+        const char* record = m_order[slot.place - 1];
+        __builtin_prefetch(record);
+        __builtin_prefetch(record + 64); // an address often runs into a second line
+    }
 }
 
 void UrlCollector::Grow()
@@ -498,7 +508,7 @@ void UrlCollector::Rehash(std::size_t size)
 {
     LargeVector<Slot> slots(size);
     for (const Slot& slot : m_slots) {
-        if (slot.record != nullptr)
+        if (slot.place != 0)
             Place(slots, slot);
     }
     m_slots = std::move(slots);

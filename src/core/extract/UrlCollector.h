@@ -4,11 +4,11 @@
 // hash table, so a million addresses cost a million hash probes, never a comparison of pairs.
 //
 // The bytes live back to back in large blocks, each address behind its length and before a NUL,
-// and the table holds a pointer, the hash and the address's place in the list per slot (open
-// addressing, linear probing). A probe thus touches one slot and, when the hashes agree, one
-// record: no node and no allocation per address, and growing the table never reads an address
-// again. The blocks are those SharedText can refer to (SharedAt), so a list made from the
-// addresses takes them without a copy.
+// and the table holds part of the hash and the address's place in the list per slot (open
+// addressing, linear probing): eight bytes. A probe thus touches one slot and, when the hashes
+// agree, the list's entry and one record: no node and no allocation per address, and growing the
+// table never reads an address again. The blocks are those SharedText can refer to (SharedAt), so a
+// list made from the addresses takes them without a copy.
 //
 // Once the table outgrows the caches, each look-up waits on memory twice (slot, then record).
 // Queue() gathers addresses and looks them up in groups, fetching the slots and records of a
@@ -147,11 +147,12 @@ public:
 private:
     static constexpr std::size_t kSizeBytes = sizeof(std::size_t); // a record's header
 
+    // Eight bytes: the record is found through m_order, which a look-up reads only when the
+    // hash bits agree.
     struct Slot
     {
-        const char* record = nullptr; // null: empty slot
-        std::uint32_t hash = 0;       // its low bits
-        std::uint32_t index = 0;      // its place in m_order
+        std::uint32_t hash = 0;  // its low bits
+        std::uint32_t place = 0; // its place in m_order, plus one; 0: empty slot
     };
     // Where a block lies, so that the block of a record can be found from the record.
     struct Span
@@ -194,6 +195,8 @@ private:
     const Span& SpanOf(const char* record) const;
     void Grow();
     void Rehash(std::size_t slots);
+    void FetchEntry(const Slot& slot) const;
+    void FetchRecord(const Slot& slot) const;
 
     template <typename T> using LargeVector = std::vector<T, HugePageAllocator<T>>;
     // Enters a slot in a table that has room and does not hold its record yet.
