@@ -87,16 +87,15 @@ public:
             if (n > 1)
                 name += " (" + std::to_string(n) + ")";
             name.append(extension);
-            struct stat st
-            {
-            };
-            int error = 0;
-            if (::fstatat(m_fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            // A taken name, a dangling link included, is told by the link that would give the
+            // file its name (EEXIST): looking first would cost every file one more call. A
+            // write that failed tells nothing of the name; when it is taken, the failure is
+            // the next name's, as the file would have been written under that one.
+            int error = Create(name, bytes, unnamed);
+            if (m_writeFailed && Taken(name)) {
+                unnamed = FileDescriptor();
                 error = EEXIST;
-            else if (errno != ENOENT)
-                error = errno;
-            else
-                error = Create(name, bytes, unnamed);
+            }
             if (error == 0) {
                 m_created = true;
                 placed = n > 1 ? Placed::Renamed : Placed::Written;
@@ -121,6 +120,14 @@ public:
     }
 
 private:
+    bool Taken(const std::string& name) const
+    {
+        struct stat st
+        {
+        };
+        return ::fstatat(m_fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+
     // Creates `name` holding `bytes`, complete or not at all; EEXIST when the name is taken by
     // anything at all, a dangling link included. The unnamed file, once written, serves every
     // further name tried for the same item. 0 or an errno.
