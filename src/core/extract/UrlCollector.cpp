@@ -15,6 +15,13 @@ namespace {
 constexpr std::size_t kFirstBlock = 64 << 10;
 constexpr std::size_t kLargestBlock = 4 << 20;
 constexpr std::size_t kFirstSlots = 1024;
+
+// The table grows past three quarters full: with eight-byte slots a probe's run mostly stays in
+// one cache line, and at half full the table was a quarter of a large list's memory.
+constexpr bool TooFull(std::size_t addresses, std::size_t slots)
+{
+    return addresses * 4 > slots * 3;
+}
 constexpr std::size_t kGroup = 32;             // addresses looked up together by Flush
 constexpr std::size_t kLongestQueued = 4096;   // longer ones skip the queue
 constexpr std::size_t kQueueFromSlots = 16384; // smaller tables skip it too
@@ -262,7 +269,7 @@ void UrlCollector::IndexRest()
     if (!m_partlyIndexed)
         return;
     std::size_t slots = std::max(m_slots.size(), kFirstSlots);
-    while (m_order.size() * 2 > slots)
+    while (TooFull(m_order.size(), slots))
         slots *= 2;
     if (slots != m_slots.size())
         Rehash(slots);
@@ -367,7 +374,7 @@ bool UrlCollector::Insert(std::string_view url, std::uint64_t hash, const Tally&
                                                     : Store(url);
             Listed(record, tally);
             slot = {low, static_cast<std::uint32_t>(m_order.size())};
-            if (m_order.size() * 2 > m_slots.size())
+            if (TooFull(m_order.size(), m_slots.size()))
                 Grow();
             return true;
         }
@@ -461,7 +468,7 @@ void UrlCollector::Reserve(std::size_t count)
     IndexRest();
     const std::size_t total = m_order.size() + count;
     std::size_t slots = std::max(m_slots.size(), kFirstSlots);
-    while (total * 2 > slots)
+    while (TooFull(total, slots))
         slots *= 2;
     if (slots > m_slots.size())
         Rehash(slots);

@@ -209,7 +209,7 @@ private:
     std::vector<Span> m_spans;        // of m_blocks, by where they lie
     LargeVector<const char*> m_order; // records in first-seen order
     LargeVector<Counted> m_counted;   // tallying only: by place in m_order
-    LargeVector<Slot> m_slots;        // power-of-two size, at most half full
+    LargeVector<Slot> m_slots;        // power-of-two size, at most three quarters full
     // Records of m_order from m_indexed on are not in m_slots yet (see Append).
     bool m_partlyIndexed = false;
     std::size_t m_indexed = 0;
