@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -281,9 +282,9 @@ FileDescriptor OpenFolder(const std::string& path)
 }
 
 // The user's own folder for the journals of files whose folders cannot take one or are shared
-// (as /tmp is): $XDG_STATE_HOME/harvix, ~/.local/state/harvix or $XDG_RUNTIME_DIR/harvix, the
-// first that is the user's alone. `create` makes it (0700) where it is missing. Its path goes to
-// `path`; an invalid descriptor when there is none.
+// (as /tmp is): $XDG_STATE_HOME/harvix, ~/.local/state/harvix (by $HOME, then by the user's
+// account) or $XDG_RUNTIME_DIR/harvix, the first that is the user's alone. `create` makes it
+// (0700) where it is missing. Its path goes to `path`; an invalid descriptor when there is none.
 FileDescriptor PrivateJournalFolder(bool create, std::string& path)
 {
     std::vector<std::string> places;
@@ -295,6 +296,13 @@ FileDescriptor PrivateJournalFolder(bool create, std::string& path)
         places.push_back(state + "/harvix");
     if (const std::string home = absolute("HOME"); !home.empty())
         places.push_back(home + "/.local/state/harvix");
+    // Run with another user's HOME (sudo without -H), the user's own home still serves.
+    passwd entry{};
+    passwd* user = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &user) == 0 && user &&
+        user->pw_dir && user->pw_dir[0] == '/')
+        places.push_back(std::string(user->pw_dir) + "/.local/state/harvix");
     if (const std::string runtime = absolute("XDG_RUNTIME_DIR"); !runtime.empty())
         places.push_back(runtime + "/harvix");
     for (const std::string& place : places) {
