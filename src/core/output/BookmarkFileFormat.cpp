@@ -45,9 +45,9 @@ Expected<void> BookmarkFileFormat::CompleteInterruptedSave(const std::string& ta
     return CompleteInterruptedAppend(target, notice);
 }
 
-std::string BookmarkFileFormat::CompletionText(const std::string& target, std::size_t count) const
+std::string BookmarkFileFormat::CompletionSubject(const std::string& target) const
 {
-    return std::to_string(count) + " URL Saved to \"" + FileNamePart(target) + "\"";
+    return FileNamePart(target);
 }
 
 } // namespace harvix

@@ -18,6 +18,7 @@ constinit const FormatWords kShortcutFileWords{
     .objectName = "opsShortCut",
     .settingsKey = "Path",
     .fileFilter = "",
+    .completion = QT_TRANSLATE_NOOP("OutputFormat", "You Get %1 URL\r\r\"%2\""),
 };
 
 constinit const FormatWords kTextFileWords{
@@ -31,6 +32,7 @@ constinit const FormatWords kTextFileWords{
     .objectName = "opsText",
     .settingsKey = "File",
     .fileFilter = QT_TRANSLATE_NOOP("OutputFormat", "Text File (*.txt)"),
+    .completion = QT_TRANSLATE_NOOP("OutputFormat", "%1 URL Saved to \"%2\""),
 };
 
 constinit const FormatWords kDesktopLinkWords{
@@ -44,6 +46,7 @@ constinit const FormatWords kDesktopLinkWords{
     .objectName = "opsDesktopLink",
     .settingsKey = "LinkPath",
     .fileFilter = "",
+    .completion = QT_TRANSLATE_NOOP("OutputFormat", "You Get %1 URL\r\r\"%2\""),
 };
 
 constinit const FormatWords kBookmarkWords{
@@ -57,6 +60,7 @@ constinit const FormatWords kBookmarkWords{
     .objectName = "opsBookmarks",
     .settingsKey = "BookmarkFile",
     .fileFilter = QT_TRANSLATE_NOOP("OutputFormat", "Bookmark File (*.html)"),
+    .completion = QT_TRANSLATE_NOOP("OutputFormat", "%1 URL Saved to \"%2\""),
 };
 
 } // namespace harvix

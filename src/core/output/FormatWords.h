@@ -28,6 +28,9 @@ struct FormatWords
     std::string_view settingsKey;
     // The file dialog's filter for a file target, as "Text File (*.txt)"; "" for a folder.
     std::string_view fileFilter;
+    // What the window tells after a save: "%1" stands for the number of addresses saved, "%2"
+    // for the folder or the file's name (OutputFormat::CompletionSubject).
+    std::string_view completion;
 };
 
 // The context the window's translations of these words are found under.

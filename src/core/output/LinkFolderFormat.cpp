@@ -41,9 +41,9 @@ SaveStatus LinkFolderFormat::Save(const std::string& target, std::size_t count,
     }
 }
 
-std::string LinkFolderFormat::CompletionText(const std::string& target, std::size_t count) const
+std::string LinkFolderFormat::CompletionSubject(const std::string& target) const
 {
-    return "You Get " + std::to_string(count) + " URL\r\r\"" + target + "\"";
+    return target;
 }
 
 } // namespace harvix

@@ -22,7 +22,7 @@ public:
     SaveStatus Save(const std::string& target, std::size_t count,
                     const std::function<OutputItem(std::size_t)>& itemAt,
                     const SaveProgress& progress) const override;
-    std::string CompletionText(const std::string& target, std::size_t count) const override;
+    std::string CompletionSubject(const std::string& target) const override;
     const LinkFileFormat& DesktopLinkKind() const override { return FileFormat(); }
 
 protected:

@@ -74,8 +74,11 @@ public:
         notice.clear();
         return {};
     }
-    // What the completion message says after `count` items were saved to `target`.
-    virtual std::string CompletionText(const std::string& target, std::size_t count) const = 0;
+    // What the completion message says after `count` items were saved to `target`: the words'
+    // completion with the number and CompletionSubject(target) in it.
+    std::string CompletionText(const std::string& target, std::size_t count) const;
+    // What of the target the completion message names: the folder, or the file's name.
+    virtual std::string CompletionSubject(const std::string& target) const = 0;
 
     // The kind of link File > Create puts on the desktop in this style: an Internet shortcut,
     // unless the style saves links of another kind.

@@ -51,9 +51,9 @@ Expected<void> TextFileFormat::CompleteInterruptedSave(const std::string& target
     return CompleteInterruptedAppend(target, notice);
 }
 
-std::string TextFileFormat::CompletionText(const std::string& target, std::size_t count) const
+std::string TextFileFormat::CompletionSubject(const std::string& target) const
 {
-    return std::to_string(count) + " URL Saved to \"" + FileNamePart(target) + "\"";
+    return FileNamePart(target);
 }
 
 } // namespace harvix

@@ -21,7 +21,7 @@ public:
                     const SaveProgress& progress) const override;
     Expected<void> CompleteInterruptedSave(const std::string& target,
                                            std::string& notice) const override;
-    std::string CompletionText(const std::string& target, std::size_t count) const override;
+    std::string CompletionSubject(const std::string& target) const override;
 };
 
 } // namespace harvix

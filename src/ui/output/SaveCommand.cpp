@@ -65,14 +65,23 @@ SaveReport SaveTask::Report() const
             QCoreApplication::translate("SaveList", "Save URL to File. Complete!\r\r") + Summary()};
 }
 
+QString SaveTask::Completion(std::size_t saved) const
+{
+    // The format's words in the window's language; in English exactly CompletionText's.
+    const std::string words(m_format.Words().completion);
+    return QCoreApplication::translate(kFormatWordsContext, words.c_str())
+        .arg(saved)
+        .arg(ToDisplay(m_format.CompletionSubject(m_target)));
+}
+
 QString SaveTask::Summary() const
 {
     const SaveStatus& r = m_result;
     // The design's sentence counts every item; once some were not written, or not under their
     // own names, it counts what was really written and says what became of the rest.
     if (r.present == 0 && r.renamed == 0)
-        return ToDisplay(m_format.CompletionText(m_target, r.saved));
-    QString text = ToDisplay(m_format.CompletionText(m_target, r.saved - r.present));
+        return Completion(r.saved);
+    QString text = Completion(r.saved - r.present);
     if (r.present > 0)
         text += QStringLiteral("\r\r") +
                 QCoreApplication::translate("SaveList", "Already there, not written again: %1")

@@ -47,6 +47,8 @@ public:
 
 private:
     QString Summary() const;
+    // The format's completion message for `saved` addresses.
+    QString Completion(std::size_t saved) const;
 
     const OutputFormat& m_format;
     std::string m_target;

@@ -107,6 +107,14 @@
         <source>Bookmark File (*.html)</source>
         <translation>Lesezeichendatei (*.html)</translation>
     </message>
+    <message>
+        <source>You Get %1 URL<byte value="xd"/><byte value="xd"/>&quot;%2&quot;</source>
+        <translation>%1 URLs gespeichert<byte value="xd"/><byte value="xd"/>„%2“</translation>
+    </message>
+    <message>
+        <source>%1 URL Saved to &quot;%2&quot;</source>
+        <translation>%1 URLs in „%2“ gespeichert</translation>
+    </message>
 </context>
 <context>
     <name>SaveList</name>

@@ -107,6 +107,14 @@
         <source>Bookmark File (*.html)</source>
         <translation>ブックマークファイル (*.html)</translation>
     </message>
+    <message>
+        <source>You Get %1 URL<byte value="xd"/><byte value="xd"/>&quot;%2&quot;</source>
+        <translation>%1 個の URL を保存しました<byte value="xd"/><byte value="xd"/>&quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>%1 URL Saved to &quot;%2&quot;</source>
+        <translation>%1 個の URL を &quot;%2&quot; に保存しました</translation>
+    </message>
 </context>
 <context>
     <name>SaveList</name>

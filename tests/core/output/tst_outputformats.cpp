@@ -98,14 +98,28 @@ private slots:
             const QDomElement context = contexts.at(c).toElement();
             const QString name = context.firstChildElement("name").text();
             const QDomNodeList sources = context.elementsByTagName("source");
-            for (int i = 0; i < sources.size(); ++i)
-                found[name] << sources.at(i).toElement().text();
+            for (int i = 0; i < sources.size(); ++i) {
+                // lupdate writes a control character as <byte value="xd"/>.
+                QString source;
+                for (QDomNode part = sources.at(i).firstChild(); !part.isNull();
+                     part = part.nextSibling()) {
+                    if (part.isElement() && part.toElement().tagName() == "byte")
+                        source +=
+                            QChar(part.toElement().attribute("value").mid(1).toUInt(nullptr, 16));
+                    else
+                        source += part.toText().data();
+                }
+                found[name] << source;
+            }
         }
         QStringList expected;
         for (const OutputFormat* format : OutputFormats()) {
             expected << Text(format->Name()) << Text(format->MenuText());
             if (!format->FileFilter().empty())
                 expected << Text(format->FileFilter());
+            // Formats that share their words share one message.
+            if (!expected.contains(Text(format->Words().completion)))
+                expected << Text(format->Words().completion);
         }
         QCOMPARE(found.keys(), QStringList{QString(kFormatWordsContext)});
         QCOMPARE(found.value(kFormatWordsContext), expected);
