@@ -12,9 +12,11 @@ cd "$(dirname "$0")/.."
 # window manager, driven and read through the window system).
 # dbus, at-spi2-core, python3-pyatspi: the window as a screen reader reads it (AT-SPI).
 # weston: a headless Wayland compositor, for the window as a native Wayland client.
+# qt6-gtk-platformtheme: the window under GTK's dark theme.
 scripts/install-deps.sh clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file lintian \
     python3 chromium xvfb xauth openbox xdotool x11-utils parallel gzip xz-utils zstd bzip2 \
-    dbus at-spi2-core python3-pyatspi weston bash-completion zsh fish openssh-server openssh-client rsync iproute2
+    dbus at-spi2-core python3-pyatspi weston qt6-gtk-platformtheme bash-completion zsh fish \
+    openssh-server openssh-client rsync iproute2
 export QT_QPA_PLATFORM=offscreen
 cmake --preset dev
 cmake --build --preset dev

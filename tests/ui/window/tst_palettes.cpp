@@ -113,7 +113,7 @@ class TestPalettes : public QObject
 private slots:
     void initTestCase()
     {
-        m_standard = QApplication::palette();
+        m_standard = QApplication::palette(); // the desktop theme's, where there is one
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
 
@@ -125,13 +125,22 @@ private slots:
         QTest::addColumn<bool>("dark");
         QTest::newRow("light") << "light" << false;
         QTest::newRow("dark") << "dark" << true;
+        // On a real display with a desktop theme (QT_QPA_PLATFORMTHEME), its own palette,
+        // which the run says is dark (HARVIX_THEME_IS_DARK).
+        if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME"))
+            QTest::newRow("desktop theme")
+                << "theme" << qEnvironmentVariableIsSet("HARVIX_THEME_IS_DARK");
     }
 
     void everyTextIsReadable()
     {
         QFETCH(QString, name);
         QFETCH(bool, dark);
-        QApplication::setPalette(dark ? DarkPalette() : QApplication::style()->standardPalette());
+        if (name == "theme")
+            QApplication::setPalette(m_standard);
+        else
+            QApplication::setPalette(dark ? DarkPalette()
+                                          : QApplication::style()->standardPalette());
         const QPalette palette = QApplication::palette();
 
         MainFixture f;
