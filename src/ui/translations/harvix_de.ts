@@ -528,6 +528,13 @@ MIT-Lizenz</translation>
     </message>
 </context>
 <context>
+    <name>harvix::RereadOffer</name>
+    <message>
+        <source>The Found list was made by the rule before this change. Read its files again by the new rule?</source>
+        <translation>Die Fundliste wurde nach der Regel vor dieser Änderung erstellt. Ihre Dateien nach der neuen Regel erneut lesen?</translation>
+    </message>
+</context>
+<context>
     <name>harvix::SpokenSummary</name>
     <message>
         <source>%1: %2.</source>

@@ -528,6 +528,13 @@ MIT ライセンス</translation>
     </message>
 </context>
 <context>
+    <name>harvix::RereadOffer</name>
+    <message>
+        <source>The Found list was made by the rule before this change. Read its files again by the new rule?</source>
+        <translation>検出リストはこの変更前の規則で作られています。新しい規則でファイルを読み直しますか?</translation>
+    </message>
+</context>
+<context>
     <name>harvix::SpokenSummary</name>
     <message>
         <source>%1: %2.</source>

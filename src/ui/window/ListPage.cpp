@@ -29,6 +29,7 @@ ListPage::ListPage(const Names& names, const QString& label, UrlListModel& model
 
     m_view = new UrlListView(model, this);
     m_view->setObjectName(QLatin1String(names.view));
+    m_lastInPanel = m_field;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,6 +44,10 @@ QPushButton* ListPage::AddButton(const char* name, const QString& caption)
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
     m_panelLayout->addWidget(button);
+    // Tab goes as the eye does: the field, the buttons, then the list below them.
+    QWidget::setTabOrder(m_lastInPanel, button);
+    QWidget::setTabOrder(button, m_view);
+    m_lastInPanel = button;
     return button;
 }
 

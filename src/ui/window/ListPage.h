@@ -46,6 +46,7 @@ private:
     QLineEdit* m_field;
     UrlListView* m_view;
     PanelLayout* m_panelLayout;
+    QWidget* m_lastInPanel; // the field, then the last button added
 };
 
 } // namespace harvix

@@ -26,6 +26,7 @@
 #include "ui/window/Paths.h"
 #include "ui/window/ReadSummary.h"
 #include "ui/window/RecentFiles.h"
+#include "ui/window/RereadOffer.h"
 #include "ui/window/StatusBar.h"
 #include "ui/window/WindowSettings.h"
 
@@ -150,6 +151,15 @@ void MainWindow::connectReads()
     connect(m_reads, &ReadSession::Notice, summary, &ReadSummary::Note);
     connect(m_reads, &ReadSession::Idle, summary, &ReadSummary::End);
     connect(m_reads, &ReadSession::Cancelled, summary, &ReadSummary::Cancel);
+    auto* reread =
+        new RereadOffer(*m_lists, *m_dialogs, this, [this](const std::vector<std::string>& paths) {
+            if (!m_jobs->Running())
+                readFiles(paths);
+        });
+    connect(m_reads, &ReadSession::Started, reread, &RereadOffer::Read);
+    for (QAction* rule : {m_ui.httpsAction, m_ui.fullUrlsAction, m_ui.cleanUrlsAction,
+                          m_ui.everyUrlAction, m_ui.asTextAction})
+        connect(rule, &QAction::triggered, reread, &RereadOffer::Offer);
     connect(m_reads, &ReadSession::Started, this, [this](const std::string& path) {
         m_inputPath->Set(path);
         m_recent->Add(path);

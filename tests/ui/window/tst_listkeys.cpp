@@ -3,6 +3,7 @@
 #include "support/MainFixture.h"
 
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTabWidget>
@@ -134,6 +135,33 @@ private slots:
         // Plain F10 is not it.
         QTest::keyClick(view, Qt::Key_F10);
         QVERIFY(!popup->isVisible());
+    }
+
+    // Tab follows what the eye sees on each page: the field, its buttons, then the list.
+    void tabGoesFieldButtonsList_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("Found List") << "TabFL" << QStringList{"Edit1", "Button1", "ListView"};
+        QTest::newRow("Save List")
+            << "TabSL" << QStringList{"Edit2", "Button2", "SaveBtn", "SaveListView"};
+    }
+
+    void tabGoesFieldButtonsList()
+    {
+        QFETCH(QString, page);
+        QFETCH(QStringList, order);
+        MainFixture f;
+        MainWindow& form = Filled(f);
+        ShowPage(form, page.toLatin1());
+        Child<QLineEdit>(form, page == "TabFL" ? "Edit1" : "Edit2")->setText(f.dir.path());
+        QWidget* first = Child<QWidget>(form, order.first());
+        first->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), order.at(i));
+        }
     }
 };
 

@@ -186,6 +186,40 @@ private slots:
         QCOMPARE(bar->currentMessage(), QString());
     }
 
+    // A rule changed with files open: one question, and Yes reads them again by it, in the
+    // order they were read; the Save list stays.
+    void changedRuleOffersToReadAgain_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+
+    void changedRuleOffersToReadAgain()
+    {
+        QFETCH(bool, yes);
+        MainFixture f;
+        MainWindow& form = f.Open();
+        QVERIFY(f.Read(form, f.Write("a.log", "https://s/\nhttp://a/\n")));
+        QVERIFY(f.Read(form, f.Write("b.log", "http://b/\nhttps://t/\n")));
+        Choose(form, "ItemAll");
+        f.log.yesAnswers << yes;
+        Child<QAction>(form, "OptHttps")->trigger();
+        QVERIFY(WaitForJobs(form));
+        QCOMPARE(f.log.questions.size(), 1);
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
+                 yes ? (QStringList{"https://s/", "http://a/", "http://b/", "https://t/"})
+                     : (QStringList{"http://a/", "http://b/"}));
+        QCOMPARE(MainFixture::SubItems(form.Lists().Save()),
+                 (QStringList{"http://a/", "http://b/"}));
+        QCOMPARE(f.log.errors, QStringList());
+
+        // With nothing open there is nothing to ask.
+        Choose(form, "FileClear");
+        Child<QAction>(form, "OptCleanUrls")->trigger();
+        QCOMPARE(f.log.questions.size(), 1);
+    }
+
     void expandHome_data()
     {
         QTest::addColumn<QString>("path");
