@@ -498,6 +498,9 @@ private slots:
         QTest::newRow("javascript") << record("javascript:alert(document.cookie)") << badAddress;
         QTest::newRow("file") << record("file:///etc/passwd") << badAddress;
         QTest::newRow("empty") << record("") << badAddress;
+        QTest::newRow("empty, as bytes")
+            << QByteArray("{\"url\":\"\",\"count\":1,\"file\":\"f\",\"line\":1,\"bytes\":true}\n")
+            << badAddress;
         QTest::newRow("line break")
             << record("http://b/\\n[Desktop Entry]\\nExec=sh") << badAddress;
         QTest::newRow("carriage return") << record("http://b/\\rx") << badAddress;

@@ -371,6 +371,8 @@ bool IsListableAddress(std::string_view url)
     // bookmark, link or text file. With "https://" taken, either scheme is found at the start.
     constexpr std::string_view http = "http://";
     constexpr std::string_view https = "https://";
+    if (url.size() < http.size())
+        return false; // not even a scheme; nor is it fed to a scanner, as it may have no bytes
     if ((url.starts_with(http) || url.starts_with(https)) && TakeUrl(url).size() == url.size())
         return true;
     return ListsItself(url, {true, true, false}) || ListsItself(url, {true, true, true}) ||
