@@ -113,6 +113,11 @@ QVariant UrlListModel::data(const QModelIndex& index, int role) const
                    ? QVariant()
                    : QVariant(ShownText(ItemIndex(index.row()), UrlColumn()));
     }
+    // Counts line up by their last digit, away from the address before them.
+    if (role == Qt::TextAlignmentRole)
+        return IsCountColumn(index.column())
+                   ? QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter)
+                   : QVariant();
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     const ListItem& item = Item(ItemIndex(index.row()));

@@ -120,6 +120,11 @@ void PropertyBox::ShowTally(const QString& count, const QString& firstSeen)
         caption->move(16, y + 4);
         auto* edit = Named(new QLineEdit(text, this), name);
         edit->setReadOnly(true);
+        // Looks read-only too: on the window's own background, as a label would be, in
+        // whatever palette is in force.
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        edit->setPalette(palette);
         edit->setGeometry(80, y, 346, 20);
         caption->setBuddy(edit);
         edit->setAccessibleName(label);

@@ -131,7 +131,14 @@ private slots:
                 auto* count = Child<QLineEdit>(box, "CountEdit");
                 auto* place = Child<QLineEdit>(box, "FirstSeenEdit");
                 QCOMPARE(count->text(), QString("2"));
-                QVERIFY(count->isReadOnly());
+                // Read-only, and looking so: on the box's background, not a field's.
+                for (QLineEdit* shown : {count, place}) {
+                    QVERIFY(shown->isReadOnly());
+                    QCOMPARE(shown->palette().color(QPalette::Base),
+                             box.palette().color(QPalette::Window));
+                }
+                QVERIFY(Child<QLineEdit>(box, "URLEdit")->palette().color(QPalette::Base) !=
+                        box.palette().color(QPalette::Window));
                 QCOMPARE(place->text(), QString("a.log, line 2"));
                 Child<QLineEdit>(box, "NameEdit")->setText("B");
                 Child<QPushButton>(box, "OkBtn")->click();
@@ -141,6 +148,13 @@ private slots:
         QVERIFY(!form.Lists().Found().Item(1).HasTally());
         QCOMPARE(Tip(view, 1), QString("B")); // the cell itself, as for any item
         QCOMPARE(view.model()->data(view.model()->index(1, 2)).toString(), QString());
+        // Counts are right-aligned, the other columns not.
+        QCOMPARE(view.model()->data(view.model()->index(0, 2), Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignRight | Qt::AlignVCenter));
+        for (const int column : {0, 1, 3})
+            QVERIFY(!view.model()
+                         ->data(view.model()->index(0, column), Qt::TextAlignmentRole)
+                         .isValid());
         // Seen again, it counts from there.
         QVERIFY(f.Read(form, f.Write("b.log", "x\nhttp://c/\n")));
         QCOMPARE(Tip(view, 1), QString("Seen 1 time; first in b.log, line 2"));
