@@ -6,7 +6,8 @@
 // The input's first byte chooses how the journal is made and kept; the next two give the old
 // text's length; then come the old text and what the journal is made of: taken as it is, or as
 // the header and new text of a journal that this target writes itself (the format is fixed, as
-// a file left by one version must be read by the next) and then perhaps damaged.
+// a file left by one version must be read by the next) and then perhaps damaged. An append may
+// have left the first part of its block in the file already.
 
 #include "ScratchFolder.h"
 #include "core/output/TextAppender.h"
@@ -95,27 +96,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string material(reinterpret_cast<const char*>(data + 3 + old.size()),
                                size - 3 - old.size());
 
+    // How the journal is kept: the user's own, or one that a save of theirs never makes.
+    const unsigned keeping = flags & 3;
+    const bool raw = (flags & 4) != 0;
+    // Replace (the file's bytes from `keep` on become the new text) or Append (the new text
+    // follows the old one), the new text no shorter than what it replaces.
+    const bool append = (flags & 8) != 0;
+    const std::string nonce = material.substr(0, std::min<std::size_t>(16, material.size()));
+    const std::string payload = material.substr(nonce.size());
+    // An append cut short during its one write leaves the first part of its block in the file.
+    const std::size_t cut =
+        !raw && append && nonce.size() > 1
+            ? std::size_t(static_cast<unsigned char>(nonce[1])) % (payload.size() + 1)
+            : 0;
+    const std::string before = old + payload.substr(0, cut);
+
     const std::string target = ScratchFolder() + "/t.txt";
     const std::string journal = ScratchFolder() + "/.t.txt.harvix-journal";
     ::unlink(journal.c_str());
-    Require(WriteFile(target, old, 0644), "cannot write the target");
+    Require(WriteFile(target, before, 0644), "cannot write the target");
     struct stat st
     {
     };
     Require(::stat(target.c_str(), &st) == 0, "cannot look at the target");
 
-    // How the journal is kept: the user's own, or one that a save of theirs never makes.
-    const unsigned keeping = flags & 3;
-    const bool raw = (flags & 4) != 0;
     std::string bytes = material;
-    std::string expected = old; // the new text a whole journal describes
+    std::string expected = before; // the new text a whole journal describes
     bool damaged = false;
     if (!raw) {
-        // Replace (the file's bytes from `keep` on become the new text) or Append (the new text
-        // follows the old one), the new text no shorter than what it replaces.
-        const bool append = (flags & 8) != 0;
-        const std::string nonce = material.substr(0, std::min<std::size_t>(16, material.size()));
-        const std::string payload = material.substr(nonce.size());
         std::uint64_t keep = old.size();
         if (!append && !payload.empty())
             keep = std::uint64_t(static_cast<unsigned char>(payload[0])) % (old.size() + 1);
@@ -130,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 bytes[at] = char(bytes[at] ^ 0x41);
             else
                 bytes.resize(at);
-            expected = old;
+            expected = before;
             damaged = true;
         }
     }
@@ -151,10 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string now = FileBytes(target);
     if (keeping != 0) {
         Require(!completed, "a journal that is not the user's own was taken");
-        Require(now == old, "a journal that is not the user's own changed the file");
+        Require(now == before, "a journal that is not the user's own changed the file");
         Require(FileBytes(journal) == bytes, "a journal that is not the user's own was changed");
     } else if (raw) {
-        Require(now == old || !notice.empty(), "the file changed without a completed save");
+        Require(now == before || !notice.empty(), "the file changed without a completed save");
     } else {
         Require(completed.has_value(), "a journal the user's own save left was refused");
         Require(now == expected, "the file is not what the journal describes");
