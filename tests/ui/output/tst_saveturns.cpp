@@ -19,6 +19,7 @@ using namespace harvix;
 namespace {
 
 int g_ready = -1;
+int g_go = -1;
 
 QByteArray Bytes(const QString& path)
 {
@@ -44,15 +45,19 @@ private slots:
         Child<QLineEdit>(form, "Edit2")->setText(target);
 
         int ready[2];
+        int go[2];
         QCOMPARE(::pipe(ready), 0);
+        QCOMPARE(::pipe(go), 0);
         const pid_t other = ::fork();
         if (other == 0) {
             g_ready = ready[1];
-            // Holds its turn for a while once its journal is made.
+            g_go = go[0];
+            // Holds its turn, once its journal is made, until the test lets it go on.
             SetTextAppendStepHook([](const char* step) {
                 if (std::strcmp(step, "journal") == 0) {
+                    char c = 0;
                     (void)!::write(g_ready, "x", 1);
-                    ::usleep(700 * 1000);
+                    (void)!::read(g_go, &c, 1);
                 }
             });
             const bool ok = AppendUrlsToTextFile(target.toStdString(),
@@ -61,21 +66,24 @@ private slots:
             ::_exit(ok ? 0 : 1);
         }
         char x = 0;
-        QCOMPARE(::read(ready[0], &x, 1), ssize_t(1));
-        ::close(ready[0]);
-        ::close(ready[1]);
+        const bool holding = ::read(ready[0], &x, 1) == 1;
+        if (!holding)
+            ::kill(other, SIGKILL);
+        QVERIFY(holding);
 
         Child<QPushButton>(form, "SaveBtn")->click();
-        bool boxWhileWaiting = false;
-        QVERIFY(QTest::qWaitFor(
+        const bool boxWhileWaiting = QTest::qWaitFor(
             [&] {
                 const auto* box = form.findChild<QProgressDialog*>();
-                boxWhileWaiting =
-                    box && box->isVisible() && ::waitpid(other, nullptr, WNOHANG) == 0;
-                return boxWhileWaiting || !Jobs(form).Running();
+                return box && box->isVisible();
             },
-            5000));
+            20000);
+        const bool stillWaiting = Jobs(form).Running();
+        QCOMPARE(::write(go[1], "x", 1), ssize_t(1));
+        for (const int fd : {ready[0], ready[1], go[0], go[1]})
+            ::close(fd);
         QVERIFY(boxWhileWaiting);
+        QVERIFY(stillWaiting);
         QVERIFY(WaitForJobs(form));
         int status = 0;
         QCOMPARE(::waitpid(other, &status, 0), other);
