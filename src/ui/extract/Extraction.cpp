@@ -4,6 +4,7 @@
 #include "ui/lists/UrlLists.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cerrno>
 #include <new>
@@ -11,10 +12,10 @@
 
 namespace harvix {
 
-Extraction::Extraction(UrlLists& lists, QObject* receiver, std::string path, const UrlRules& rules,
+Extraction::Extraction(const UrlLists& lists, std::string path, const UrlRules& rules,
                        const QFont& font)
-    : m_lists(lists), m_target(&lists), m_receiver(receiver), m_path(std::move(path)),
-      m_rules(rules), m_listedBefore(lists.Found().Count()), m_named(lists.Named()),
+    : m_lists(lists), m_path(std::move(path)), m_rules(rules),
+      m_listedBefore(lists.Found().Count()), m_named(lists.Named()),
       m_firstNumber(lists.ItemCounter()), m_widths(font)
 {
     struct stat st
@@ -89,6 +90,11 @@ void Extraction::ListingFailed()
 {
     // The read stops, and Commit says why.
     m_listingFailed = true;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_allShown = true;
+    }
+    m_shown.notify_one();
 }
 
 void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
@@ -103,8 +109,12 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
                           Tally{item.count, static_cast<std::uint32_t>(item.source), item.line});
     m_collected.AddSource(m_path);
     m_collected.Flush();
-    // The list's items are taken: the first batch, which may move them (TakeIn), comes after.
     m_seeded = m_published = m_collected.Size();
+    {
+        // The list's items are taken: from now on the window may move them (ShowSome).
+        const std::lock_guard lock(m_mutex);
+        m_listTaken = true;
+    }
 
     ScanOptions options;
     options.https = m_rules.https;
@@ -131,10 +141,20 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
         if (!progress(bytesSoFar))
             return; // cancelled: the list goes back as it was
     }
-    StopMaking(false); // the rows are all made and posted once it returns
-    // Every batch posted has been taken in once all their places are free again.
-    m_places.acquire(kBatchesWaiting);
-    m_places.release(kBatchesWaiting);
+    StopMaking(false); // the rows are all made once it returns
+    {
+        const std::lock_guard lock(m_mutex);
+        m_scanned = true;
+    }
+    std::unique_lock lock(m_mutex);
+    while (!m_allShown) {
+        if (m_shown.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_allShown; }))
+            break;
+        lock.unlock();
+        if (!progress(bytesSoFar))
+            return; // cancelled: the list goes back as it was
+        lock.lock();
+    }
 }
 
 void Extraction::Publish(std::size_t end)
@@ -181,64 +201,76 @@ void Extraction::Make(std::vector<SharedText> urls, int firstNumber)
         if (m_named)
             rows.nameWidths.push_back(m_widths.Measure(item.caption));
     }
-    for (Rows& rows : pieces)
-        Post(std::move(rows));
+    {
+        const std::lock_guard lock(m_mutex);
+        m_found.insert(m_found.end(), std::make_move_iterator(pieces.begin()),
+                       std::make_move_iterator(pieces.end()));
+    }
     m_made += urls.size();
 }
 
-void Extraction::Post(Rows rows)
+bool Extraction::ShowFound(UrlLists& lists)
 {
-    // At most kBatchesWaiting wait for the window's thread: the reading goes no further ahead.
-    m_places.acquire();
-    if (m_abandoned.load()) {
-        m_places.release();
-        return;
-    }
-    auto batch = std::make_shared<Rows>(std::move(rows));
-    QMetaObject::invokeMethod(
-        m_receiver, [this, batch] { TakeIn(std::move(*batch)); }, Qt::QueuedConnection);
-}
-
-void Extraction::TakeIn(Rows rows)
-{
-    // On the window's thread. The place is freed whatever happens, so that the read never
-    // waits for a batch that was dropped.
-    struct FreePlace
-    {
-        QSemaphore& places;
-        ~FreePlace() { places.release(); }
-    } freePlace{m_places};
-    if (m_listingFailed || m_abandoned.load())
-        return;
+    if (m_listingFailed)
+        return false;
+    // As many small steps as fit in a short turn, however fast this machine is just now.
+    QElapsedTimer clock;
+    clock.start();
     try {
-        if (!m_reserved) {
-            // Moving a list of a million items as it doubles stops the window for a moment, so
-            // room for what the file may hold is taken at once: one address per 64 bytes at
-            // most (plenty: a log line holds more), up to a bound. The read took what the list
-            // held before its first batch came.
-            constexpr std::uint64_t kBytesPerAddress = 64;
-            constexpr std::uint64_t kMostReserved = 16'000'000;
-            m_target->ReserveFound(
-                static_cast<std::size_t>(m_listedBefore) +
-                static_cast<std::size_t>(std::min(m_size / kBytesPerAddress, kMostReserved)));
-            m_reserved = true;
-        }
-        m_target->AppendFound(std::move(rows.items), &m_widths, rows.urlWidths, rows.nameWidths);
+        bool more = ShowSome(lists);
+        while (more && clock.elapsed() < kTurnMs)
+            more = ShowSome(lists);
+        return more;
     } catch (const std::bad_alloc&) {
         ListingFailed();
+        return false;
     }
 }
 
-void Extraction::Abandon()
+bool Extraction::ShowSome(UrlLists& lists)
 {
-    // Nothing more is taken in, and the read no longer waits for places.
-    if (!m_abandoned.exchange(true))
-        m_places.release(kBatchesWaiting * 64);
+    if (!m_reserved) {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_listTaken)
+                return false;
+        }
+        // Moving a list of a million items as it doubles stops the window for a moment, so
+        // room for what the file may hold is taken at once: one address per 64 bytes at most
+        // (plenty: a log line holds more), up to a bound.
+        constexpr std::uint64_t kBytesPerAddress = 64;
+        constexpr std::uint64_t kMostReserved = 16'000'000;
+        lists.ReserveFound(
+            static_cast<std::size_t>(m_listedBefore) +
+            static_cast<std::size_t>(std::min(m_size / kBytesPerAddress, kMostReserved)));
+        m_reserved = true;
+    }
+    Rows rows;
+    bool scanned = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_found.empty()) {
+            rows = std::move(m_found.front());
+            m_found.pop_front();
+        }
+        scanned = m_scanned && m_found.empty();
+    }
+    if (!rows.items.empty()) {
+        lists.AppendFound(std::move(rows.items), &m_widths, rows.urlWidths, rows.nameWidths);
+        return true;
+    }
+    if (!scanned)
+        return false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_allShown = true;
+    }
+    m_shown.notify_one();
+    return false;
 }
 
 ExtractOutcome Extraction::Commit(UrlLists& lists, bool cancelled)
 {
-    Abandon(); // every batch posted is in: the work has returned
     if (m_listingFailed && !cancelled)
         FailForMemory();
     if (cancelled || m_result.status != ScanResult::Status::Ok)

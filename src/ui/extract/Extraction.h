@@ -3,11 +3,6 @@
 // A read of one file into the Found list, in three steps: set up on the lists' thread, Run on a
 // worker thread, Commit back on the lists' thread. The addresses already listed come first,
 // those of the file follow, each once, and the list is renumbered from 1.
-//
-// A row goes one way: the reading thread finds the address (core), a second thread makes and
-// measures its row, and a batch of rows is posted to the lists' thread as a queued call, which
-// appends it to the Found list, whose view shows it. At most kBatchesWaiting batches wait there;
-// the making waits for a place (a semaphore), and the read's end waits until every batch is in.
 
 #include "core/extract/FileScan.h"
 #include "core/extract/UrlCollector.h"
@@ -17,8 +12,6 @@
 #include "ui/lists/UrlListModel.h"
 
 #include <QFont>
-#include <QObject>
-#include <QSemaphore>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -56,10 +49,8 @@ class Extraction
 {
 public:
     // Addresses are taken by `rules` (https, full addresses, cleaned); the Found list shows
-    // them in `font`. Batches of rows are taken in by queued calls in `receiver`'s thread, the
-    // lists' own.
-    Extraction(UrlLists& lists, QObject* receiver, std::string path, const UrlRules& rules,
-               const QFont& font);
+    // them in `font`.
+    Extraction(const UrlLists& lists, std::string path, const UrlRules& rules, const QFont& font);
 
     const std::string& Path() const { return m_path; }
     // The file's size when it is a regular file, else 0 (a pipe: no measure of the work).
@@ -71,9 +62,11 @@ public:
     // addresses listed. `progress` is called with the bytes read so far; false stops the read.
     void Run(const std::function<bool(std::uint64_t bytesRead)>& progress);
 
-    // On the lists' thread, when the work may never be waited for again (the window goes):
-    // nothing more is taken in, and Run no longer waits for the lists' thread.
-    void Abandon();
+    // On the lists' thread while it runs: shows addresses found since the last call at the end
+    // of the Found list, so that they appear as they come; for a short while per call, so that
+    // the window answers between two. True when more are waiting. Once the file is read, Run
+    // waits until this has shown them all.
+    bool ShowFound(UrlLists& lists);
 
     // Back on the lists' thread: the Found list takes the addresses, unless the read failed or
     // was cancelled (then it is as it was).
@@ -81,8 +74,6 @@ public:
 
 private:
     const UrlLists& m_lists;
-    UrlLists* m_target;  // the same lists, changed only on their own thread (TakeIn)
-    QObject* m_receiver; // whose thread takes the batches in
     std::string m_path;
     UrlRules m_rules;
     std::uint64_t m_size = 0;
@@ -108,12 +99,8 @@ private:
     void ListingFailed();
     // Makes the rows of `urls`, numbered from `firstNumber`, into pieces for ShowFound.
     void Make(std::vector<SharedText> urls, int firstNumber);
-    struct Rows;
-    // On the making thread: hands a batch to the lists' thread, once one of the places for
-    // waiting batches is free.
-    void Post(Rows rows);
-    // On the lists' thread: the batch joins the Found list.
-    void TakeIn(Rows rows);
+    // Up to kShownPerStep rows at a time; true when more are waiting.
+    bool ShowSome(UrlLists& lists);
     // The read fails for want of memory, naming the file.
     void FailForMemory();
     // The list as it was before the read, and why.
@@ -121,18 +108,18 @@ private:
 
     static constexpr std::size_t kShownPerStep = 8192;
     static constexpr std::size_t kPublishedPerPiece = 16384;
-    static constexpr int kBatchesWaiting = 4;
+    static constexpr qint64 kTurnMs = 15;
     std::mutex m_mutex;
-    // Rows made, and what their texts measure (TextWidths::Measure), in pieces of at most
-    // kShownPerStep.
+    std::condition_variable m_shown;
+    // Rows found, not yet shown, and what their texts measure (TextWidths::Measure), in
+    // pieces of at most kShownPerStep.
     struct Rows
     {
         ListItems items; // their texts in m_collected's blocks
         std::vector<std::int64_t> urlWidths;
         std::vector<std::int64_t> nameWidths;
     };
-    QSemaphore m_places{kBatchesWaiting}; // for batches posted, not yet taken in
-    std::atomic<bool> m_abandoned{false};
+    std::deque<Rows> m_found;
     // Addresses handed over by the reading thread, not yet made into rows.
     struct Addresses
     {
@@ -143,8 +130,12 @@ private:
     std::condition_variable m_handedOver;
     bool m_allHandedOver = false; // the reading thread hands over no more (read or stopped)
     std::thread m_maker;
-    std::size_t m_made = 0;                   // rows made (the maker's)
-    bool m_reserved = false;                  // the lists' thread's
+    std::size_t m_made = 0; // rows made (the maker's)
+    bool m_scanned = false; // read to the end and all made
+    bool m_allShown = false;
+    // The reading thread has taken what the list held: until then the list must not move.
+    bool m_listTaken = false;
+    bool m_reserved = false;
     std::atomic<bool> m_listingFailed{false}; // no memory for the rows
 };
 

@@ -8,6 +8,7 @@
 #include "ui/lists/UrlLists.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 #include <cerrno>
 #include <memory>
@@ -33,13 +34,6 @@ void ReadSession::Enqueue(const std::vector<std::string>& paths, bool folders)
 bool ReadSession::Busy() const
 {
     return m_reading || m_folder.active || !m_waiting.empty();
-}
-
-void ReadSession::Abandon()
-{
-    CancelAll();
-    if (m_running)
-        m_running->Abandon();
 }
 
 void ReadSession::CancelAll()
@@ -100,7 +94,7 @@ void ReadSession::FileFailed(const std::vector<Error>& errors)
 
 void ReadSession::ReadFile(const std::string& path)
 {
-    auto read = std::make_shared<Extraction>(m_lists, this, path, m_rules(), m_view.font());
+    auto read = std::make_shared<Extraction>(m_lists, path, m_rules(), m_view.font());
     JobRunner::Job job;
     job.progressText = read->ProgressText();
     job.cancelText = QCoreApplication::translate("ExtractTask", "Cancel");
@@ -112,8 +106,14 @@ void ReadSession::ReadFile(const std::string& path)
             return !control.Cancelled();
         });
     };
-    job.done = [this, read](bool cancelled) {
-        m_running.reset();
+    // The rows found so far join the list every few hundredths of a second.
+    auto* rows = new QTimer(this);
+    rows->setInterval(25);
+    // While many wait, one turn after another, each bounded, so that the window still answers.
+    connect(rows, &QTimer::timeout, this,
+            [this, read, rows] { rows->setInterval(read->ShowFound(m_lists) ? 0 : 25); });
+    job.done = [this, read, rows](bool cancelled) {
+        delete rows;
         m_reading = false;
         const ExtractOutcome outcome = read->Commit(m_lists, cancelled);
         if (std::exchange(m_cancelled, false))
@@ -139,12 +139,12 @@ void ReadSession::ReadFile(const std::string& path)
         Next();
     };
     m_reading = true;
-    m_running = read;
+    rows->start();
     if (m_jobs.Start(std::move(job)))
         return;
     // No thread for the read (a limit on processes or memory): it fails as any read does.
     m_reading = false;
-    m_running.reset();
+    delete rows;
     read->Commit(m_lists, true);
     FileFailed({FileError(FileAction::Read, path, EAGAIN)});
     QMetaObject::invokeMethod(this, &ReadSession::Next, Qt::QueuedConnection);

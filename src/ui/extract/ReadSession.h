@@ -13,7 +13,6 @@
 #include <QString>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +21,6 @@ class QWidget;
 
 namespace harvix {
 
-class Extraction;
 class JobRunner;
 class UrlLists;
 
@@ -43,9 +41,6 @@ public:
     bool Busy() const;
     // Drops what waits and cancels the read that runs; nothing more is said after it.
     void CancelAll();
-    // The same, when the read will be waited for before the lists go (the window closes): it
-    // no longer waits for this thread to take its rows in.
-    void Abandon();
 
 signals:
     // The read of `path`, as asked (a file, or a folder for its files), begins.
@@ -78,8 +73,7 @@ private:
         std::vector<Error> errors;
         bool active = false;
     } m_folder;
-    bool m_reading = false; // a file's read runs
-    std::shared_ptr<Extraction> m_running;
+    bool m_reading = false;   // a file's read runs
     bool m_cancelled = false; // CancelAll: the read that runs says nothing at its end
 };
 

@@ -132,8 +132,7 @@ MainWindow::MainWindow(std::string settingsPath, std::vector<std::string> argume
 
 MainWindow::~MainWindow()
 {
-    // A job's work reads the lists: it stops before they go, waiting for nothing here.
-    m_reads->Abandon();
+    // A job's work reads the lists: it stops before they go.
     delete m_jobs;
 }
 

@@ -414,7 +414,7 @@ private slots:
                    "\n";
         const QString path = f.Write("rotated.log", log);
         MainWindow& form = f.Open();
-        Extraction read(form.Lists(), &form, path.toStdString(), UrlRules{}, form.font());
+        Extraction read(form.Lists(), path.toStdString(), UrlRules{}, form.font());
         bool cutDone = false;
         std::atomic<bool> finished{false};
         std::thread worker([&] {
@@ -428,13 +428,15 @@ private slots:
             });
             finished = true;
         });
-        // The rows are taken in here, as the window's thread does, while the read waits for
-        // them.
-        const bool done = QTest::qWaitFor([&] { return finished.load(); }, 60000);
-        if (!done)
-            read.Abandon();
+        // The rows are taken in here, as the window does, while the read waits for them.
+        QElapsedTimer clock;
+        clock.start();
+        while (!finished && clock.elapsed() < 60000) {
+            if (!read.ShowFound(form.Lists()))
+                QThread::msleep(5);
+        }
         worker.join();
-        QVERIFY(done);
+        QVERIFY(finished);
         const ExtractOutcome outcome = read.Commit(form.Lists(), false);
         QCOMPARE(outcome.status, ExtractOutcome::Status::Read);
         QCOMPARE(outcome.truncated, cut);
