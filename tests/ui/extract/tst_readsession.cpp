@@ -7,6 +7,7 @@
 #include "ui/lists/UrlListModel.h"
 #include "ui/lists/UrlLists.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -116,6 +117,9 @@ private slots:
         UrlLists lists;
         JobRunner jobs(&window);
         ReadSession reads(lists, jobs, window, [] { return UrlRules{}; });
+        // The list obeys the model rules through every batch, drop and Cancel.
+        QAbstractItemModelTester tester(&lists.Found(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
 
         QStringList failed;
         QStringList startedPaths;
