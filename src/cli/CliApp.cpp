@@ -597,12 +597,12 @@ int Follow(const CliOptions& options)
         }
     };
     lookForNewFiles();
-    events.keepGoing = [&] {
+    events.roundDone = [&] {
         readPackedBefore(files.size());
         lookForNewFiles();
         readPackedBefore(files.size());
-        return !out.Closed();
     };
+    events.keepGoing = [&] { return !out.Closed(); };
     follower.Run(events, stopFd);
     // What ends at the stop is the end of each file's text so far.
     for (std::size_t i = 0; i < scanners.size(); ++i)

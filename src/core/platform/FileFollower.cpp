@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -15,6 +16,9 @@ namespace harvix {
 namespace {
 
 constexpr int kPollMs = 250;
+// What wakes the follower in a watched folder.
+constexpr std::uint32_t kWatchEvents =
+    IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ATTRIB | IN_CLOSE_WRITE;
 constexpr std::size_t kChunk = 1 << 16;
 // The most the last look after a stop may take: what was written before the stop is read,
 // but a log that is written faster than it is read (or a device without end) cannot hold
@@ -237,16 +241,16 @@ bool FileFollower::Run(const Events& events, int stopFd)
             if (m_inotify < 0 || file.watched)
                 continue;
             // The folder, not the file: it also tells of a file that appears or is replaced.
-            file.watched = ::inotify_add_watch(m_inotify, FolderOf(file.path).c_str(),
-                                               IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM |
-                                                   IN_DELETE | IN_ATTRIB | IN_CLOSE_WRITE) >= 0;
+            file.watched =
+                ::inotify_add_watch(m_inotify, FolderOf(file.path).c_str(), kWatchEvents) >= 0;
         }
         // True when a folder came under watch: what was made in it before is not told.
         bool more = false;
         for (auto& [folder, watched] : m_folders) {
             if (m_inotify >= 0 && !watched) {
-                watched = ::inotify_add_watch(m_inotify, folder.c_str(),
-                                              IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE) >= 0;
+                // The same events as for a file's folder: a second watch of one folder
+                // replaces the events of the first.
+                watched = ::inotify_add_watch(m_inotify, folder.c_str(), kWatchEvents) >= 0;
                 more = more || watched;
             }
         }
@@ -257,6 +261,8 @@ bool FileFollower::Run(const Events& events, int stopFd)
         for (std::size_t i = 0; i < m_files.size() && !Stopped(); ++i)
             Check(i, events);
         const std::size_t files = m_files.size();
+        if (events.roundDone)
+            events.roundDone();
         if (events.keepGoing && !events.keepGoing())
             break;
         // Stopped during the looks: what was written before the stop still counts, also in

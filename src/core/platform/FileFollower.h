@@ -33,6 +33,9 @@ public:
         std::function<void(const Error& error)> problem;
         // Called after each round of reading; false ends Run.
         std::function<bool()> keepGoing;
+        // Called once after each round of reading, before keepGoing (which is also asked
+        // between chunks): the one place where Add may be called.
+        std::function<void()> roundDone;
     };
 
     enum class Notice
@@ -56,7 +59,7 @@ public:
     void LookOnce(const Events& events);
 
     // From the next round on, also follows `path`, from its start: a file found after the
-    // start (by keepGoing, say), whose events come with the next index.
+    // start (by roundDone), whose events come with the next index.
     void Add(std::string path);
     // A change in `folder` (a file made there) ends the follower's sleep too, so that the
     // caller's keepGoing may look for new files.
