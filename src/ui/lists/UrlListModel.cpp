@@ -174,6 +174,12 @@ void UrlListModel::SortBy(int column)
         endResetModel();
         return;
     }
+    Sort(column);
+    endResetModel();
+}
+
+void UrlListModel::Sort(int column)
+{
     std::vector<int> order(m_items.size());
     std::iota(order.begin(), order.end(), 0);
     const auto item = [this](int i) -> const ListItem& {
@@ -202,7 +208,6 @@ void UrlListModel::SortBy(int column)
     m_order = std::move(order);
     m_sortColumn = column;
     m_filter.Reorder(m_items.size(), m_order);
-    endResetModel();
 }
 
 void UrlListModel::Unsort()
@@ -397,9 +402,17 @@ void UrlListModel::Clear()
 
 void UrlListModel::SetItem(int row, ListItem item)
 {
-    Unsort();
     if (row < 0 || row >= Count())
         return;
+    // An edited item keeps the list's order: it moves to its place in it.
+    if (m_sortColumn >= 0) {
+        beginResetModel();
+        m_items[static_cast<std::size_t>(row)] = std::move(item);
+        Forget();
+        Sort(m_sortColumn);
+        endResetModel();
+        return;
+    }
     m_items[static_cast<std::size_t>(row)] = std::move(item);
     Forget();
     // An item changed under a filter stays shown: the user is looking at it.

@@ -179,6 +179,8 @@ public:
 private:
     void Forget();
     void Unsort();
+    // Orders the rows by `column`, without telling the views.
+    void Sort(int column);
     // Shows those of the items from `first` on that the filter takes.
     void ShowNew(std::size_t first);
     // Appends `count` items by `fill` as one change: rows inserted, or under a filter those of

@@ -824,6 +824,8 @@ void MainWindow::editSelected(const QPoint& topLeft)
         return;
     m_lists->EditItem(&view == m_ui.saveList ? UrlLists::Which::Save : UrlLists::Which::Found, row,
                       box.NameBytes(), box.UrlBytes());
+    // The edited item stays the one selected, wherever the list's order put it.
+    view.SelectRow(row);
 }
 
 void MainWindow::createShortcut()

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -604,6 +605,38 @@ private slots:
         std::remove(saved.c_str()); // the temporary folder cannot name it
         QCOMPARE(QByteArray::fromStdString(bytes),
                  QByteArray("[InternetShortcut]\r\nURL=http://a/x\r\n"));
+    }
+
+    // Editing an item of a sorted list keeps the list sorted, and the edited item selected
+    // where the order puts it.
+    void editKeepsTheSortAndTheSelection()
+    {
+        MainFixture f;
+        MainWindow& form =
+            f.Open({f.Write("a.log", "http://a/\nhttp://b/\nhttp://b/\nhttp://c/\n")});
+        form.show();
+        Child<QAction>(form, "OptCountOrigin")->trigger();
+        auto* view = Child<UrlListView>(form, "ListView");
+        // By name: URL 1, URL 2, URL 3.
+        QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(view->horizontalHeader()->sectionPosition(0) + 5, 5));
+        QCOMPARE(view->Model().SortColumn(), 0);
+        Select(view, 0);
+        view->setFocus();
+        QVERIFY(AnswerBox([&] { QTest::keyClick(view, Qt::Key_Return); },
+                          [&](PropertyBox& box) {
+                              QLineEdit* name = Child<QLineEdit>(box, "NameEdit");
+                              name->selectAll();
+                              QTest::keyClicks(name, "Z site");
+                              QTest::keyClick(name, Qt::Key_Return);
+                          }));
+        QCOMPARE(view->Model().SortColumn(), 0);
+        QStringList shown;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            shown << view->model()->data(view->model()->index(row, 0)).toString();
+        QCOMPARE(shown, (QStringList{"URL 2", "URL 3", "Z site"}));
+        QCOMPARE(view->currentIndex().row(), 2);
+        QCOMPARE(view->SelectedItems(), std::vector<int>{0});
     }
 
     void renamedFoundItemIsRenumberedByTheNextExtraction()
