@@ -7,10 +7,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <mutex>
 #include <new>
 
 namespace harvix {
 namespace {
+
+// Gives freed memory back to the system. The parts of a split read finish together, and the C
+// library sets its allocator up on the first trim where nothing else has used it (as under
+// AddressSanitizer, which brings its own): two first trims at once then raced in that set-up
+// and one walked the heap for ever. One trim at a time.
+void TrimHeap()
+{
+    static std::mutex trimming;
+    const std::lock_guard lock(trimming);
+    ::malloc_trim(0);
+}
 
 constexpr std::size_t kFirstBlock = 64 << 10;
 constexpr std::size_t kLargestBlock = 4 << 20;
@@ -538,7 +550,7 @@ void UrlCollector::DropIndex()
     m_slots.clear();
     m_slots.shrink_to_fit();
     m_partlyIndexed = false;
-    ::malloc_trim(0);
+    TrimHeap();
 }
 
 void UrlCollector::Clear()
@@ -562,7 +574,7 @@ void UrlCollector::Clear()
     m_source = 0;
     // The allocator keeps freed memory for the process; a million addresses are worth
     // handing back to the system at once.
-    ::malloc_trim(0);
+    TrimHeap();
 }
 
 } // namespace harvix
