@@ -89,16 +89,6 @@ void FreeHuge(void* p) noexcept
         std::free(p);
 }
 
-void Prefault(void* begin, std::size_t bytes) noexcept
-{
-#if defined(MADV_POPULATE_WRITE)
-    AdviseWholePages(begin, bytes, 4096, MADV_POPULATE_WRITE);
-#else
-    (void)begin;
-    (void)bytes;
-#endif
-}
-
 void Discard(void* begin, std::size_t bytes) noexcept
 {
     // Whole huge pages only: part of one would split it.

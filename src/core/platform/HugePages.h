@@ -15,10 +15,6 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 void* AllocateHuge(std::size_t bytes);
 // Takes what AllocateHuge, malloc or realloc gave.
 void FreeHuge(void* p) noexcept;
-// Has the kernel give the pages of [begin, begin + bytes) their memory now, without writing to
-// them, so that whoever writes there first does not wait for fresh memory to be cleared. Only a
-// hint: pages already there stay as they are, and without the kernel's support nothing happens.
-void Prefault(void* begin, std::size_t bytes) noexcept;
 
 // Gives the huge pages wholly inside [begin, begin + bytes) back to the system, for memory that
 // will not be read again before it is freed (a part of a large array already consumed): reads
