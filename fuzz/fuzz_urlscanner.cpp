@@ -2,6 +2,7 @@
 // rules. The input's first bytes pick the chunk sizes, so every boundary position gets tried,
 // and the rules: classic or full addresses, cleaned or as found.
 
+#include "core/extract/Decompressor.h"
 #include "core/extract/FileScan.h"
 #include "core/extract/TextLines.h"
 #include "core/extract/UrlCleaner.h"
@@ -153,6 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                  (static_cast<unsigned char>(bytes[0]) == 0xFF &&
                                                   static_cast<unsigned char>(bytes[1]) == 0xFE));
     if (utf16Mark)
+        return 0;
+    // Nor is one that opens like packed data: it is unpacked, or refused as damaged (a long run
+    // found the four bytes of zstd's magic alone, which are a cut-off frame).
+    if (DetectCompression(bytes.data(), bytes.size()) != Compression::None)
         return 0;
 
     // The file reader over a descriptor, at one chunk size picked from the seed.
