@@ -1,5 +1,6 @@
 // harvix-cli in pipelines: JSON Lines and CSV, merging partial runs, folders, following logs.
 
+#include "support/CliRun.h"
 #include "support/GzipBytes.h"
 
 #include <QElapsedTimer>
@@ -20,39 +21,11 @@
 
 namespace {
 
-struct Run
-{
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = harvix::test::CliRun;
 
-// Arguments as bytes: QProcess would turn those that are not UTF-8 into something else, so
-// they reach harvix-cli through bash, NUL-separated on a descriptor of their own.
 Run Cli(const QList<QByteArray>& args, const QString& folder = {}, const QByteArray& input = {})
 {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0)
-        return {-1, {}, "pipe failed"};
-    QByteArray list;
-    for (const QByteArray& arg : args)
-        list += arg + '\0';
-    QProcess process;
-    if (!folder.isEmpty())
-        process.setWorkingDirectory(folder);
-    const int readEnd = ends[0];
-    process.setChildProcessModifier([readEnd] { ::dup2(readEnd, 3); });
-    process.start("bash", {"-c", "mapfile -d '' -u 3 args; exec 3<&-; exec \"$0\" \"${args[@]}\"",
-                           HARVIX_CLI_PATH});
-    ::close(ends[0]);
-    // Small enough for the pipe's buffer, so this never waits on the reader.
-    const bool written = ::write(ends[1], list.constData(), list.size()) == list.size();
-    ::close(ends[1]);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    return {written ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
+    return harvix::test::RunCli(args, folder, input);
 }
 
 Run Cli(const QStringList& args, const QString& folder = {}, const QByteArray& input = {})
