@@ -929,14 +929,7 @@ public:
                     payloadSize);
                 error != 0)
                 return WriteError(error);
-            const DeferTerminationSignals notNow;
-            if (const int published = journal.Publish(false); published != 0)
-                return WriteError(published);
-            Step("journal");
-            JournalContents contents;
-            contents.header = header;
-            contents.recordEnd = off_t(sizeof header + payloadSize + sizeof(std::uint64_t));
-            return ApplyReplace(journal, contents, -1);
+            return PublishAndReplace(journal, header, payloadSize);
         } catch (const std::bad_alloc&) {
             return WriteError(ENOMEM);
         }
@@ -1066,6 +1059,14 @@ private:
             return *m_error;
         if (error != 0)
             return WriteError(error);
+        return PublishAndReplace(journal, header, payloadSize);
+    }
+
+    // Publishes a written replace journal, then carries it out: from here on an interruption is
+    // completed from the journal.
+    std::optional<Error> PublishAndReplace(Journal& journal, const JournalHeader& header,
+                                           std::uint64_t payloadSize)
+    {
         const DeferTerminationSignals notNow;
         if (const int published = journal.Publish(false); published != 0)
             return WriteError(published);
