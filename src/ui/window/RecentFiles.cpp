@@ -62,7 +62,8 @@ void RecentFiles::Fill()
         ++n;
         // "&" in a path would be taken for a mnemonic.
         const QString shown = ToDisplay(path).replace('&', QStringLiteral("&&"));
-        const QString text = n < 10 ? tr("&%1 %2").arg(n).arg(shown) : tr("%1 %2").arg(n).arg(shown);
+        const QString text =
+            n < 10 ? tr("&%1 %2").arg(n).arg(shown) : tr("%1 %2").arg(n).arg(shown);
         QAction* action = m_menu->addAction(text);
         action->setObjectName(QStringLiteral("FileRecent%1").arg(n));
         connect(action, &QAction::triggered, this, [this, path] { m_open(path); });
