@@ -11,6 +11,7 @@
 #                               at once, HARVIX_FUZZ_RUNS the runs, HARVIX_FUZZ_HOURS (or
 #                               HARVIX_FUZZ_SECONDS) the most time one target may take (8 h),
 #                               HARVIX_FUZZ_UNTIL a time (as date -d reads it) when all end.
+#                               HARVIX_FUZZ_TARGETS (names, space-separated) runs only those.
 #                               The slowest start first. Each target's runs, coverage and
 #                               findings go to <build>/logs/long-summary.txt as they end.
 # Corpora and findings stay in the build folder (build-fuzz, or $HARVIX_FUZZ_BUILD); the small
@@ -50,6 +51,13 @@ configure "$build" ON
 # Every target the build makes, also those added later.
 mapfile -t targets < <(find "$build/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x \
     -printf '%f\n' | sort)
+if [ -n "${HARVIX_FUZZ_TARGETS:-}" ]; then
+    read -r -a chosen <<<"$HARVIX_FUZZ_TARGETS"
+    for target in "${chosen[@]}"; do
+        [[ " ${targets[*]} " == *" $target "* ]] || { echo "no fuzz target $target" >&2; exit 2; }
+    done
+    targets=("${chosen[@]}")
+fi
 runner=$build
 if ((long)); then
     runner=$build-fast
