@@ -39,7 +39,7 @@ std::optional<TextEncoding> EncodingOfMark(std::string_view head)
     return std::nullopt;
 }
 
-TextDecoder::TextDecoder(TextEncoding unmarked) : m_unmarked(unmarked), m_encoding(unmarked) {}
+TextDecoder::TextDecoder(TextEncoding unmarked) : m_encoding(unmarked) {}
 
 bool TextDecoder::Feed(const char* data, std::size_t size, const Out& out)
 {

@@ -52,7 +52,6 @@ private:
     void Put(std::uint32_t codePoint);
     bool Flush(const Out& out);
 
-    TextEncoding m_unmarked;
     TextEncoding m_encoding;
     bool m_decided = false;
     std::array<char, 2> m_head{}; // the first bytes, while they may be a mark
