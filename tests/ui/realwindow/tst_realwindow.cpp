@@ -68,12 +68,13 @@ void ClickThroughX(QWidget* widget, QPoint at, int button)
                              "click", QString::number(button)});
 }
 
-// Waits until the window manager has framed `window` and it is the active one.
+// Waits until the window manager has framed `window` and it is the active one. The waits are
+// long because a loaded machine's window manager can take seconds; they end as soon as it has.
 bool Framed(QWidget& window)
 {
-    if (!QTest::qWaitForWindowExposed(&window))
+    if (!QTest::qWaitForWindowExposed(&window, 20000))
         return false;
-    return QTest::qWaitFor([&] { return window.frameGeometry().size() != window.size(); }, 5000);
+    return QTest::qWaitFor([&] { return window.frameGeometry().size() != window.size(); }, 20000);
 }
 
 // Reads through File > Open a pipe fed one address line every `intervalMs`: the read runs until
