@@ -19,11 +19,13 @@
 #include "ui/output/SaveCommand.h"
 #include "ui/propertybox/PropertyBox.h"
 #include "ui/window/AboutBox.h"
+#include "ui/window/CommandStates.h"
 #include "ui/window/FileDrops.h"
 #include "ui/window/FindTools.h"
 #include "ui/window/ListKeys.h"
 #include "ui/window/ListPage.h"
 #include "ui/window/Paths.h"
+#include "ui/window/PopupEntry.h"
 #include "ui/window/ReadSummary.h"
 #include "ui/window/RecentFiles.h"
 #include "ui/window/RereadOffer.h"
@@ -87,28 +89,6 @@ template <typename Object> Object* Named(Object* object, const char* name)
     return object;
 }
 
-// Keeps `action` enabled exactly when `button` is (its own state and its panel's), whenever
-// either changes: a menu entry and its shortcut do what the button does.
-class FollowEnabled : public QObject
-{
-public:
-    FollowEnabled(QWidget* button, QAction* action) : QObject(button), m_action(action)
-    {
-        button->installEventFilter(this);
-        action->setEnabled(button->isEnabled());
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::EnabledChange)
-            m_action->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
-        return false;
-    }
-
-private:
-    QAction* m_action;
-};
-
 } // namespace
 
 MainWindow::MainWindow(std::string settingsPath, std::vector<std::string> arguments,
@@ -123,7 +103,7 @@ MainWindow::MainWindow(std::string settingsPath, std::vector<std::string> argume
     buildPages();
     buildMenus();
     connectLists();
-    connect(m_jobs, &JobRunner::Started, this, &MainWindow::jobStarted);
+    connectCommandStates();
     connect(m_jobs, &JobRunner::Finished, this, &MainWindow::jobFinished);
     connectReads();
     setAcceptDrops(true);
@@ -152,6 +132,7 @@ void MainWindow::connectReads()
     connect(m_reads, &ReadSession::Cancelled, summary, &ReadSummary::Cancel);
     auto* reread =
         new RereadOffer(*m_lists, *m_dialogs, this, [this](const std::vector<std::string>& paths) {
+            // The rules stay on during a read (they apply to the next file): this asks itself.
             if (!m_jobs->Running())
                 readFiles(paths);
         });
@@ -189,7 +170,6 @@ void MainWindow::buildPages()
                                tr("Save to"), m_lists->Save());
     ui.saveToButton = ui.savePage->AddButton("Button2", tr("&Browse..."));
     ui.saveButton = ui.savePage->AddButton("SaveBtn", tr("Save"));
-    ui.saveButton->setEnabled(false);
     ui.pages->addTab(ui.savePage, tr("Save List"));
     ui.targetEdit = ui.savePage->Field();
     m_targetPath = new PathField(ui.targetEdit);
@@ -207,6 +187,7 @@ void MainWindow::buildPages()
     };
     new ListKeys(ui.foundList, selectedAddresses(ui.foundList));
     new ListKeys(ui.saveList, selectedAddresses(ui.saveList), [this] {
+        // The key reaches here while a job runs, the list staying live.
         if (savePageActive() && !m_jobs->Running())
             addOrDeleteSelected(); // "Delete" on this page
     });
@@ -246,7 +227,7 @@ void MainWindow::buildPages()
     // Enter opens the file typed, as Browse and OK on it would.
     connect(ui.inputFileEdit, &QLineEdit::returnPressed, this, [this] {
         const std::string typed = m_inputPath->Bytes();
-        if (!typed.empty() && !m_jobs->Running())
+        if (!typed.empty())
             readFiles({typed});
     });
     connect(ui.targetEdit, &QLineEdit::textChanged, this, &MainWindow::targetChanged);
@@ -288,21 +269,16 @@ void MainWindow::buildMenus()
         Named(ui.fileMenu->addAction(tr("&Open..."), this, &MainWindow::openLog), "FileOpen");
     ui.openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     m_recent = new RecentFiles(Named(ui.fileMenu->addMenu(tr("Open &Recent")), "FileOpenRecent"),
-                               [this](const std::string& path) {
-                                   if (!m_jobs->Running())
-                                       readFiles({path});
-                               });
+                               [this](const std::string& path) { readFiles({path}); });
     ui.saveToAction = Named(
         ui.fileMenu->addAction(tr("Save &To..."), this, &MainWindow::chooseTarget), "FileSaveTo");
     ui.saveToAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     ui.saveAction =
         Named(ui.fileMenu->addAction(tr("&Save"), this, &MainWindow::saveList), "FileSave");
     ui.saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    new FollowEnabled(ui.saveButton, ui.saveAction);
     Named(ui.fileMenu->addSeparator(), "N2");
     ui.exitAction = Named(ui.fileMenu->addAction(tr("E&xit"), this, &QWidget::close), "FileExit");
     ui.exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(ui.fileMenu, &QMenu::aboutToShow, this, &MainWindow::enableFileCommands);
 
     ui.itemMenu = Named(menuBar()->addMenu(tr("&Item")), "MenuItem");
     ui.singleAction = Named(
@@ -315,18 +291,18 @@ void MainWindow::buildMenus()
     // Delete, Delete All and Clear can be taken back, the last first.
     QAction* undo = Named(ui.itemMenu->addAction(tr("&Undo")), "ItemUndo");
     undo->setShortcut(QKeySequence::Undo);
-    undo->setEnabled(false);
+    ui.undoAction = undo;
     m_undo = new RemovalUndo(
-        *m_lists, [this, undo] { undo->setEnabled(m_undo->CanUndo()); }, this);
-    connect(undo, &QAction::triggered, this, [this] {
-        if (!m_jobs->Running())
-            m_undo->Undo();
-    });
+        *m_lists,
+        [this] {
+            if (m_commands)
+                m_commands->Update();
+        },
+        this);
+    connect(undo, &QAction::triggered, this, [this] { m_undo->Undo(); });
     ui.itemMenu->addSeparator();
     ui.itemMenu->addAction(m_findTools->FilterAction());
     ui.itemMenu->addAction(m_findTools->BrowserAction());
-    connect(ui.itemMenu, &QMenu::aboutToShow, this,
-            [this] { enableItemCommands(m_ui.singleAction, m_ui.allAction, m_ui.propertyAction); });
 
     ui.optionMenu = Named(menuBar()->addMenu(tr("&Option")), "N3");
     ui.fontAction =
@@ -371,27 +347,15 @@ void MainWindow::buildMenus()
         Named(ui.helpMenu->addAction(tr("&About..."), this, &MainWindow::showAbout), "HelpAbout");
 
     ui.popupMenu = Named(new QMenu(this), "PopupMenu");
-    ui.popSingleAction = Named(
-        ui.popupMenu->addAction(tr("&Add"), this, &MainWindow::addOrDeleteSelected), "PopSingle");
-    ui.popAllAction =
-        Named(ui.popupMenu->addAction(tr("Add Al&l"), this, &MainWindow::addOrDeleteAll), "PopAll");
-    ui.popPropertyAction =
-        Named(ui.popupMenu->addAction(tr("&Property"), this, &MainWindow::editSelectedAtPointer),
-              "PopProperty");
+    AddPopupEntry(*ui.popupMenu, *ui.singleAction, "PopSingle");
+    AddPopupEntry(*ui.popupMenu, *ui.allAction, "PopAll");
+    ui.popupMenu->setDefaultAction(AddPopupEntry(*ui.popupMenu, *ui.propertyAction, "PopProperty"));
     ui.popupMenu->addAction(m_findTools->PopBrowserAction());
-    ui.popupMenu->setDefaultAction(ui.popPropertyAction);
-    connect(ui.popupMenu, &QMenu::aboutToShow, this, [this] {
-        enableItemCommands(m_ui.popSingleAction, m_ui.popAllAction, m_ui.popPropertyAction);
-    });
     for (UrlListView* view : {ui.foundList, ui.saveList}) {
         connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
             m_ui.popupMenu->popup(view->viewport()->mapToGlobal(at));
         });
     }
-
-    for (QAction* action : {ui.singleAction, ui.allAction, ui.propertyAction, ui.popSingleAction,
-                            ui.popAllAction, ui.popPropertyAction})
-        action->setEnabled(false);
 }
 
 void MainWindow::connectLists()
@@ -399,6 +363,30 @@ void MainWindow::connectLists()
     // Whatever changed the items, the status bar counts again (each view fits its own columns).
     connect(m_lists, &UrlLists::Changed, this, &MainWindow::updateStatusBar);
     connect(m_lists, &UrlLists::FormatChanged, this, &MainWindow::updateStatusBar);
+}
+
+void MainWindow::connectCommandStates()
+{
+    Ui& ui = m_ui;
+    CommandStates::Commands commands;
+    commands.clear = ui.clearAction;
+    commands.open = ui.openAction;
+    commands.openRecent =
+        ui.fileMenu->findChild<QMenu*>(QStringLiteral("FileOpenRecent"))->menuAction();
+    commands.saveTo = ui.saveToAction;
+    commands.save = ui.saveAction;
+    commands.saveButton = ui.saveButton;
+    commands.single = ui.singleAction;
+    commands.all = ui.allAction;
+    commands.property = ui.propertyAction;
+    commands.undo = ui.undoAction;
+    commands.tally = ui.tallyAction;
+    commands.outputStyles = ui.outputStyles;
+    commands.panels = {ui.foundPage->Panel(), ui.savePage->Panel()};
+    m_commands = new CommandStates(std::move(commands), *m_lists, *ui.pages,
+                                   {ui.foundList, ui.saveList}, *m_jobs, *m_undo, this);
+    for (QMenu* menu : {ui.itemMenu, ui.popupMenu})
+        connect(menu, &QMenu::aboutToShow, m_commands, &CommandStates::Offer);
 }
 
 void MainWindow::start(const std::vector<std::string>& arguments)
@@ -540,8 +528,6 @@ void MainWindow::showTally(bool show)
 
 void MainWindow::openLog()
 {
-    if (m_jobs->Running())
-        return;
     m_ui.openDialog->selectNameFilter(m_ui.openDialog->nameFilters().at(0));
     // Several files, chosen or typed, are read one after another in the order given.
     std::vector<std::string> paths;
@@ -558,8 +544,7 @@ void MainWindow::readFiles(const std::vector<std::string>& paths, bool folders)
 
 void MainWindow::clearFound()
 {
-    if (!m_jobs->Running())
-        m_undo->ClearFound();
+    m_undo->ClearFound();
 }
 
 // ---- list commands and menu states ----------------------------------------------------------
@@ -570,41 +555,12 @@ void MainWindow::pageChanged()
     const QString single = save ? tr("&Delete") : tr("&Add");
     const QString all = save ? tr("Delete Al&l") : tr("Add Al&l");
     m_ui.singleAction->setText(single);
-    m_ui.popSingleAction->setText(single);
     m_ui.allAction->setText(all);
-    m_ui.popAllAction->setText(all);
-    for (QAction* action : {m_ui.singleAction, m_ui.allAction, m_ui.propertyAction,
-                            m_ui.popSingleAction, m_ui.popAllAction, m_ui.popPropertyAction})
-        action->setEnabled(false);
-}
-
-void MainWindow::enableItemCommands(QAction* single, QAction* all, QAction* property)
-{
-    // The entries come on as a menu opens and stay so until the page changes; while a job
-    // runs, none changes the lists.
-    if (m_jobs->Running()) {
-        for (QAction* action : {single, all, property})
-            action->setEnabled(false);
-        return;
-    }
-    if (!currentView().Model().Empty())
-        all->setEnabled(true);
-    if (currentView().SelectedRow() >= 0) {
-        single->setEnabled(true);
-        property->setEnabled(true);
-    }
-}
-
-void MainWindow::enableFileCommands()
-{
-    m_ui.clearAction->setEnabled(!m_jobs->Running() && !m_lists->Found().Empty());
 }
 
 void MainWindow::addOrDeleteSelected()
 {
-    // A shortcut or a stale menu can reach here without a selection: then nothing happens.
-    if (m_jobs->Running())
-        return;
+    // The Delete key can reach here without a selection: then nothing happens.
     if (savePageActive()) {
         m_ui.saveList->RemoveSelected(
             [this](const std::vector<int>& items) { m_undo->RemoveFromSave(items); });
@@ -615,8 +571,6 @@ void MainWindow::addOrDeleteSelected()
 
 void MainWindow::addOrDeleteAll()
 {
-    if (m_jobs->Running())
-        return;
     if (savePageActive()) {
         m_undo->ClearSave();
         return;
@@ -630,8 +584,6 @@ void MainWindow::addOrDeleteAll()
 
 void MainWindow::saveList()
 {
-    if (m_jobs->Running())
-        return;
     if (m_lists->Save().Empty()) {
         m_dialogs->ShowMessage(this, SaveTask::NothingToSave().text);
         return;
@@ -676,8 +628,6 @@ void MainWindow::saveList()
 
 void MainWindow::chooseTarget()
 {
-    if (m_jobs->Running())
-        return;
     const OutputFormat& format = m_lists->Format();
     if (format.Target() == TargetKind::Folder) {
         FolderBox box(this, m_settingsPath, m_ui.targetEdit->text(), *m_dialogs);
@@ -710,9 +660,9 @@ void MainWindow::chooseTarget()
 void MainWindow::targetChanged()
 {
     if (!targetValid())
-        m_ui.saveButton->setEnabled(false);
+        m_commands->SetSaveOffered(false);
     else if (!m_lists->Save().Empty())
-        m_ui.saveButton->setEnabled(true);
+        m_commands->SetSaveOffered(true);
 }
 
 void MainWindow::inputFileChanged()
@@ -724,9 +674,9 @@ void MainWindow::inputFileChanged()
 void MainWindow::saveListChanged()
 {
     if (m_lists->Save().Empty())
-        m_ui.saveButton->setEnabled(false);
+        m_commands->SetSaveOffered(false);
     else if (targetValid())
-        m_ui.saveButton->setEnabled(true);
+        m_commands->SetSaveOffered(true);
 }
 
 // A save that SIGKILL or a power cut stopped halfway left a journal beside its file: the
@@ -759,32 +709,12 @@ void MainWindow::completeInterruptedSaves()
 
 // ---- jobs -------------------------------------------------------------------------------------
 
-void MainWindow::jobStarted()
-{
-    // The panels hold the fields and buttons of both pages (File > Save follows SaveBtn).
-    for (QWidget* panel : {m_ui.foundPage->Panel(), m_ui.savePage->Panel()})
-        panel->setEnabled(false);
-    for (QAction* action : {m_ui.clearAction, m_ui.openAction, m_ui.saveToAction, m_ui.singleAction,
-                            m_ui.allAction, m_ui.propertyAction, m_ui.popSingleAction,
-                            m_ui.popAllAction, m_ui.popPropertyAction, m_ui.tallyAction})
-        action->setEnabled(false);
-    m_ui.outputStyles->setEnabled(false);
-}
-
 void MainWindow::jobFinished()
 {
     if (m_closeAfterJob) {
         // Closed while the job ran: now that it has stopped, close as File > Exit does.
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        return;
     }
-    if (m_jobs->Running())
-        return; // the next file of a drop is being read
-    for (QWidget* panel : {m_ui.foundPage->Panel(), m_ui.savePage->Panel()})
-        panel->setEnabled(true);
-    for (QAction* action : {m_ui.clearAction, m_ui.openAction, m_ui.saveToAction, m_ui.tallyAction})
-        action->setEnabled(true);
-    m_ui.outputStyles->setEnabled(true);
 }
 
 // ---- property box -----------------------------------------------------------------------------
@@ -805,6 +735,7 @@ void MainWindow::editSelected(const QPoint& topLeft)
 {
     UrlListView& view = currentView();
     const int row = view.CurrentItem();
+    // A double click or Return in the list reaches here while a job runs, the list staying live.
     if (row < 0 || m_jobs->Running())
         return;
     const ListItem& item = view.Model().Item(row);
@@ -965,6 +896,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
+// A drop reaches the window while a job runs: it is refused then.
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     if (m_jobs->Running())

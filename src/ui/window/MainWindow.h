@@ -45,6 +45,7 @@ class QTabWidget;
 
 namespace harvix {
 
+class CommandStates;
 class FindTools;
 class JobRunner;
 class ListPage;
@@ -121,6 +122,7 @@ private:
         QAction* singleAction = nullptr;      // ItemSingle
         QAction* allAction = nullptr;         // ItemAll
         QAction* propertyAction = nullptr;    // ItemProperty
+        QAction* undoAction = nullptr;        // ItemUndo
         QAction* fontAction = nullptr;        // OptFont
         QActionGroup* outputStyles = nullptr; // opsShortCut, opsText, ... one per format
         QAction* httpsAction = nullptr;       // OptHttps
@@ -131,14 +133,12 @@ private:
         QAction* tallyAction = nullptr;       // OptCountOrigin
         QAction* contentsAction = nullptr;    // HelpContents
         QAction* aboutAction = nullptr;       // HelpAbout
-        QAction* popSingleAction = nullptr;   // PopSingle
-        QAction* popAllAction = nullptr;      // PopAll
-        QAction* popPropertyAction = nullptr; // PopProperty
     };
 
     void buildPages();
     void buildMenus();
     void connectLists();
+    void connectCommandStates();
     void start(const std::vector<std::string>& arguments);
 
     // Reading (File > Open, the command line, drops): one file after another, in the
@@ -157,8 +157,6 @@ private:
 
     // List commands, for the page shown: Add on the Found List page, Delete on the Save List.
     void pageChanged();
-    void enableItemCommands(QAction* single, QAction* all, QAction* property);
-    void enableFileCommands();
     void addOrDeleteSelected();
     void addOrDeleteAll();
 
@@ -178,8 +176,6 @@ private:
     void showHelp();
     void showAbout();
 
-    // While a job runs, the commands that would change the lists or the target are off.
-    void jobStarted();
     void jobFinished();
 
     bool savePageActive() const;
@@ -202,11 +198,12 @@ private:
     UrlLists* m_lists = nullptr;
     JobRunner* m_jobs = nullptr;
     Ui m_ui;
-    PathField* m_inputPath = nullptr;  // Edit1's path, as bytes
-    PathField* m_targetPath = nullptr; // Edit2's
-    RecentFiles* m_recent = nullptr;   // File > Open Recent
-    RemovalUndo* m_undo = nullptr;     // Item > Undo
-    WindowSettings m_startSettings;    // HX.ini as read at start
+    CommandStates* m_commands = nullptr; // which commands are on
+    PathField* m_inputPath = nullptr;    // Edit1's path, as bytes
+    PathField* m_targetPath = nullptr;   // Edit2's
+    RecentFiles* m_recent = nullptr;     // File > Open Recent
+    RemovalUndo* m_undo = nullptr;       // Item > Undo
+    WindowSettings m_startSettings;      // HX.ini as read at start
     FrameRestorer m_frame{this};
     SavedFrame m_savedFrame;          // as HX.ini gave it
     QRect m_placedFrame;              // where it was placed

@@ -383,8 +383,10 @@ private slots:
         QVERIFY(!Child<QAction>(form, "ItemSingle")->isEnabled());
         QVERIFY(Child<QAction>(form, "ItemAll")->isEnabled());
         QVERIFY(!Child<QAction>(form, "ItemProperty")->isEnabled());
-        for (QAction* a : pops)
-            QVERIFY(!a->isEnabled()); // the popup has its own opening
+        // A popup entry is its command's: the same state.
+        QVERIFY(!Child<QAction>(form, "PopSingle")->isEnabled());
+        QVERIFY(Child<QAction>(form, "PopAll")->isEnabled());
+        QVERIFY(!Child<QAction>(form, "PopProperty")->isEnabled());
 
         Child<UrlListView>(form, "ListView")->setCurrentIndex(form.Lists().Found().index(0, 0));
         OpenMenu(form, "PopupMenu");
