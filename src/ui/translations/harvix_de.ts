@@ -280,59 +280,7 @@ MIT-Lizenz</translation>
     </message>
 </context>
 <context>
-    <name>harvix::MainWindow</name>
-    <message>
-        <source>Input File</source>
-        <translation>Eingabedatei</translation>
-    </message>
-    <message>
-        <source>&amp;Browse...</source>
-        <translation>&amp;Durchsuchen...</translation>
-    </message>
-    <message>
-        <source>Found List</source>
-        <translation>Fundliste</translation>
-    </message>
-    <message>
-        <source>Save to</source>
-        <translation>Speichern in</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Speichern</translation>
-    </message>
-    <message>
-        <source>Save List</source>
-        <translation>Speicherliste</translation>
-    </message>
-    <message>
-        <source>Choose a log file to read</source>
-        <translation>Eine Protokolldatei zum Lesen auswählen</translation>
-    </message>
-    <message>
-        <source>Choose where Save writes</source>
-        <translation>Auswählen, wohin „Speichern“ schreibt</translation>
-    </message>
-    <message>
-        <source>Open Target File</source>
-        <translation>Zieldatei öffnen</translation>
-    </message>
-    <message>
-        <source>Log File (*.log)</source>
-        <translation>Protokolldatei (*.log)</translation>
-    </message>
-    <message>
-        <source>Text File (*.txt)</source>
-        <translation>Textdatei (*.txt)</translation>
-    </message>
-    <message>
-        <source>other (*)</source>
-        <translation>Andere (*)</translation>
-    </message>
-    <message>
-        <source>Rotated or Compressed Log (*.log.* *.gz *.xz *.zst *.bz2)</source>
-        <translation>Rotiertes oder komprimiertes Protokoll (*.log.* *.gz *.xz *.zst *.bz2)</translation>
-    </message>
+    <name>harvix::MainMenus</name>
     <message>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
@@ -434,6 +382,69 @@ MIT-Lizenz</translation>
         <translation>&amp;Alle löschen</translation>
     </message>
     <message>
+        <source>Open &amp;Recent</source>
+        <translation>Zuletzt &amp;geöffnet</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+</context>
+<context>
+    <name>harvix::MainWindow</name>
+    <message>
+        <source>Input File</source>
+        <translation>Eingabedatei</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>Found List</source>
+        <translation>Fundliste</translation>
+    </message>
+    <message>
+        <source>Save to</source>
+        <translation>Speichern in</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Save List</source>
+        <translation>Speicherliste</translation>
+    </message>
+    <message>
+        <source>Choose a log file to read</source>
+        <translation>Eine Protokolldatei zum Lesen auswählen</translation>
+    </message>
+    <message>
+        <source>Choose where Save writes</source>
+        <translation>Auswählen, wohin „Speichern“ schreibt</translation>
+    </message>
+    <message>
+        <source>Open Target File</source>
+        <translation>Zieldatei öffnen</translation>
+    </message>
+    <message>
+        <source>Log File (*.log)</source>
+        <translation>Protokolldatei (*.log)</translation>
+    </message>
+    <message>
+        <source>Text File (*.txt)</source>
+        <translation>Textdatei (*.txt)</translation>
+    </message>
+    <message>
+        <source>other (*)</source>
+        <translation>Andere (*)</translation>
+    </message>
+    <message>
+        <source>Rotated or Compressed Log (*.log.* *.gz *.xz *.zst *.bz2)</source>
+        <translation>Rotiertes oder komprimiertes Protokoll (*.log.* *.gz *.xz *.zst *.bz2)</translation>
+    </message>
+    <message>
         <source>Select Save File</source>
         <translation>Speicherdatei auswählen</translation>
     </message>
@@ -452,14 +463,6 @@ MIT-Lizenz</translation>
     <message>
         <source>Not saved: &quot;%1&quot; is not an existing folder.</source>
         <translation>Nicht gespeichert: „%1“ ist kein vorhandener Ordner.</translation>
-    </message>
-    <message>
-        <source>Open &amp;Recent</source>
-        <translation>Zuletzt &amp;geöffnet</translation>
-    </message>
-    <message>
-        <source>&amp;Undo</source>
-        <translation>&amp;Rückgängig</translation>
     </message>
 </context>
 <context>

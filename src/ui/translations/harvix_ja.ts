@@ -280,59 +280,7 @@ MIT ライセンス</translation>
     </message>
 </context>
 <context>
-    <name>harvix::MainWindow</name>
-    <message>
-        <source>Input File</source>
-        <translation>入力ファイル</translation>
-    </message>
-    <message>
-        <source>&amp;Browse...</source>
-        <translation>参照(&amp;B)...</translation>
-    </message>
-    <message>
-        <source>Found List</source>
-        <translation>検出リスト</translation>
-    </message>
-    <message>
-        <source>Save to</source>
-        <translation>保存先</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>保存</translation>
-    </message>
-    <message>
-        <source>Save List</source>
-        <translation>保存リスト</translation>
-    </message>
-    <message>
-        <source>Choose a log file to read</source>
-        <translation>読み込むログファイルを選択します</translation>
-    </message>
-    <message>
-        <source>Choose where Save writes</source>
-        <translation>保存先を選択します</translation>
-    </message>
-    <message>
-        <source>Open Target File</source>
-        <translation>対象ファイルを開く</translation>
-    </message>
-    <message>
-        <source>Log File (*.log)</source>
-        <translation>ログファイル (*.log)</translation>
-    </message>
-    <message>
-        <source>Text File (*.txt)</source>
-        <translation>テキストファイル (*.txt)</translation>
-    </message>
-    <message>
-        <source>other (*)</source>
-        <translation>その他 (*)</translation>
-    </message>
-    <message>
-        <source>Rotated or Compressed Log (*.log.* *.gz *.xz *.zst *.bz2)</source>
-        <translation>ローテーションまたは圧縮されたログ (*.log.* *.gz *.xz *.zst *.bz2)</translation>
-    </message>
+    <name>harvix::MainMenus</name>
     <message>
         <source>&amp;File</source>
         <translation>ファイル(&amp;F)</translation>
@@ -434,6 +382,69 @@ MIT ライセンス</translation>
         <translation>すべて削除(&amp;L)</translation>
     </message>
     <message>
+        <source>Open &amp;Recent</source>
+        <translation>最近使ったファイル(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>元に戻す(&amp;U)</translation>
+    </message>
+</context>
+<context>
+    <name>harvix::MainWindow</name>
+    <message>
+        <source>Input File</source>
+        <translation>入力ファイル</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>参照(&amp;B)...</translation>
+    </message>
+    <message>
+        <source>Found List</source>
+        <translation>検出リスト</translation>
+    </message>
+    <message>
+        <source>Save to</source>
+        <translation>保存先</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Save List</source>
+        <translation>保存リスト</translation>
+    </message>
+    <message>
+        <source>Choose a log file to read</source>
+        <translation>読み込むログファイルを選択します</translation>
+    </message>
+    <message>
+        <source>Choose where Save writes</source>
+        <translation>保存先を選択します</translation>
+    </message>
+    <message>
+        <source>Open Target File</source>
+        <translation>対象ファイルを開く</translation>
+    </message>
+    <message>
+        <source>Log File (*.log)</source>
+        <translation>ログファイル (*.log)</translation>
+    </message>
+    <message>
+        <source>Text File (*.txt)</source>
+        <translation>テキストファイル (*.txt)</translation>
+    </message>
+    <message>
+        <source>other (*)</source>
+        <translation>その他 (*)</translation>
+    </message>
+    <message>
+        <source>Rotated or Compressed Log (*.log.* *.gz *.xz *.zst *.bz2)</source>
+        <translation>ローテーションまたは圧縮されたログ (*.log.* *.gz *.xz *.zst *.bz2)</translation>
+    </message>
+    <message>
         <source>Select Save File</source>
         <translation>保存ファイルの選択</translation>
     </message>
@@ -452,14 +463,6 @@ MIT ライセンス</translation>
     <message>
         <source>Not saved: &quot;%1&quot; is not an existing folder.</source>
         <translation>保存されませんでした: &quot;%1&quot; は既存のフォルダーではありません。</translation>
-    </message>
-    <message>
-        <source>Open &amp;Recent</source>
-        <translation>最近使ったファイル(&amp;R)</translation>
-    </message>
-    <message>
-        <source>&amp;Undo</source>
-        <translation>元に戻す(&amp;U)</translation>
     </message>
 </context>
 <context>

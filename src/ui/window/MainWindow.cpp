@@ -24,8 +24,8 @@
 #include "ui/window/FindTools.h"
 #include "ui/window/ListKeys.h"
 #include "ui/window/ListPage.h"
+#include "ui/window/MainMenus.h"
 #include "ui/window/Paths.h"
-#include "ui/window/PopupEntry.h"
 #include "ui/window/ReadSummary.h"
 #include "ui/window/RecentFiles.h"
 #include "ui/window/RereadOffer.h"
@@ -33,7 +33,6 @@
 #include "ui/window/WindowSettings.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileDialog>
@@ -102,6 +101,7 @@ MainWindow::MainWindow(std::string settingsPath, std::vector<std::string> argume
     resize(602, 450);
     buildPages();
     buildMenus();
+    connectCommands();
     connectLists();
     connectCommandStates();
     connect(m_jobs, &JobRunner::Finished, this, &MainWindow::jobFinished);
@@ -118,11 +118,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::connectReads()
 {
-    const auto rules = [this] {
-        return UrlRules{m_ui.httpsAction->isChecked(), m_ui.fullUrlsAction->isChecked(),
-                        m_ui.cleanUrlsAction->isChecked(), m_ui.everyUrlAction->isChecked(),
-                        m_ui.asTextAction->isChecked()};
-    };
+    const auto rules = [this] { return m_menus->Rules(); };
     m_reads = new ReadSession(*m_lists, *m_jobs, *m_ui.foundList, rules, this);
     auto* summary = new ReadSummary(m_lists->Found(), *m_ui.statusBar, kNoticeMs, this);
     connect(m_reads, &ReadSession::Started, summary, &ReadSummary::Begin);
@@ -137,8 +133,7 @@ void MainWindow::connectReads()
                 readFiles(paths);
         });
     connect(m_reads, &ReadSession::Started, reread, &RereadOffer::Read);
-    for (QAction* rule : {m_ui.httpsAction, m_ui.fullUrlsAction, m_ui.cleanUrlsAction,
-                          m_ui.everyUrlAction, m_ui.asTextAction})
+    for (QAction* rule : m_menus->RuleEntries())
         connect(rule, &QAction::triggered, reread, &RereadOffer::Offer);
     connect(m_reads, &ReadSession::Started, this, [this](const std::string& path) {
         m_inputPath->Set(path);
@@ -219,10 +214,8 @@ void MainWindow::buildPages()
     connect(ui.openDialog, &QFileDialog::finished, this,
             [this] { m_ui.openDialog->setWindowTitle(tr("Open Target File")); });
 
-    connect(ui.pages, &QTabWidget::currentChanged, this, &MainWindow::pageChanged);
-    connect(ui.openButton, &QPushButton::clicked, this, &MainWindow::openLog);
-    connect(ui.saveToButton, &QPushButton::clicked, this, &MainWindow::chooseTarget);
-    connect(ui.saveButton, &QPushButton::clicked, this, &MainWindow::saveList);
+    connect(ui.pages, &QTabWidget::currentChanged, this,
+            [this] { m_menus->ShowPage(savePageActive()); });
     connect(ui.inputFileEdit, &QLineEdit::textChanged, this, &MainWindow::inputFileChanged);
     // Enter opens the file typed, as Browse and OK on it would.
     connect(ui.inputFileEdit, &QLineEdit::returnPressed, this, [this] {
@@ -257,41 +250,14 @@ void MainWindow::buildPages()
 
 void MainWindow::buildMenus()
 {
-    Ui& ui = m_ui;
-    menuBar()->setObjectName(QStringLiteral("MainMenu"));
-    ui.fileMenu = Named(menuBar()->addMenu(tr("&File")), "MenuFile");
-    ui.createAction =
-        Named(ui.fileMenu->addAction(tr("&Create"), this, &MainWindow::createShortcut), "Create1");
-    Named(ui.fileMenu->addSeparator(), "N4");
-    ui.clearAction =
-        Named(ui.fileMenu->addAction(tr("C&lear"), this, &MainWindow::clearFound), "FileClear");
-    ui.openAction =
-        Named(ui.fileMenu->addAction(tr("&Open..."), this, &MainWindow::openLog), "FileOpen");
-    ui.openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    m_recent = new RecentFiles(Named(ui.fileMenu->addMenu(tr("Open &Recent")), "FileOpenRecent"),
-                               [this](const std::string& path) { readFiles({path}); });
-    ui.saveToAction = Named(
-        ui.fileMenu->addAction(tr("Save &To..."), this, &MainWindow::chooseTarget), "FileSaveTo");
-    ui.saveToAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    ui.saveAction =
-        Named(ui.fileMenu->addAction(tr("&Save"), this, &MainWindow::saveList), "FileSave");
-    ui.saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    Named(ui.fileMenu->addSeparator(), "N2");
-    ui.exitAction = Named(ui.fileMenu->addAction(tr("E&xit"), this, &QWidget::close), "FileExit");
-    ui.exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-
-    ui.itemMenu = Named(menuBar()->addMenu(tr("&Item")), "MenuItem");
-    ui.singleAction = Named(
-        ui.itemMenu->addAction(tr("&Add"), this, &MainWindow::addOrDeleteSelected), "ItemSingle");
-    ui.allAction =
-        Named(ui.itemMenu->addAction(tr("Add Al&l"), this, &MainWindow::addOrDeleteAll), "ItemAll");
-    ui.propertyAction =
-        Named(ui.itemMenu->addAction(tr("&Property"), this, &MainWindow::editSelectedAtPointer),
-              "ItemProperty");
-    // Delete, Delete All and Clear can be taken back, the last first.
-    QAction* undo = Named(ui.itemMenu->addAction(tr("&Undo")), "ItemUndo");
-    undo->setShortcut(QKeySequence::Undo);
-    ui.undoAction = undo;
+    m_menus = new MainMenus(*menuBar(), *this,
+                            {m_findTools->FilterAction(), m_findTools->BrowserAction(),
+                             m_findTools->PopBrowserAction(), m_findTools->HostsAction()},
+                            m_lists->Format());
+    for (UrlListView* view : {m_ui.foundList, m_ui.saveList})
+        m_menus->PopUpOver(*view);
+    m_recent =
+        new RecentFiles(menus().openRecent, [this](const std::string& path) { readFiles({path}); });
     m_undo = new RemovalUndo(
         *m_lists,
         [this] {
@@ -299,63 +265,31 @@ void MainWindow::buildMenus()
                 m_commands->Update();
         },
         this);
-    connect(undo, &QAction::triggered, this, [this] { m_undo->Undo(); });
-    ui.itemMenu->addSeparator();
-    ui.itemMenu->addAction(m_findTools->FilterAction());
-    ui.itemMenu->addAction(m_findTools->BrowserAction());
+}
 
-    ui.optionMenu = Named(menuBar()->addMenu(tr("&Option")), "N3");
-    ui.fontAction =
-        Named(ui.optionMenu->addAction(tr("&Font"), this, &MainWindow::chooseFont), "OptFont");
-    ui.outputStyleMenu = Named(ui.optionMenu->addMenu(tr("&Output Style")), "OptOutStyle");
-    // One entry per registered format; exactly one is checked, the one in force.
-    ui.outputStyles = new QActionGroup(this);
-    ui.outputStyles->setExclusive(true);
-    for (const OutputFormat* format : OutputFormats()) {
-        QAction* action = ui.outputStyleMenu->addAction(FormatText(format->MenuText()));
-        action->setObjectName(ToDisplay(std::string(format->MenuObjectName())));
-        action->setCheckable(true);
-        action->setChecked(format == &m_lists->Format());
-        ui.outputStyles->addAction(action);
-        connect(action, &QAction::triggered, this, [this, format] { chooseFormat(*format); });
-    }
-    // Off, as Harvix always was: only "http://" starts an address.
-    ui.httpsAction = Named(ui.optionMenu->addAction(tr("Include &https://")), "OptHttps");
-    ui.httpsAction->setCheckable(true);
-    ui.fullUrlsAction = Named(ui.optionMenu->addAction(tr("F&ull Addresses")), "OptFullUrls");
-    ui.fullUrlsAction->setCheckable(true);
-    ui.cleanUrlsAction = Named(ui.optionMenu->addAction(tr("&Clean Addresses")), "OptCleanUrls");
-    ui.cleanUrlsAction->setCheckable(true);
-    ui.everyUrlAction =
-        Named(ui.optionMenu->addAction(tr("&Every Address on a Line")), "OptEveryAddress");
-    ui.everyUrlAction->setCheckable(true);
-    ui.asTextAction =
-        Named(ui.optionMenu->addAction(tr("Read Binary Files as &Text")), "OptBinaryAsText");
-    ui.asTextAction->setCheckable(true);
-    ui.tallyAction =
-        Named(ui.optionMenu->addAction(tr("&Show Count and Origin")), "OptCountOrigin");
-    ui.tallyAction->setCheckable(true);
-    connect(ui.tallyAction, &QAction::toggled, this, &MainWindow::showTally);
-    ui.optionMenu->addAction(m_findTools->HostsAction());
-
-    ui.helpMenu = Named(menuBar()->addMenu(tr("&Help")), "Help1");
-    ui.contentsAction =
-        Named(ui.helpMenu->addAction(tr("&Contents"), this, &MainWindow::showHelp), "HelpContents");
-    ui.contentsAction->setShortcut(QKeySequence(Qt::Key_F1));
-    Named(ui.helpMenu->addSeparator(), "N1");
-    ui.aboutAction =
-        Named(ui.helpMenu->addAction(tr("&About..."), this, &MainWindow::showAbout), "HelpAbout");
-
-    ui.popupMenu = Named(new QMenu(this), "PopupMenu");
-    AddPopupEntry(*ui.popupMenu, *ui.singleAction, "PopSingle");
-    AddPopupEntry(*ui.popupMenu, *ui.allAction, "PopAll");
-    ui.popupMenu->setDefaultAction(AddPopupEntry(*ui.popupMenu, *ui.propertyAction, "PopProperty"));
-    ui.popupMenu->addAction(m_findTools->PopBrowserAction());
-    for (UrlListView* view : {ui.foundList, ui.saveList}) {
-        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
-            m_ui.popupMenu->popup(view->viewport()->mapToGlobal(at));
-        });
-    }
+// One slot per command, for its entry, its key, its button and its popup entry alike.
+void MainWindow::connectCommands()
+{
+    const MainMenus::Commands& m = menus();
+    connect(m.create, &QAction::triggered, this, &MainWindow::createShortcut);
+    connect(m.clear, &QAction::triggered, this, &MainWindow::clearFound);
+    connect(m.open, &QAction::triggered, this, &MainWindow::openLog);
+    connect(m_ui.openButton, &QPushButton::clicked, this, &MainWindow::openLog);
+    connect(m.saveTo, &QAction::triggered, this, &MainWindow::chooseTarget);
+    connect(m_ui.saveToButton, &QPushButton::clicked, this, &MainWindow::chooseTarget);
+    connect(m.save, &QAction::triggered, this, &MainWindow::saveList);
+    connect(m_ui.saveButton, &QPushButton::clicked, this, &MainWindow::saveList);
+    connect(m.exit, &QAction::triggered, this, &QWidget::close);
+    connect(m.single, &QAction::triggered, this, &MainWindow::addOrDeleteSelected);
+    connect(m.all, &QAction::triggered, this, &MainWindow::addOrDeleteAll);
+    connect(m.property, &QAction::triggered, this, &MainWindow::editSelectedAtPointer);
+    connect(m.undo, &QAction::triggered, this, [this] { m_undo->Undo(); });
+    connect(m.font, &QAction::triggered, this, &MainWindow::chooseFont);
+    connect(m_menus, &MainMenus::FormatChosen, this,
+            [this](const OutputFormat* format) { chooseFormat(*format); });
+    connect(m.tally, &QAction::toggled, this, &MainWindow::showTally);
+    connect(m.contents, &QAction::triggered, this, &MainWindow::showHelp);
+    connect(m.about, &QAction::triggered, this, &MainWindow::showAbout);
 }
 
 void MainWindow::connectLists()
@@ -367,25 +301,25 @@ void MainWindow::connectLists()
 
 void MainWindow::connectCommandStates()
 {
-    Ui& ui = m_ui;
+    const Ui& ui = m_ui;
+    const MainMenus::Commands& m = menus();
     CommandStates::Commands commands;
-    commands.clear = ui.clearAction;
-    commands.open = ui.openAction;
-    commands.openRecent =
-        ui.fileMenu->findChild<QMenu*>(QStringLiteral("FileOpenRecent"))->menuAction();
-    commands.saveTo = ui.saveToAction;
-    commands.save = ui.saveAction;
+    commands.clear = m.clear;
+    commands.open = m.open;
+    commands.openRecent = m.openRecent->menuAction();
+    commands.saveTo = m.saveTo;
+    commands.save = m.save;
     commands.saveButton = ui.saveButton;
-    commands.single = ui.singleAction;
-    commands.all = ui.allAction;
-    commands.property = ui.propertyAction;
-    commands.undo = ui.undoAction;
-    commands.tally = ui.tallyAction;
-    commands.outputStyles = ui.outputStyles;
+    commands.single = m.single;
+    commands.all = m.all;
+    commands.property = m.property;
+    commands.undo = m.undo;
+    commands.tally = m.tally;
+    commands.outputStyles = m.outputStyles;
     commands.panels = {ui.foundPage->Panel(), ui.savePage->Panel()};
     m_commands = new CommandStates(std::move(commands), *m_lists, *ui.pages,
                                    {ui.foundList, ui.saveList}, *m_jobs, *m_undo, this);
-    for (QMenu* menu : {ui.itemMenu, ui.popupMenu})
+    for (QMenu* menu : {m.item, m.popup})
         connect(menu, &QMenu::aboutToShow, m_commands, &CommandStates::Offer);
 }
 
@@ -408,6 +342,11 @@ void MainWindow::start(const std::vector<std::string>& arguments)
 }
 
 // ---- shared routines ------------------------------------------------------------------------
+
+const MainMenus::Commands& MainWindow::menus() const
+{
+    return m_menus->Get();
+}
 
 bool MainWindow::savePageActive() const
 {
@@ -508,9 +447,7 @@ void MainWindow::chooseFormat(const OutputFormat& format)
     if (!m_lists->SetFormat(format))
         return;
     m_targets.Keep(previous, targetText());
-    const QString actionName = ToDisplay(std::string(format.MenuObjectName()));
-    for (QAction* action : m_ui.outputStyles->actions())
-        action->setChecked(action->objectName() == actionName);
+    m_menus->CheckFormat(format);
     // A file target is chosen with the open dialog, which then offers the format's files.
     if (!format.FileFilter().empty())
         m_ui.openDialog->selectNameFilter(FormatText(format.FileFilter()));
@@ -548,15 +485,6 @@ void MainWindow::clearFound()
 }
 
 // ---- list commands and menu states ----------------------------------------------------------
-
-void MainWindow::pageChanged()
-{
-    const bool save = savePageActive();
-    const QString single = save ? tr("&Delete") : tr("&Add");
-    const QString all = save ? tr("Delete Al&l") : tr("Add Al&l");
-    m_ui.singleAction->setText(single);
-    m_ui.allAction->setText(all);
-}
 
 void MainWindow::addOrDeleteSelected()
 {
@@ -744,7 +672,7 @@ void MainWindow::editSelected(const QPoint& topLeft)
                     m_dialogs.get());
     box.SetItem(item.caption, m_lists->UrlOf(item));
     // Beside the columns, so that with them off the box keeps its first layout.
-    if (item.HasTally() && m_ui.tallyAction->isChecked()) {
+    if (item.HasTally() && menus().tally->isChecked()) {
         const UrlListModel& model = view.Model();
         box.ShowTally(model.CountText(item), model.FirstSeenText(item));
     }
@@ -791,12 +719,12 @@ void MainWindow::applySettings()
     m_placedFrame = PlaceFrame(settings.saved, AvailableScreens(), kMinimumFrame);
     m_frame.Restore(m_placedFrame);
     m_ui.foundList->setFont(settings.font);
-    m_ui.httpsAction->setChecked(settings.https);
-    m_ui.fullUrlsAction->setChecked(settings.fullUrls);
-    m_ui.cleanUrlsAction->setChecked(settings.cleanUrls);
-    m_ui.everyUrlAction->setChecked(settings.everyAddress);
-    m_ui.asTextAction->setChecked(settings.binaryAsText);
-    m_ui.tallyAction->setChecked(settings.countAndOrigin);
+    menus().https->setChecked(settings.https);
+    menus().fullUrls->setChecked(settings.fullUrls);
+    menus().cleanUrls->setChecked(settings.cleanUrls);
+    menus().everyUrl->setChecked(settings.everyAddress);
+    menus().asText->setChecked(settings.binaryAsText);
+    menus().tally->setChecked(settings.countAndOrigin);
     m_targetPath->Set(ReadSavedTarget(m_settingsPath, m_lists->Format()));
     m_findTools->HostsAction()->setChecked(settings.hostsPanel);
     m_recent->SetPaths(settings.recent);
@@ -818,12 +746,12 @@ bool MainWindow::writeSettings()
     settings.fontCharset = m_fontCharset;
     m_targets.Keep(m_lists->Format(), targetText());
     settings.targets = m_targets.All();
-    settings.https = m_ui.httpsAction->isChecked();
-    settings.fullUrls = m_ui.fullUrlsAction->isChecked();
-    settings.cleanUrls = m_ui.cleanUrlsAction->isChecked();
-    settings.everyAddress = m_ui.everyUrlAction->isChecked();
-    settings.binaryAsText = m_ui.asTextAction->isChecked();
-    settings.countAndOrigin = m_ui.tallyAction->isChecked();
+    settings.https = menus().https->isChecked();
+    settings.fullUrls = menus().fullUrls->isChecked();
+    settings.cleanUrls = menus().cleanUrls->isChecked();
+    settings.everyAddress = menus().everyUrl->isChecked();
+    settings.binaryAsText = menus().asText->isChecked();
+    settings.countAndOrigin = menus().tally->isChecked();
     settings.hostsPanel = m_findTools->HostsAction()->isChecked();
     settings.recentOpened = m_recent->Opened();
     // Only what this window changed: another window's choices since stay.

@@ -27,6 +27,7 @@
 #include "ui/common/DialogHost.h"
 #include "ui/lists/UrlLists.h"
 #include "ui/window/FrameRestorer.h"
+#include "ui/window/MainMenus.h"
 #include "ui/window/WindowSettings.h"
 
 #include <QMainWindow>
@@ -35,11 +36,8 @@
 #include <string>
 #include <vector>
 
-class QAction;
-class QActionGroup;
 class QFileDialog;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QTabWidget;
 
@@ -106,37 +104,11 @@ private:
         UrlListView* saveList = nullptr;     // SaveListView
         StatusBar* statusBar = nullptr;      // StatusBar
         QFileDialog* openDialog = nullptr;   // OpenDialog
-
-        QMenu* fileMenu = nullptr;            // MenuFile
-        QMenu* itemMenu = nullptr;            // MenuItem
-        QMenu* optionMenu = nullptr;          // N3
-        QMenu* outputStyleMenu = nullptr;     // OptOutStyle
-        QMenu* helpMenu = nullptr;            // Help1
-        QMenu* popupMenu = nullptr;           // PopupMenu
-        QAction* createAction = nullptr;      // Create1
-        QAction* clearAction = nullptr;       // FileClear
-        QAction* openAction = nullptr;        // FileOpen
-        QAction* saveToAction = nullptr;      // FileSaveTo
-        QAction* saveAction = nullptr;        // FileSave
-        QAction* exitAction = nullptr;        // FileExit
-        QAction* singleAction = nullptr;      // ItemSingle
-        QAction* allAction = nullptr;         // ItemAll
-        QAction* propertyAction = nullptr;    // ItemProperty
-        QAction* undoAction = nullptr;        // ItemUndo
-        QAction* fontAction = nullptr;        // OptFont
-        QActionGroup* outputStyles = nullptr; // opsShortCut, opsText, ... one per format
-        QAction* httpsAction = nullptr;       // OptHttps
-        QAction* fullUrlsAction = nullptr;    // OptFullUrls
-        QAction* cleanUrlsAction = nullptr;   // OptCleanUrls
-        QAction* everyUrlAction = nullptr;    // OptEveryAddress
-        QAction* asTextAction = nullptr;      // OptBinaryAsText
-        QAction* tallyAction = nullptr;       // OptCountOrigin
-        QAction* contentsAction = nullptr;    // HelpContents
-        QAction* aboutAction = nullptr;       // HelpAbout
     };
 
     void buildPages();
     void buildMenus();
+    void connectCommands();
     void connectLists();
     void connectCommandStates();
     void start(const std::vector<std::string>& arguments);
@@ -156,7 +128,6 @@ private:
     void showTally(bool show);
 
     // List commands, for the page shown: Add on the Found List page, Delete on the Save List.
-    void pageChanged();
     void addOrDeleteSelected();
     void addOrDeleteAll();
 
@@ -178,6 +149,7 @@ private:
 
     void jobFinished();
 
+    const MainMenus::Commands& menus() const;
     bool savePageActive() const;
     UrlListView& currentView() const;
     void updateStatusBar();
@@ -198,6 +170,7 @@ private:
     UrlLists* m_lists = nullptr;
     JobRunner* m_jobs = nullptr;
     Ui m_ui;
+    MainMenus* m_menus = nullptr;
     CommandStates* m_commands = nullptr; // which commands are on
     PathField* m_inputPath = nullptr;    // Edit1's path, as bytes
     PathField* m_targetPath = nullptr;   // Edit2's
