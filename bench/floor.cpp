@@ -3,10 +3,12 @@
 // part with pread in pieces of 1 MiB, as harvix-cli does. It keeps nothing and writes only the
 // count, so no program that must look at every byte of the file can do much better.
 //
-//     bench_floor FILE [THREADS [PIECE [pread|mmap|mmap-populate]]]
+//     bench_floor FILE [THREADS [PIECE [pread|mmap|mmap-populate|mmap-piece]]]
 //
 // mmap maps the file instead of reading it (no copy out of the page cache, page faults
-// instead), for the measurement of that way of reading.
+// instead), for the measurement of that way of reading; mmap-piece also asks the kernel to map
+// each piece in one call before it is read (MADV_POPULATE_READ), in place of a fault for
+// every few pages.
 
 #include <algorithm>
 #include <atomic>
@@ -68,12 +70,23 @@ std::uint64_t CountRange(int fd, std::uint64_t from, std::uint64_t to)
     return count;
 }
 
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22
+#endif
+
 // The same over the file mapped into memory: no copy, but page faults instead.
-std::uint64_t CountMapped(const char* file, std::uint64_t from, std::uint64_t to)
+std::uint64_t CountMapped(const char* file, std::uint64_t from, std::uint64_t to, bool populate)
 {
+    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     std::uint64_t count = 0;
-    for (std::uint64_t at = from; at < to; at += kPiece)
-        count += Count(file + at, file + std::min(to, at + kPiece + kTail));
+    for (std::uint64_t at = from; at < to; at += kPiece) {
+        const std::uint64_t pieceEnd = std::min(to, at + kPiece + kTail);
+        if (populate) {
+            const std::uint64_t start = at / page * page;
+            ::madvise(const_cast<char*>(file + start), pieceEnd - start, MADV_POPULATE_READ);
+        }
+        count += Count(file + at, file + pieceEnd);
+    }
     return count;
 }
 
@@ -83,7 +96,8 @@ int main(int argc, char** argv)
 {
     if (argc < 2) {
         std::fprintf(stderr,
-                     "usage: bench_floor FILE [THREADS [PIECE [pread|mmap|mmap-populate]]]\n");
+                     "usage: bench_floor FILE [THREADS [PIECE "
+                     "[pread|mmap|mmap-populate|mmap-piece]]]\n");
         return 2;
     }
     if (!__builtin_cpu_supports("avx2")) {
@@ -127,7 +141,8 @@ int main(int argc, char** argv)
         const std::uint64_t to =
             k + 1 == threads ? size : std::min(size, size / threads * (k + 1) + kTail);
         workers.emplace_back([&, from, to] {
-            total += mapped ? CountMapped(file, from, to) : CountRange(fd, from, to);
+            total += mapped ? CountMapped(file, from, to, how == "mmap-piece")
+                            : CountRange(fd, from, to);
         });
     }
     for (std::thread& worker : workers)
