@@ -4,7 +4,6 @@
 #include "ui/lists/UrlLists.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cerrno>
 #include <new>
@@ -12,17 +11,23 @@
 
 namespace harvix {
 
-Extraction::Extraction(const UrlLists& lists, std::string path, const UrlRules& rules,
-                       const QFont& font)
+Extraction::Extraction(UrlLists& lists, std::string path, const UrlRules& rules, const QFont& font)
     : m_lists(lists), m_path(std::move(path)), m_rules(rules),
-      m_listedBefore(lists.Found().Count()), m_named(lists.Named()),
-      m_firstNumber(lists.ItemCounter()), m_widths(font)
+      m_listedBefore(lists.Found().Count()), m_named(lists.Named()), m_widths(font)
 {
     struct stat st
     {
     };
     if (::stat(m_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         m_size = static_cast<std::uint64_t>(st.st_size);
+    // Moving a list of a million items as it doubles stops the window for a moment, so room
+    // for what the file may hold is taken at once: one address per 64 bytes at most (plenty: a
+    // log line holds more), up to a bound. Here, before the reading thread looks at the items.
+    constexpr std::uint64_t kBytesPerAddress = 64;
+    constexpr std::uint64_t kMostReserved = 16'000'000;
+    lists.ReserveFound(
+        static_cast<std::size_t>(m_listedBefore) +
+        static_cast<std::size_t>(std::min(m_size / kBytesPerAddress, kMostReserved)));
 }
 
 QString Extraction::ProgressText() const
@@ -79,7 +84,8 @@ void Extraction::MakeRows()
                 next = std::move(m_toMake.front());
                 m_toMake.pop_front();
             }
-            Make(std::move(next.urls), next.firstNumber);
+            if (!Make(std::move(next.urls), next.firstNumber))
+                return;
         }
     } catch (const std::bad_alloc&) {
         ListingFailed();
@@ -90,11 +96,12 @@ void Extraction::ListingFailed()
 {
     // The read stops, and Commit says why.
     m_listingFailed = true;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_allShown = true;
-    }
-    m_shown.notify_one();
+    m_rows.Close();
+}
+
+void Extraction::StopWaiting()
+{
+    m_rows.Close();
 }
 
 void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
@@ -110,11 +117,6 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
     m_collected.AddSource(m_path);
     m_collected.Flush();
     m_seeded = m_published = m_collected.Size();
-    {
-        // The list's items are taken: from now on the window may move them (ShowSome).
-        const std::lock_guard lock(m_mutex);
-        m_listTaken = true;
-    }
 
     ScanOptions options;
     options.https = m_rules.https;
@@ -141,27 +143,17 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
         if (!progress(bytesSoFar))
             return; // cancelled: the list goes back as it was
     }
-    StopMaking(false); // the rows are all made once it returns
-    {
-        const std::lock_guard lock(m_mutex);
-        m_scanned = true;
-    }
-    std::unique_lock lock(m_mutex);
-    while (!m_allShown) {
-        if (m_shown.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_allShown; }))
-            break;
-        lock.unlock();
-        if (!progress(bytesSoFar))
-            return; // cancelled: the list goes back as it was
-        lock.lock();
-    }
+    // The rows are all made, and all but the last few taken in, once it returns; Commit takes
+    // in those.
+    StopMaking(false);
 }
 
 void Extraction::Publish(std::size_t end)
 {
     if (end <= m_published)
         return;
-    Addresses found{{}, m_firstNumber + static_cast<int>(m_published - m_seeded)};
+    // Numbered as the list is once the read is done: from 1, each address once.
+    Addresses found{{}, static_cast<int>(m_published) + 1};
     found.urls.reserve(end - m_published);
     for (std::size_t i = m_published; i < end; ++i)
         found.urls.push_back(m_collected.SharedAt(i));
@@ -177,121 +169,83 @@ void Extraction::Publish(std::size_t end)
     m_handedOver.notify_one();
 }
 
-void Extraction::Make(std::vector<SharedText> urls, int firstNumber)
+bool Extraction::Make(std::vector<SharedText> urls, int firstNumber)
 {
     // Made and measured here, where the window's thread need only take them in.
     const bool printable = TakesOnlyPrintable(m_rules);
-    std::vector<Rows> pieces;
-    for (std::size_t i = 0; i < urls.size(); ++i) {
-        if (pieces.empty() || pieces.back().items.size() == kShownPerStep) {
-            Rows& rows = pieces.emplace_back();
-            const std::size_t size = std::min(kShownPerStep, urls.size() - i);
-            rows.items.reserve(size);
-            rows.urlWidths.reserve(size);
-            if (m_named)
-                rows.nameWidths.reserve(size);
-        }
-        Rows& rows = pieces.back();
-        const int number = firstNumber + static_cast<int>(i);
-        ListItem& item =
-            rows.items.emplace_back(UrlLists::FoundItem(std::move(urls[i]), m_named, number));
-        const SharedText& url = item.Url(m_named);
-        rows.urlWidths.push_back(printable ? m_widths.MeasurePrintable(url)
-                                           : m_widths.Measure(url));
+    for (std::size_t first = 0; first < urls.size(); first += kRowsPerBatch) {
+        const std::size_t size = std::min(kRowsPerBatch, urls.size() - first);
+        Rows rows;
+        rows.items.reserve(size);
+        rows.urlWidths.reserve(size);
         if (m_named)
-            rows.nameWidths.push_back(m_widths.Measure(item.caption));
+            rows.nameWidths.reserve(size);
+        for (std::size_t i = first; i < first + size; ++i) {
+            const int number = firstNumber + static_cast<int>(i);
+            ListItem& item =
+                rows.items.emplace_back(UrlLists::FoundItem(std::move(urls[i]), m_named, number));
+            const SharedText& url = item.Url(m_named);
+            rows.urlWidths.push_back(printable ? m_widths.MeasurePrintable(url)
+                                               : m_widths.Measure(url));
+            if (m_named)
+                rows.nameWidths.push_back(m_widths.Measure(item.caption));
+        }
+        switch (m_rows.Give(std::move(rows))) {
+        case BatchHandOff<Rows>::Put::First:
+            // One call for every run of batches: the window takes in all that wait by then.
+            QMetaObject::invokeMethod(
+                &m_intake, [this] { TakeIn(); }, Qt::QueuedConnection);
+            break;
+        case BatchHandOff<Rows>::Put::Waiting:
+            break;
+        case BatchHandOff<Rows>::Put::Closed:
+            return false; // stopped: the rows are not wanted
+        }
     }
-    {
-        const std::lock_guard lock(m_mutex);
-        m_found.insert(m_found.end(), std::make_move_iterator(pieces.begin()),
-                       std::make_move_iterator(pieces.end()));
-    }
-    m_made += urls.size();
+    return true;
 }
 
-bool Extraction::ShowFound(UrlLists& lists)
+void Extraction::TakeIn()
 {
-    if (m_listingFailed)
-        return false;
-    // As many small steps as fit in a short turn, however fast this machine is just now.
-    QElapsedTimer clock;
-    clock.start();
+    std::vector<Rows> waiting = m_rows.TakeAll();
+    if (waiting.empty() || m_listingFailed)
+        return;
     try {
-        bool more = ShowSome(lists);
-        while (more && clock.elapsed() < kTurnMs)
-            more = ShowSome(lists);
-        return more;
+        // One insert for all of them: the view lays out and paints once for the lot.
+        Rows& all = waiting.front();
+        for (std::size_t i = 1; i < waiting.size(); ++i) {
+            Rows& more = waiting[i];
+            all.items.insert(all.items.end(), std::make_move_iterator(more.items.begin()),
+                             std::make_move_iterator(more.items.end()));
+            all.urlWidths.insert(all.urlWidths.end(), more.urlWidths.begin(), more.urlWidths.end());
+            all.nameWidths.insert(all.nameWidths.end(), more.nameWidths.begin(),
+                                  more.nameWidths.end());
+        }
+        m_lists.AppendFound(std::move(all.items), &m_widths, all.urlWidths, all.nameWidths);
     } catch (const std::bad_alloc&) {
         ListingFailed();
-        return false;
     }
 }
 
-bool Extraction::ShowSome(UrlLists& lists)
+ExtractOutcome Extraction::Commit(bool cancelled)
 {
-    if (!m_reserved) {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (!m_listTaken)
-                return false;
-        }
-        // Moving a list of a million items as it doubles stops the window for a moment, so
-        // room for what the file may hold is taken at once: one address per 64 bytes at most
-        // (plenty: a log line holds more), up to a bound.
-        constexpr std::uint64_t kBytesPerAddress = 64;
-        constexpr std::uint64_t kMostReserved = 16'000'000;
-        lists.ReserveFound(
-            static_cast<std::size_t>(m_listedBefore) +
-            static_cast<std::size_t>(std::min(m_size / kBytesPerAddress, kMostReserved)));
-        m_reserved = true;
-    }
-    Rows rows;
-    bool scanned = false;
-    {
-        const std::lock_guard lock(m_mutex);
-        if (!m_found.empty()) {
-            rows = std::move(m_found.front());
-            m_found.pop_front();
-        }
-        scanned = m_scanned && m_found.empty();
-    }
-    if (!rows.items.empty()) {
-        lists.AppendFound(std::move(rows.items), &m_widths, rows.urlWidths, rows.nameWidths);
-        return true;
-    }
-    if (!scanned)
-        return false;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_allShown = true;
-    }
-    m_shown.notify_one();
-    return false;
-}
-
-ExtractOutcome Extraction::Commit(UrlLists& lists, bool cancelled)
-{
+    // The last rows, posted before the read ended, may not have been taken in yet.
+    if (!cancelled && m_result.Ok())
+        TakeIn();
     if (m_listingFailed && !cancelled)
         FailForMemory();
     if (cancelled || m_result.status != ScanResult::Status::Ok)
-        return Stopped(lists, cancelled);
+        return Stopped(cancelled);
     ExtractOutcome read;
     read.truncated = m_result.truncated;
     read.tooLong = m_result.tooLong;
     if (m_collected.Empty())
         return read;
     try {
-        if (m_seeded != static_cast<std::size_t>(m_listedBefore)) {
-            // Items listed before shared an address (an edit made them so): the collector holds
-            // each once, so the list is refilled from it.
-            lists.DropFoundFrom(m_listedBefore);
-            lists.ReplaceFound(m_collected);
-            return read;
-        }
-        lists.FinishFound(m_collected, m_listedBefore);
+        m_lists.FinishFound(m_collected, m_listedBefore);
     } catch (const std::bad_alloc&) {
         FailForMemory();
-        return Stopped(lists, false);
+        return Stopped(false);
     }
     return read;
 }
@@ -302,9 +256,10 @@ void Extraction::FailForMemory()
     m_result.error = FileError(FileAction::Read, m_path, ENOMEM);
 }
 
-ExtractOutcome Extraction::Stopped(UrlLists& lists, bool cancelled)
+ExtractOutcome Extraction::Stopped(bool cancelled)
 {
-    lists.DropFoundFrom(m_listedBefore);
+    m_rows.Close();
+    m_lists.DropFoundFrom(m_listedBefore);
     ExtractOutcome stopped;
     stopped.status = m_result.status == ScanResult::Status::Failed && !cancelled
                          ? ExtractOutcome::Status::Failed

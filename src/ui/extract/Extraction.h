@@ -2,16 +2,19 @@
 
 // A read of one file into the Found list, in three steps: set up on the lists' thread, Run on a
 // worker thread, Commit back on the lists' thread. The addresses already listed come first,
-// those of the file follow, each once, and the list is renumbered from 1.
+// those of the file follow, each once, and the list is renumbered from 1. The rows go one way:
+// file, collector, rows made and measured, a bounded hand-off, the list's model.
 
 #include "core/extract/FileScan.h"
 #include "core/extract/UrlCollector.h"
 #include "core/extract/UrlScanner.h"
 #include "core/platform/Error.h"
+#include "ui/extract/BatchHandOff.h"
 #include "ui/lists/ColumnFit.h"
 #include "ui/lists/UrlListModel.h"
 
 #include <QFont>
+#include <QObject>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -49,8 +52,8 @@ class Extraction
 {
 public:
     // Addresses are taken by `rules` (https, full addresses, cleaned); the Found list shows
-    // them in `font`.
-    Extraction(const UrlLists& lists, std::string path, const UrlRules& rules, const QFont& font);
+    // them in `font`. Made on the lists' thread, which the rows are sent to as they are found.
+    Extraction(UrlLists& lists, std::string path, const UrlRules& rules, const QFont& font);
 
     const std::string& Path() const { return m_path; }
     // The file's size when it is a regular file, else 0 (a pipe: no measure of the work).
@@ -58,33 +61,35 @@ public:
     // "Reading "NAME"...": the progress box's text.
     QString ProgressText() const;
 
-    // On a worker thread, while the Found list does not change: reads the file after the
-    // addresses listed. `progress` is called with the bytes read so far; false stops the read.
+    // On a worker thread, while the Found list changes only by this read: reads the file after
+    // the addresses listed. `progress` is called with the bytes read so far; false stops the
+    // read. The rows found go to the end of the Found list as they come, by queued calls on
+    // the lists' thread, a few batches at most waiting there; when the lists' thread falls
+    // behind, the read waits for it.
     void Run(const std::function<bool(std::uint64_t bytesRead)>& progress);
+    // On the lists' thread: a Run that waits for the list to take rows stops waiting (the read
+    // is being cancelled, or the window goes).
+    void StopWaiting();
 
-    // On the lists' thread while it runs: shows addresses found since the last call at the end
-    // of the Found list, so that they appear as they come; for a short while per call, so that
-    // the window answers between two. True when more are waiting. Once the file is read, Run
-    // waits until this has shown them all.
-    bool ShowFound(UrlLists& lists);
-
-    // Back on the lists' thread: the Found list takes the addresses, unless the read failed or
-    // was cancelled (then it is as it was).
-    ExtractOutcome Commit(UrlLists& lists, bool cancelled);
+    // Back on the lists' thread once Run has returned: the Found list takes the rest of the
+    // addresses, unless the read failed or was cancelled (then it is as it was).
+    ExtractOutcome Commit(bool cancelled);
 
 private:
-    const UrlLists& m_lists;
-    std::string m_path;
-    UrlRules m_rules;
-    std::uint64_t m_size = 0;
-    int m_listedBefore; // the Found list's items when the read began
-    bool m_named;       // the items have names, numbered on from m_firstNumber
-    int m_firstNumber;
-    TextWidths m_widths;
-    UrlCollector m_collected{true};
-    ScanResult m_result;
-    std::size_t m_seeded = 0;    // the addresses listed before, as the collector has them
-    std::size_t m_published = 0; // the collector's addresses handed to ShowFound
+    // Rows found, not yet listed, and what their texts measure (TextWidths::Measure).
+    struct Rows
+    {
+        ListItems items; // their texts in m_collected's blocks
+        std::vector<std::int64_t> urlWidths;
+        std::vector<std::int64_t> nameWidths;
+    };
+    // Addresses handed over by the reading thread, not yet made into rows.
+    struct Addresses
+    {
+        std::vector<SharedText> urls;
+        int firstNumber;
+    };
+
     void Read(const std::function<bool(std::uint64_t bytesRead)>& progress);
     // On the reading thread: the collector's addresses up to `end` go to be made into rows.
     void Publish(std::size_t end);
@@ -97,45 +102,41 @@ private:
     void MakeRows();
     // No memory for the rows (either thread): the read stops.
     void ListingFailed();
-    // Makes the rows of `urls`, numbered from `firstNumber`, into pieces for ShowFound.
-    void Make(std::vector<SharedText> urls, int firstNumber);
-    // Up to kShownPerStep rows at a time; true when more are waiting.
-    bool ShowSome(UrlLists& lists);
+    // Makes the rows of `urls`, numbered from `firstNumber`, and hands them to the lists; false
+    // when they are not wanted any more.
+    bool Make(std::vector<SharedText> urls, int firstNumber);
+    // On the lists' thread: the rows that wait join the Found list, in one change.
+    void TakeIn();
     // The read fails for want of memory, naming the file.
     void FailForMemory();
     // The list as it was before the read, and why.
-    ExtractOutcome Stopped(UrlLists& lists, bool cancelled);
+    ExtractOutcome Stopped(bool cancelled);
 
-    static constexpr std::size_t kShownPerStep = 8192;
+    static constexpr std::size_t kRowsPerBatch = 8192;
+    static constexpr int kBatchesWaiting = 8;
     static constexpr std::size_t kPublishedPerPiece = 16384;
-    static constexpr qint64 kTurnMs = 15;
+
+    UrlLists& m_lists;
+    std::string m_path;
+    UrlRules m_rules;
+    std::uint64_t m_size = 0;
+    int m_listedBefore; // the Found list's items when the read began
+    bool m_named;       // the items have names
+    TextWidths m_widths;
+    UrlCollector m_collected{true};
+    ScanResult m_result;
+    std::size_t m_seeded = 0;    // the addresses listed before, as the collector has them
+    std::size_t m_published = 0; // the collector's addresses handed over to be made into rows
+    BatchHandOff<Rows> m_rows{kBatchesWaiting};
+    // The queued calls that take rows in go to this, on the lists' thread: once the read is
+    // gone, calls still on their way are dropped with it.
+    QObject m_intake;
+
     std::mutex m_mutex;
-    std::condition_variable m_shown;
-    // Rows found, not yet shown, and what their texts measure (TextWidths::Measure), in
-    // pieces of at most kShownPerStep.
-    struct Rows
-    {
-        ListItems items; // their texts in m_collected's blocks
-        std::vector<std::int64_t> urlWidths;
-        std::vector<std::int64_t> nameWidths;
-    };
-    std::deque<Rows> m_found;
-    // Addresses handed over by the reading thread, not yet made into rows.
-    struct Addresses
-    {
-        std::vector<SharedText> urls;
-        int firstNumber;
-    };
     std::deque<Addresses> m_toMake;
     std::condition_variable m_handedOver;
     bool m_allHandedOver = false; // the reading thread hands over no more (read or stopped)
     std::thread m_maker;
-    std::size_t m_made = 0; // rows made (the maker's)
-    bool m_scanned = false; // read to the end and all made
-    bool m_allShown = false;
-    // The reading thread has taken what the list held: until then the list must not move.
-    bool m_listTaken = false;
-    bool m_reserved = false;
     std::atomic<bool> m_listingFailed{false}; // no memory for the rows
 };
 

@@ -8,7 +8,6 @@
 #include "ui/lists/UrlLists.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <QWidget>
 #include <cerrno>
 #include <memory>
@@ -106,16 +105,11 @@ void ReadSession::ReadFile(const std::string& path)
             return !control.Cancelled();
         });
     };
-    // The rows found so far join the list every few hundredths of a second.
-    auto* rows = new QTimer(this);
-    rows->setInterval(25);
-    // While many wait, one turn after another, each bounded, so that the window still answers.
-    connect(rows, &QTimer::timeout, this,
-            [this, read, rows] { rows->setInterval(read->ShowFound(m_lists) ? 0 : 25); });
-    job.done = [this, read, rows](bool cancelled) {
-        delete rows;
+    // A read that waits for the list to take its rows must not wait for a list that will not.
+    job.cancel = [read] { read->StopWaiting(); };
+    job.done = [this, read](bool cancelled) {
         m_reading = false;
-        const ExtractOutcome outcome = read->Commit(m_lists, cancelled);
+        const ExtractOutcome outcome = read->Commit(cancelled);
         if (std::exchange(m_cancelled, false))
             return;
         // One that cannot be read is reported, and the files after it are still read. Cancel
@@ -139,13 +133,11 @@ void ReadSession::ReadFile(const std::string& path)
         Next();
     };
     m_reading = true;
-    rows->start();
     if (m_jobs.Start(std::move(job)))
         return;
     // No thread for the read (a limit on processes or memory): it fails as any read does.
     m_reading = false;
-    delete rows;
-    read->Commit(m_lists, true);
+    read->Commit(true);
     FileFailed({FileError(FileAction::Read, path, EAGAIN)});
     QMetaObject::invokeMethod(this, &ReadSession::Next, Qt::QueuedConnection);
 }

@@ -44,6 +44,8 @@ JobRunner::~JobRunner()
     if (m_thread == nullptr)
         return;
     m_control->m_cancel = true;
+    if (m_job.cancel)
+        m_job.cancel();
     m_thread->wait();
     delete m_thread;
     delete m_box;
@@ -88,8 +90,11 @@ bool JobRunner::Start(Job job)
 
 void JobRunner::Cancel()
 {
-    if (m_control)
+    if (m_control) {
         m_control->m_cancel = true;
+        if (m_job.cancel)
+            m_job.cancel();
+    }
     if (m_box)
         m_box->hide();
 }

@@ -56,6 +56,9 @@ public:
         std::int64_t maximum = 0; // 0: no measure of the work, the box shows that it is busy
         std::function<void(Control&)> work;       // runs on the worker thread
         std::function<void(bool cancelled)> done; // runs here after `work` returned
+        // Runs here when the job is asked to stop (Cancel, or the runner going away) while
+        // `work` runs: work that waits for this thread to take its results stops waiting.
+        std::function<void()> cancel;
     };
 
     // The progress box is shown over `window`.

@@ -89,6 +89,10 @@ public:
     // it must leave the texts of columns 0 and 1 as they were (what is known of their widths
     // stays).
     template <typename Change> void ChangeAll(Change change, bool textsChanged);
+    // Changes the items listed (item indexes) in place; `change(item, index)` must not throw
+    // and may change only the text of `column`.
+    template <typename Change>
+    void ChangeSome(const std::vector<int>& items, int column, Change change);
     void Clear();
     // Room for `count` items, if there is memory for it: the items grow as they come anyway.
     void Reserve(std::size_t count) noexcept;
@@ -223,6 +227,19 @@ template <typename Change> void UrlListModel::ChangeAll(Change change, bool text
         Forget();
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+template <typename Change>
+void UrlListModel::ChangeSome(const std::vector<int>& items, int column, Change change)
+{
+    if (items.empty())
+        return;
+    for (const int i : items)
+        change(m_items[static_cast<std::size_t>(i)], i);
+    Memo(column) = {};
+    // One signal for the column: the views repaint what they show of it.
+    if (rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column));
 }
 
 } // namespace harvix

@@ -139,17 +139,42 @@ void UrlLists::DropFoundFrom(int count)
 void UrlLists::FinishFound(UrlCollector& collected, int readFrom)
 {
     const bool named = Named();
-    collected.DropIndex();
-    const auto listed = static_cast<std::size_t>(m_found.Count());
+    // What changes is found first, so that running out of memory finds the list unchanged.
+    // Items listed before that an edit made equal to one above them: the collector holds each
+    // address once, in the order of the first, so only the later ones go. Of the others, a name
+    // given by hand, or a number moved up by a duplicate that goes, is "URL n" again. The rows
+    // of the read were numbered as the list is at its end.
+    std::vector<int> duplicates;
+    std::vector<int> renamed; // where they are once the duplicates have gone
+    std::size_t kept = 0;
+    std::array<char, 24> name;
+    for (int row = 0; row < readFrom; ++row) {
+        const ListItem& item = m_found.Item(row);
+        if (kept >= collected.Size() || UrlOf(item) != collected.At(kept)) {
+            duplicates.push_back(row);
+            continue;
+        }
+        if (named && item.caption != ItemName(static_cast<int>(kept) + 1, name))
+            renamed.push_back(static_cast<int>(kept));
+        ++kept;
+    }
+    const std::size_t listed = m_found.Count() - duplicates.size();
+    // What was not shown yet (nothing, unless the read's last rows could not be made).
     ListItems rest(collected.Size() > listed ? collected.Size() - listed : 0);
     for (std::size_t i = 0; i < rest.size(); ++i)
-        rest[i] = FoundItem(collected.SharedAt(listed + i), named, m_itemCounter++);
+        rest[i] =
+            FoundItem(collected.SharedAt(listed + i), named, static_cast<int>(listed + i) + 1);
+
+    if (!duplicates.empty())
+        m_found.Remove(duplicates);
+    collected.DropIndex();
     m_found.Append(std::move(rest));
+    m_itemCounter = m_found.Count() + 1;
     if (collected.Tallies())
         m_sources = collected.Sources();
-    // Counts and first places, and the numbers of the items listed before: as a list refilled
-    // from 1 has them (a renamed one is "URL n" again).
-    bool renamed = false;
+    // Counts and first places change for every address seen again. The items listed before
+    // take the same bytes from the read's blocks, which hold them anyway: their old blocks can
+    // go. Neither changes what the two text columns show.
     m_found.ChangeAll(
         [&](ListItem& item, std::size_t row) {
             if (collected.Tallies()) {
@@ -159,21 +184,12 @@ void UrlLists::FinishFound(UrlCollector& collected, int readFrom)
                 item.line = tally.line;
                 item.source = tally.source;
             }
-            // The items listed before take the same bytes from the read's blocks, which hold
-            // them anyway: their old blocks can go.
-            if (row < static_cast<std::size_t>(readFrom))
+            if (row < kept)
                 (named ? item.subItem : item.caption) = collected.SharedAt(row);
-            if (named && row < static_cast<std::size_t>(readFrom)) {
-                const std::string name = "URL " + std::to_string(row + 1);
-                if (item.caption != name) {
-                    item.caption = name;
-                    renamed = true;
-                }
-            }
         },
         false);
-    if (renamed)
-        m_found.ChangeAll([](ListItem&, std::size_t) {}, true);
+    m_found.ChangeSome(renamed, 0,
+                       [](ListItem& item, int row) { item.caption = UrlName(row + 1); });
     collected.Clear();
     emit Changed(Which::Found);
 }

@@ -81,10 +81,11 @@ public:
     void ReserveFound(std::size_t count) { m_found.Reserve(count); }
     // The read was cancelled or failed: the Found list goes back to its first `count` items.
     void DropFoundFrom(int count);
-    // The read is done: the Found list becomes the addresses of `collected` in order, of which
-    // the list already holds the first Found().Count() (those before `readFrom` listed before
-    // the read), with every count and first place; numbered from 1 as ReplaceFound does.
-    // `collected` is emptied.
+    // The read is done: the Found list becomes the addresses of `collected` in order, each
+    // once, of which it holds the first Found().Count() less the items listed before `readFrom`
+    // that repeat an address above them (an edit made them so: they go), with every count and
+    // first place; the items are numbered from 1 and only those listed before whose name is not
+    // their number change. `collected` is emptied.
     void FinishFound(UrlCollector& collected, int readFrom);
 
     // The files that tallied items were first seen in, by source number.

@@ -428,16 +428,10 @@ private slots:
             });
             finished = true;
         });
-        // The rows are taken in here, as the window does, while the read waits for them.
-        QElapsedTimer clock;
-        clock.start();
-        while (!finished && clock.elapsed() < 60000) {
-            if (!read.ShowFound(form.Lists()))
-                QThread::msleep(5);
-        }
+        // The rows come in by queued calls, as in the window, while this thread's loop turns.
+        QVERIFY(QTest::qWaitFor([&] { return finished.load(); }, 60000));
         worker.join();
-        QVERIFY(finished);
-        const ExtractOutcome outcome = read.Commit(form.Lists(), false);
+        const ExtractOutcome outcome = read.Commit(false);
         QCOMPARE(outcome.status, ExtractOutcome::Status::Read);
         QCOMPARE(outcome.truncated, cut);
         const UrlListModel& found = form.Lists().Found();

@@ -4,6 +4,7 @@
 #include "ui/common/ErrorText.h"
 #include "ui/extract/ReadSession.h"
 #include "ui/jobs/JobRunner.h"
+#include "ui/lists/ColumnFit.h"
 #include "ui/lists/UrlListModel.h"
 #include "ui/lists/UrlLists.h"
 
@@ -19,8 +20,11 @@ using namespace harvix;
 
 namespace {
 
-// The files every row starts with, in the test folder: "one.log" (a/, b/), "big.log" (50,000
-// addresses, several batches), and the folder "logs" with "1.log" (c/), "2.log" (d/) and
+constexpr int kBig = 300000;
+
+// The files every row starts with, in the test folder: "one.log" (a/, b/), "big.log" (kBig
+// addresses: so many batches that the list takes rows in several times before the read ends,
+// however many of them it takes at once), and the folder "logs" with "1.log" (c/), "2.log" (d/) and
 // "sub/3.log" (e/).
 void MakeFiles(const QTemporaryDir& dir)
 {
@@ -32,7 +36,7 @@ void MakeFiles(const QTemporaryDir& dir)
     QVERIFY(QDir(dir.path()).mkpath("logs/sub"));
     write("one.log", "GET http://a/ 200\nhttp://b/\nhttp://a/ again\n");
     QByteArray big;
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < kBig; ++i)
         big += "http://big.example/" + QByteArray::number(i) + "\n";
     write("big.log", big);
     write("logs/1.log", "http://c/\n");
@@ -46,6 +50,14 @@ QStringList Urls(const UrlLists& lists)
     for (const ListItem& item : lists.Found().Items())
         urls << QString::fromStdString(lists.UrlOf(item));
     return urls;
+}
+
+QStringList Captions(const UrlListModel& model)
+{
+    QStringList captions;
+    for (const ListItem& item : model.Items())
+        captions << QString::fromStdString(item.caption);
+    return captions;
 }
 
 } // namespace
@@ -63,7 +75,7 @@ private slots:
         QTest::addColumn<QStringList>("vanishing"); // removed as the first rows come
         QTest::addColumn<int>("cancelAfter");       // batches of "big.log"; -1: no Cancel
         QTest::addColumn<QStringList>("urls");      // the Found list at the end ("big" for
-                                                    // big.log's 50,000)
+                                                    // big.log's kBig)
         QTest::addColumn<QStringList>("failures");  // one entry per Failed signal
         QTest::addColumn<QStringList>("started");
 
@@ -139,7 +151,10 @@ private slots:
         connect(&lists.Found(), &QAbstractItemModel::rowsInserted, this, [&] {
             for (const QString& name : std::exchange(vanishing, {}))
                 QVERIFY(QFile::remove(dir.filePath(name)));
-            if (Urls(lists).contains("http://big.example/0"))
+            const UrlListModel& found = lists.Found();
+            if (found.Count() > 0 && lists.UrlOf(found.Item(found.Count() - 1))
+                                         .View()
+                                         .starts_with("http://big.example/"))
                 bigBegun = true;
             if (bigBegun && ++batches == cancelAfter)
                 jobs.Cancel();
@@ -162,7 +177,7 @@ private slots:
                 expected << url;
                 continue;
             }
-            for (int i = 0; i < 50000; ++i)
+            for (int i = 0; i < kBig; ++i)
                 expected << "http://big.example/" + QString::number(i);
         }
         QCOMPARE(Urls(lists), expected);
@@ -170,6 +185,110 @@ private slots:
         QCOMPARE(startedPaths, started);
         QCOMPARE(notices.count(), 0);
         QCOMPARE(idle.count(), 1);
+    }
+
+    // The end of a read changes only what it must: a name given by hand is its number again,
+    // an item an edit made equal to one above it goes and those after it move up; the rest
+    // stay as they were (no reset of the list; unless a row went, the URL column's widest text
+    // is still known).
+    void endOfReadChangesOnlyWhatItMust_data()
+    {
+        QTest::addColumn<QStringList>("edits"); // "row name url" on the Found list of one.log
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<bool>("removes");
+        QTest::newRow("nothing edited")
+            << QStringList() << QStringList{"URL 1", "URL 2", "URL 3", "URL 4"}
+            << QStringList{"http://a/", "http://b/", "http://f/", "http://c/"} << false;
+        QTest::newRow("a name given by hand")
+            << QStringList{"1 Mine http://b/"} << QStringList{"URL 1", "URL 2", "URL 3", "URL 4"}
+            << QStringList{"http://a/", "http://b/", "http://f/", "http://c/"} << false;
+        QTest::newRow("an edit made a duplicate")
+            << QStringList{"1 URL_2 http://a/"} << QStringList{"URL 1", "URL 2", "URL 3"}
+            << QStringList{"http://a/", "http://f/", "http://c/"} << true;
+        QTest::newRow("a duplicate above a renamed one")
+            << QStringList{"1 URL_2 http://a/", "2 Mine http://f/"}
+            << QStringList{"URL 1", "URL 2", "URL 3"}
+            << QStringList{"http://a/", "http://f/", "http://c/"} << true;
+    }
+
+    void endOfReadChangesOnlyWhatItMust()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, captions);
+        QFETCH(QStringList, urls);
+        QFETCH(bool, removes);
+        QTemporaryDir dir;
+        MakeFiles(dir);
+        QFile more(dir.filePath("more.log"));
+        QVERIFY(more.open(QIODevice::WriteOnly));
+        more.write("http://b/\nhttp://f/\nhttp://a/\n");
+        more.close();
+        QWidget window;
+        UrlLists lists;
+        QVERIFY(lists.Named());
+        JobRunner jobs(&window);
+        ReadSession reads(lists, jobs, window, [] { return UrlRules{}; });
+        QSignalSpy idle(&reads, &ReadSession::Idle);
+        reads.Enqueue(
+            {dir.filePath("one.log").toStdString(), dir.filePath("more.log").toStdString()});
+        QVERIFY(QTest::qWaitFor([&] { return !idle.isEmpty(); }, 60000));
+        QCOMPARE(Urls(lists), (QStringList{"http://a/", "http://b/", "http://f/"}));
+        for (const QString& edit : edits) {
+            QStringList parts = edit.split(' ');
+            lists.EditItem(UrlLists::Which::Found, parts[0].toInt(),
+                           parts[1].replace('_', ' ').toStdString(), parts[2].toStdString());
+        }
+        UrlListModel& found = lists.Found();
+        WidestTextWidth(found, found.UrlColumn(), window.font());
+        QAbstractItemModelTester tester(&found,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&found, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&found, &QAbstractItemModel::rowsRemoved);
+
+        reads.Enqueue({dir.filePath("logs/1.log").toStdString()});
+        QVERIFY(QTest::qWaitFor([&] { return idle.count() == 2; }, 60000));
+        QCOMPARE(Captions(found), captions);
+        QCOMPARE(Urls(lists), urls);
+        QCOMPARE(lists.ItemCounter(), found.Count() + 1);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(removed.count(), removes ? 1 : 0);
+        QCOMPARE(found.Memo(found.UrlColumn()).valid, !removes);
+    }
+
+    // A read whose rows wait for a window that does not take them (its thread busy) waits for
+    // it; Cancel, or the runner going with the window, ends that wait.
+    void stopEndsAWaitForTheList_data()
+    {
+        QTest::addColumn<bool>("runnerGoes");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("the runner goes") << true;
+    }
+
+    void stopEndsAWaitForTheList()
+    {
+        QFETCH(bool, runnerGoes);
+        QTemporaryDir dir;
+        MakeFiles(dir);
+        QWidget window;
+        UrlLists lists;
+        auto jobs = std::make_unique<JobRunner>(&window);
+        ReadSession reads(lists, *jobs, window, [] { return UrlRules{}; });
+        QSignalSpy idle(&reads, &ReadSession::Idle);
+        QSignalSpy cancelled(&reads, &ReadSession::Cancelled);
+        reads.Enqueue({dir.filePath("big.log").toStdString()});
+        // Long enough for the read to fill what may wait and stop there.
+        QThread::msleep(300);
+        QVERIFY(jobs->Running());
+        if (runnerGoes) {
+            jobs.reset(); // returns only once the read has
+            QCOMPARE(idle.count(), 0);
+            return;
+        }
+        jobs->Cancel();
+        QVERIFY(QTest::qWaitFor([&] { return !idle.isEmpty(); }, 60000));
+        QCOMPARE(cancelled.count(), 1);
+        QCOMPARE(lists.Found().Count(), 0);
     }
 
     // Cancel All drops what waits and says nothing of the read it stops.
