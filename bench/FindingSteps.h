@@ -61,7 +61,7 @@ template <typename NowMiB> void FindingSteps(MainWindow& form, NowMiB nowMiB)
     for (const QString key : {"w", "i", "k", "i", ".", "e", "x", "a"}) {
         const double ms = Ms([&] { field->insert(key); }, "keystroke");
         std::printf("  filter keystroke \"%s\" %8.1f ms  %d of %d shown\n",
-                    qPrintable(field->text()), ms, found.Model().rowCount(), items);
+                    qPrintable(field->text()), ms, found.model()->rowCount(), items);
         slowest = std::max(slowest, ms);
     }
     std::printf("%-26s %8.1f ms\n", "Filter keystroke (slowest)", slowest);
@@ -79,7 +79,7 @@ template <typename NowMiB> void FindingSteps(MainWindow& form, NowMiB nowMiB)
         },
         "regular expression");
     std::printf("%-26s %8.1f ms  %d shown\n", "Filter regular expression", regexMs,
-                found.Model().rowCount());
+                found.model()->rowCount());
     const double clearMs = Ms([&] { bar->Close(); });
     std::printf("%-26s %8.1f ms\n", "Filter cleared (Esc)", clearMs);
 
@@ -106,7 +106,7 @@ template <typename NowMiB> void FindingSteps(MainWindow& form, NowMiB nowMiB)
                                                 QItemSelectionModel::Rows);
         },
         "host picked");
-    std::printf("%-26s %8.1f ms  %d shown\n", "Host picked", pickMs, found.Model().rowCount());
+    std::printf("%-26s %8.1f ms  %d shown\n", "Host picked", pickMs, found.model()->rowCount());
     Child<QAction>(form, "OptHosts")->trigger();
     QApplication::processEvents();
 }

@@ -58,8 +58,9 @@ void RemovalUndo::RemoveFromSave(const std::vector<int>& items)
 void RemovalUndo::ClearSave()
 {
     const UrlListModel& save = m_lists.Save();
-    if (save.Filtered()) {
-        RemoveFromSave(save.ShownItems());
+    const UrlListProxy& shown = m_lists.Shown(UrlLists::Which::Save);
+    if (shown.Filtered()) {
+        RemoveFromSave(shown.ShownItems());
         return;
     }
     std::vector<int> all(static_cast<std::size_t>(save.Count()));

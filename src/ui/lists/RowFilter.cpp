@@ -147,16 +147,17 @@ void RowFilter::Append(const std::vector<int>& items)
     m_rows.insert(m_rows.end(), items.begin(), items.end());
 }
 
-int RowFilter::Removed(int item)
+void RowFilter::Removed(int first, int last)
 {
-    const int row = Row(item);
-    if (row >= 0)
-        m_rows.erase(m_rows.begin() + row);
-    for (int& i : m_rows) {
-        if (i > item)
-            --i;
+    const int count = last - first + 1;
+    std::size_t kept = 0;
+    for (const int i : m_rows) {
+        if (i < first)
+            m_rows[kept++] = i;
+        else if (i > last)
+            m_rows[kept++] = i - count;
     }
-    return row;
+    m_rows.resize(kept);
 }
 
 void RowFilter::Removed(const std::vector<bool>& gone)

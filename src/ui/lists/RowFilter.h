@@ -43,9 +43,8 @@ public:
     // Of the items from `first` on (appended after the others), those that match.
     std::vector<int> Matching(const ListItems& items, std::size_t first) const;
     void Append(const std::vector<int>& items);
-    // Item `item` is gone and the items after it moved up one; its row, or -1 when it was not
-    // shown.
-    int Removed(int item);
+    // The items from `first` to `last` are gone and the items after them moved up.
+    void Removed(int first, int last);
     // The items `gone[i]` marks are gone and the others closed up.
     void Removed(const std::vector<bool>& gone);
     void Clear();

@@ -55,7 +55,7 @@ UrlListModel::UrlListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int UrlListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_filter.Active() ? m_filter.Count() : Count();
+    return parent.isValid() ? 0 : Count();
 }
 
 int UrlListModel::columnCount(const QModelIndex& parent) const
@@ -109,9 +109,8 @@ QVariant UrlListModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::AccessibleDescriptionRole) {
         // A screen reader on the name, count or place of a row hears its address too.
-        return index.column() == UrlColumn()
-                   ? QVariant()
-                   : QVariant(ShownText(ItemIndex(index.row()), UrlColumn()));
+        return index.column() == UrlColumn() ? QVariant()
+                                             : QVariant(ShownText(index.row(), UrlColumn()));
     }
     // Counts line up by their last digit, away from the address before them.
     if (role == Qt::TextAlignmentRole)
@@ -120,14 +119,14 @@ QVariant UrlListModel::data(const QModelIndex& index, int role) const
                    : QVariant();
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    const ListItem& item = Item(ItemIndex(index.row()));
+    const ListItem& item = Item(index.row());
     if (role == Qt::ToolTipRole && item.HasTally())
         return TallyText(item);
     if (IsCountColumn(index.column()))
         return CountText(item);
     if (IsFirstSeenColumn(index.column()))
         return FirstSeenText(item);
-    return ShownText(ItemIndex(index.row()), index.column());
+    return ShownText(index.row(), index.column());
 }
 
 QString UrlListModel::ShownText(int row, int column) const
@@ -146,81 +145,6 @@ QString UrlListModel::Shown(std::string_view text)
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(cut)) + QChar(0x2026);
 }
 
-int UrlListModel::ItemIndex(int row) const
-{
-    if (m_filter.Active())
-        return row < 0 || row >= m_filter.Count() ? -1 : m_filter.Item(row);
-    return m_order.empty() || row < 0 || row >= Count() ? row
-                                                        : m_order[static_cast<std::size_t>(row)];
-}
-
-int UrlListModel::ViewRow(int item) const
-{
-    if (m_filter.Active())
-        return item < 0 ? -1 : m_filter.Row(item);
-    if (m_order.empty() || item < 0)
-        return item;
-    const auto at = std::find(m_order.begin(), m_order.end(), item);
-    return at == m_order.end() ? -1 : static_cast<int>(at - m_order.begin());
-}
-
-void UrlListModel::SortBy(int column)
-{
-    beginResetModel();
-    if (column == m_sortColumn || column < 0 || column >= columnCount()) {
-        m_order.clear();
-        m_sortColumn = -1;
-        m_filter.Reorder(m_items.size(), m_order);
-        endResetModel();
-        return;
-    }
-    Sort(column);
-    endResetModel();
-}
-
-void UrlListModel::Sort(int column)
-{
-    std::vector<int> order(m_items.size());
-    std::iota(order.begin(), order.end(), 0);
-    const auto item = [this](int i) -> const ListItem& {
-        return m_items[static_cast<std::size_t>(i)];
-    };
-    // Stable, so that equal keys stay in first-seen order.
-    if (IsCountColumn(column)) {
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return item(a).count > item(b).count; });
-    } else if (IsFirstSeenColumn(column)) {
-        // Items without a place go last; the others by file in the order read, then by line.
-        const auto key = [&](int i) {
-            const ListItem& it = item(i);
-            return std::pair(it.HasTally() && it.line > 0 ? it.source : UINT32_MAX, it.line);
-        };
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
-    } else if (m_named && column == 0) {
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return NaturalLess(CellText(a, column).View(), CellText(b, column).View());
-        });
-    } else {
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return CellText(a, column).View() < CellText(b, column).View();
-        });
-    }
-    m_order = std::move(order);
-    m_sortColumn = column;
-    m_filter.Reorder(m_items.size(), m_order);
-}
-
-void UrlListModel::Unsort()
-{
-    if (m_order.empty())
-        return;
-    beginResetModel();
-    m_order.clear();
-    m_sortColumn = -1;
-    m_filter.Reorder(m_items.size(), m_order);
-    endResetModel();
-}
-
 QVariant UrlListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
@@ -231,37 +155,27 @@ QVariant UrlListModel::headerData(int section, Qt::Orientation orientation, int 
 
 void UrlListModel::Reset(QStringList headers, bool named, ListItems items)
 {
-    Unsort();
     beginResetModel();
     m_headers = std::move(headers);
     m_named = named;
     m_items = std::move(items);
-    m_filter.Rebuild(m_items, m_order);
     Forget();
     endResetModel();
 }
 
 void UrlListModel::SetItems(ListItems items)
 {
-    Unsort();
     beginResetModel();
     m_items = std::move(items);
-    m_filter.Rebuild(m_items, m_order);
     Forget();
     endResetModel();
 }
 
 template <typename Fill> void UrlListModel::Appended(std::size_t count, Fill fill)
 {
-    Unsort();
     if (count == 0)
         return;
     const std::size_t first = m_items.size();
-    if (m_filter.Active()) {
-        fill();
-        ShowNew(first);
-        return;
-    }
     beginInsertRows({}, static_cast<int>(first), static_cast<int>(first + count) - 1);
     fill();
     endInsertRows();
@@ -321,17 +235,6 @@ void UrlListModel::AppendCopies(const ListItems& from)
     Appended(from.size(), [&] { m_items.insert(m_items.end(), from.begin(), from.end()); });
 }
 
-void UrlListModel::ShowNew(std::size_t first)
-{
-    const std::vector<int> matching = m_filter.Matching(m_items, first);
-    if (matching.empty())
-        return;
-    const int row = m_filter.Count();
-    beginInsertRows({}, row, row + static_cast<int>(matching.size()) - 1);
-    m_filter.Append(matching);
-    endInsertRows();
-}
-
 void UrlListModel::Append(ListItem item)
 {
     Appended(1, [&] { m_items.push_back(std::move(item)); });
@@ -339,20 +242,10 @@ void UrlListModel::Append(ListItem item)
 
 void UrlListModel::Remove(int row)
 {
-    Unsort();
     if (row < 0 || row >= Count())
         return;
-    const int shown = ViewRow(row);
-    if (shown < 0) {
-        // Not in the view: no row goes, only the items behind the rows move up.
-        m_items.erase(m_items.begin() + row);
-        m_filter.Removed(row);
-        Forget();
-        return;
-    }
-    beginRemoveRows({}, shown, shown);
+    beginRemoveRows({}, row, row);
     m_items.erase(m_items.begin() + row);
-    m_filter.Removed(row);
     Forget();
     endRemoveRows();
 }
@@ -373,7 +266,6 @@ void UrlListModel::Remove(const std::vector<int>& items)
         Remove(items.front());
         return;
     }
-    Unsort();
     beginResetModel();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
@@ -381,21 +273,18 @@ void UrlListModel::Remove(const std::vector<int>& items)
             m_items[kept++] = std::move(m_items[i]);
     }
     m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(kept), m_items.end());
-    if (m_filter.Active())
-        m_filter.Removed(gone);
+    emit ItemsRemoved(gone);
     Forget();
     endResetModel();
 }
 
 void UrlListModel::Clear()
 {
-    Unsort();
     if (m_items.empty())
         return;
     beginResetModel();
     m_items.clear();
     m_items.shrink_to_fit();
-    m_filter.Clear();
     Forget();
     endResetModel();
 }
@@ -404,53 +293,9 @@ void UrlListModel::SetItem(int row, ListItem item)
 {
     if (row < 0 || row >= Count())
         return;
-    // An edited item keeps the list's order: it moves to its place in it.
-    if (m_sortColumn >= 0) {
-        beginResetModel();
-        m_items[static_cast<std::size_t>(row)] = std::move(item);
-        Forget();
-        Sort(m_sortColumn);
-        endResetModel();
-        return;
-    }
     m_items[static_cast<std::size_t>(row)] = std::move(item);
     Forget();
-    // An item changed under a filter stays shown: the user is looking at it.
-    const int shown = ViewRow(row);
-    if (shown >= 0)
-        emit dataChanged(index(shown, 0), index(shown, std::max(0, columnCount() - 1)));
-}
-
-void UrlListModel::SetFilter(ItemMatch match)
-{
-    if (!match && !m_filter.Active())
-        return;
-    beginResetModel();
-    m_filter.SetMatch(std::move(match));
-    m_filter.Rebuild(m_items, m_order);
-    endResetModel();
-}
-
-void UrlListModel::NarrowFilter(ItemMatch match)
-{
-    if (!m_filter.Active() || !match) {
-        SetFilter(std::move(match));
-        return;
-    }
-    beginResetModel();
-    m_filter.Narrow(m_items, std::move(match));
-    endResetModel();
-}
-
-std::vector<int> UrlListModel::ShownItems() const
-{
-    if (m_filter.Active())
-        return {m_filter.Items().begin(), m_filter.Items().end()};
-    if (!m_order.empty())
-        return m_order;
-    std::vector<int> all(m_items.size());
-    std::iota(all.begin(), all.end(), 0);
-    return all;
+    emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
 }
 
 Qt::ItemFlags UrlListModel::flags(const QModelIndex& index) const
@@ -466,19 +311,14 @@ QStringList UrlListModel::mimeTypes() const
 
 QMimeData* UrlListModel::mimeData(const QModelIndexList& indexes) const
 {
-    std::vector<int> rows;
-    rows.reserve(static_cast<std::size_t>(indexes.size()));
-    for (const QModelIndex& index : indexes)
-        rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::vector<int> items;
-    items.reserve(rows.size());
-    for (const int row : rows) {
-        const int item = ItemIndex(row);
-        if (item >= 0 && item < Count())
-            items.push_back(item);
+    items.reserve(static_cast<std::size_t>(indexes.size()));
+    for (const QModelIndex& index : indexes) {
+        if (index.isValid() && index.row() < Count())
+            items.push_back(index.row());
     }
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
     return items.empty() ? nullptr : AddressData(items);
 }
 
@@ -521,14 +361,6 @@ void UrlListModel::RemoveFrom(int first)
 {
     if (first < 0 || first >= Count())
         return;
-    if (m_filter.Active()) {
-        // Rows and items differ: the general removal keeps the filter's rows right.
-        std::vector<int> items(static_cast<std::size_t>(Count() - first));
-        std::iota(items.begin(), items.end(), first);
-        Remove(items);
-        return;
-    }
-    Unsort();
     beginRemoveRows({}, first, Count() - 1);
     m_items.erase(m_items.begin() + first, m_items.end());
     Forget();

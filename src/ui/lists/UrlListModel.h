@@ -1,8 +1,9 @@
 #pragma once
 
-// The store behind each list view: items of a caption and at most one sub-item, kept as bytes
-// exactly as found or typed. Texts are converted for display only, row by row as the view asks,
-// so a million items cost their bytes and nothing per row in Qt.
+// The store behind each list: items of a caption and at most one sub-item, kept as bytes
+// exactly as found or typed, in first-seen order (a row is an item). Texts are converted for
+// display only, row by row as the view asks, so a million items cost their bytes and nothing per
+// row in Qt. What a view shows of them, sorted and filtered, is a UrlListProxy over it.
 
 #include "core/lists/SharedText.h"
 #include "ui/lists/RowFilter.h"
@@ -81,7 +82,8 @@ public:
     // Appends copies of all of `from` (Add All), without a list in between.
     void AppendCopies(const ListItems& from);
     void Remove(int row);
-    // Removes the items listed (in any order, repeats allowed) in one change.
+    // Removes the items listed (in any order, repeats allowed) in one change: a reset, inside
+    // which ItemsRemoved says which went.
     void Remove(const std::vector<int>& items);
     // Removes the items from `first` on.
     void RemoveFrom(int first);
@@ -140,27 +142,6 @@ public:
     QString CountText(const ListItem& item) const;
     QString FirstSeenText(const ListItem& item) const;
 
-    // The view's order: rows sorted by a column (ascending by text, names that differ only in
-    // a number by that number; counts most first, places by file and line), or in first-seen order
-    // again when it was sorted by that column already. Items keep their order; only what the view
-    // shows as row r changes. Any change of the items goes back to first-seen order.
-    void SortBy(int column);
-    int SortColumn() const { return m_sortColumn; }
-    // The item shown as view row `row`, and the other way round (-1: not shown).
-    int ItemIndex(int row) const;
-    int ViewRow(int item) const;
-
-    // Shows only the items `match` accepts, in the same order; an empty `match` shows all
-    // again. The items stay as they are: numbers, first-seen order and saving do not change.
-    // While a filter is in force, changed items stay shown and new items show when they match.
-    void SetFilter(ItemMatch match);
-    // The same for a `match` that takes only items the filter in force takes too (a longer
-    // text): only the rows shown are tested.
-    void NarrowFilter(ItemMatch match);
-    bool Filtered() const { return m_filter.Active(); }
-    // The items shown, in the view's order (all items without a filter).
-    std::vector<int> ShownItems() const;
-
     // The addresses of `items`, one a line, as text/plain and text/uri-list: for the
     // clipboard and for dragging rows out.
     QMimeData* AddressData(const std::vector<int>& items) const;
@@ -180,15 +161,14 @@ public:
     // `font` (measured before they came), so that they need no measuring once they are here.
     void NoteAppendedWidth(int column, const QFont& font, int count, int width);
 
+signals:
+    // Between the begin and end of the reset of Remove(items): the items `gone[i]` marks went,
+    // the others closed up in their order.
+    void ItemsRemoved(const std::vector<bool>& gone);
+
 private:
     void Forget();
-    void Unsort();
-    // Orders the rows by `column`, without telling the views.
-    void Sort(int column);
-    // Shows those of the items from `first` on that the filter takes.
-    void ShowNew(std::size_t first);
-    // Appends `count` items by `fill` as one change: rows inserted, or under a filter those of
-    // them it takes.
+    // Appends `count` items by `fill` as one insertion of rows.
     template <typename Fill> void Appended(std::size_t count, Fill fill);
 
     QStringList m_headers;
@@ -196,9 +176,6 @@ private:
     ListItems m_items;
     mutable std::array<WidthMemo, 2> m_memo;
     const std::vector<std::string>* m_sources = nullptr;
-    std::vector<int> m_order; // view row -> item; empty: first-seen order
-    int m_sortColumn = -1;
-    RowFilter m_filter; // over m_order
 };
 
 template <typename Convert>
@@ -206,13 +183,10 @@ void UrlListModel::Relayout(QStringList headers, bool named, std::array<int, 2> 
                             Convert convert)
 {
     beginResetModel();
-    m_order.clear();
-    m_sortColumn = -1;
     m_headers = std::move(headers);
     m_named = named;
     for (std::size_t row = 0; row < m_items.size(); ++row)
         convert(m_items[row], row);
-    m_filter.Rebuild(m_items, m_order);
     const std::array<WidthMemo, 2> old = m_memo;
     for (std::size_t c = 0; c < m_memo.size(); ++c)
         m_memo[c] = textsFrom[c] >= 0 ? old[static_cast<std::size_t>(textsFrom[c])] : WidthMemo();
@@ -225,7 +199,7 @@ template <typename Change> void UrlListModel::ChangeAll(Change change, bool text
         change(m_items[row], row);
     if (textsChanged)
         Forget();
-    if (rowCount() > 0)
+    if (!m_items.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 

@@ -3,6 +3,7 @@
 #include "ui/common/SpokenSummary.h"
 #include "ui/lists/ColumnFit.h"
 #include "ui/lists/UrlListModel.h"
+#include "ui/lists/UrlListProxy.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -26,9 +27,10 @@ int Digits(std::uint64_t n)
 
 } // namespace
 
-UrlListView::UrlListView(UrlListModel& model, QWidget* parent) : RowListView(parent), m_model(model)
+UrlListView::UrlListView(UrlListProxy& rows, QWidget* parent)
+    : RowListView(parent), m_rows(rows), m_model(rows.Source())
 {
-    setModel(&model);
+    setModel(&rows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setDragEnabled(true);
@@ -41,15 +43,18 @@ UrlListView::UrlListView(UrlListModel& model, QWidget* parent) : RowListView(par
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::Interactive);
     connect(header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { m_model.SortBy(column); });
-    connect(&m_model, &QAbstractItemModel::modelReset, this, &UrlListView::ModelReset);
+            [this](int column) { m_rows.SortBy(column); });
+    // The widths are those of every item, shown or not: the model's changes refit them, the
+    // rows' resets (a sort, a filter) show the sort arrow, which widens its header.
+    connect(&m_rows, &QAbstractItemModel::modelReset, this, &UrlListView::ModelReset);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &UrlListView::FitColumns);
     // Appended rows are measured alone (the widths already known are kept), so a stream of
     // additions costs what the new rows cost.
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &UrlListView::FitColumns);
     connect(&m_model, &QAbstractItemModel::rowsRemoved, this, &UrlListView::FitColumns);
     connect(&m_model, &QAbstractItemModel::dataChanged, this, &UrlListView::FitColumns);
     new SpokenSummary(this, tr("Addresses"), [this](const QModelIndex& row) {
-        return m_model.index(row.row(), m_model.UrlColumn()).data().toString();
+        return m_rows.index(row.row(), m_model.UrlColumn()).data().toString();
     });
 }
 
@@ -90,8 +95,7 @@ bool UrlListView::viewportEvent(QEvent* event)
     // A long address is cut with "…" where it would leave the screen, as its cell cuts it.
     const auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
-    const QString text =
-        index.isValid() ? m_model.data(index, Qt::ToolTipRole).toString() : QString();
+    const QString text = index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
     if (text.isEmpty()) {
         QToolTip::hideText();
         event->ignore();
@@ -106,14 +110,14 @@ bool UrlListView::viewportEvent(QEvent* event)
 void UrlListView::SetSortable(bool sortable)
 {
     header()->setSectionsClickable(sortable);
-    if (!sortable && m_model.SortColumn() >= 0)
-        m_model.SortBy(m_model.SortColumn());
+    if (!sortable && m_rows.SortColumn() >= 0)
+        m_rows.SortBy(m_rows.SortColumn());
     ShowSortIndicator();
 }
 
 void UrlListView::ShowSortIndicator()
 {
-    const int column = m_model.SortColumn();
+    const int column = m_rows.SortColumn();
     header()->setSortIndicatorShown(column >= 0);
     if (column >= 0)
         header()->setSortIndicator(column, m_model.IsCountColumn(column) ? Qt::DescendingOrder
@@ -128,7 +132,18 @@ int UrlListView::SelectedRow() const
         if (range.isValid() && (top < 0 || range.top() < top))
             top = range.top();
     }
-    return top < 0 ? -1 : m_model.ItemIndex(top);
+    return top < 0 ? -1 : ItemOf(top);
+}
+
+int UrlListView::ItemOf(int row) const
+{
+    const QModelIndex item = m_rows.mapToSource(m_rows.index(row, 0));
+    return item.isValid() ? item.row() : -1;
+}
+
+bool UrlListView::Shows(int item) const
+{
+    return m_rows.mapFromSource(m_model.index(item, 0)).isValid();
 }
 
 std::vector<int> UrlListView::SelectedItems() const
@@ -142,7 +157,7 @@ std::vector<int> UrlListView::SelectedItems() const
     int next = 0; // rows before this are taken
     for (const auto& [top, bottom] : ranges) {
         for (int row = std::max(top, next); row <= bottom; ++row) {
-            const int item = m_model.ItemIndex(row);
+            const int item = ItemOf(row);
             if (item >= 0)
                 items.push_back(item);
         }
@@ -155,7 +170,7 @@ int UrlListView::CurrentItem() const
 {
     const QModelIndex current = currentIndex();
     if (current.isValid() && selectionModel()->isRowSelected(current.row()))
-        return m_model.ItemIndex(current.row());
+        return ItemOf(current.row());
     return SelectedRow();
 }
 
@@ -164,18 +179,18 @@ void UrlListView::RemoveSelected(const std::function<void(const std::vector<int>
     const std::vector<int> items = SelectedItems();
     if (items.empty())
         return;
-    const int top = m_model.ViewRow(items.front());
+    const int top = m_rows.mapFromSource(m_model.index(items.front(), 0)).row();
     const int column = std::max(0, currentIndex().column());
     remove(items);
     // One row going moves the current row itself (rowsAboutToBeRemoved); more go in one reset,
     // which leaves none.
-    if (!currentIndex().isValid() && m_model.rowCount() > 0)
-        setCurrentIndex(m_model.index(std::min(top, m_model.rowCount() - 1), column));
+    if (!currentIndex().isValid() && m_rows.rowCount() > 0)
+        setCurrentIndex(m_rows.index(std::clamp(top, 0, m_rows.rowCount() - 1), column));
 }
 
 void UrlListView::SelectRow(int item)
 {
-    setCurrentIndex(m_model.index(m_model.ViewRow(item), 0));
+    setCurrentIndex(m_rows.mapFromSource(m_model.index(item, 0)));
 }
 
 void UrlListView::FitColumns()
@@ -249,9 +264,9 @@ void UrlListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int
 {
     const QModelIndex current = currentIndex();
     if (!parent.isValid() && current.isValid() && current.row() >= start && current.row() <= end) {
-        const int next = end + 1 < m_model.rowCount() ? end + 1 : start - 1;
+        const int next = end + 1 < m_rows.rowCount() ? end + 1 : start - 1;
         if (next >= 0)
-            setCurrentIndex(m_model.index(next, current.column()));
+            setCurrentIndex(m_rows.index(next, current.column()));
     }
     RowListView::rowsAboutToBeRemoved(parent, start, end);
 }

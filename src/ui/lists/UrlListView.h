@@ -1,6 +1,7 @@
 #pragma once
 
-// A list view in report mode over a UrlListModel: one row per item, whole-row selection (a click
+// A list view in report mode over the rows a UrlListProxy shows of a UrlListModel: one row per
+// item shown, whole-row selection (a click
 // selects one row; Ctrl, Shift and Ctrl+A select more), hover highlight, header clicks off.
 // Selected rows can be dragged out as their addresses. It owns the widths of its columns by the
 // two rules (fit to content, fit to header), applied again after every change of the items, the
@@ -14,15 +15,21 @@
 namespace harvix {
 
 class UrlListModel;
+class UrlListProxy;
 
 class UrlListView : public RowListView
 {
     Q_OBJECT
 
 public:
-    UrlListView(UrlListModel& model, QWidget* parent = nullptr);
+    UrlListView(UrlListProxy& rows, QWidget* parent = nullptr);
 
+    // The items, in first-seen order.
     UrlListModel& Model() const { return m_model; }
+    // What the view shows of them.
+    UrlListProxy& Rows() const { return m_rows; }
+    // Whether `item` has a row in the view (a filter may hide it).
+    bool Shows(int item) const;
 
     // The item of the selected row, or -1 (items keep their first-seen order however the
     // view is sorted).
@@ -69,6 +76,10 @@ private:
     // Sets a column's width, never narrower than its header.
     void SetWidth(int column, int width);
 
+    // The item a view row shows, or -1.
+    int ItemOf(int row) const;
+
+    UrlListProxy& m_rows;
     UrlListModel& m_model;
 };
 

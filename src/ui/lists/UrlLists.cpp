@@ -25,7 +25,8 @@ SharedText UrlName(int n)
 } // namespace
 
 UrlLists::UrlLists(QObject* parent)
-    : QObject(parent), m_found(this), m_save(this), m_format(OutputFormats().front())
+    : QObject(parent), m_found(this), m_save(this), m_foundShown(m_found, this),
+      m_saveShown(m_save, this), m_format(OutputFormats().front())
 {
     m_found.Reset(Headers(Which::Found, Named()), Named(), {});
     m_save.Reset(Headers(Which::Save, Named()), Named(), {});
@@ -221,12 +222,12 @@ void UrlLists::AddAllToSave()
 {
     if (m_found.Empty())
         return;
-    if (!m_found.Filtered()) {
+    if (!m_foundShown.Filtered()) {
         m_save.AppendCopies(m_found.Items());
         emit Changed(Which::Save);
         return;
     }
-    std::vector<int> shown = m_found.ShownItems();
+    std::vector<int> shown = m_foundShown.ShownItems();
     std::sort(shown.begin(), shown.end());
     AddToSave(shown);
 }
@@ -253,8 +254,8 @@ void UrlLists::ClearSave()
 {
     if (m_save.Empty())
         return;
-    if (m_save.Filtered()) {
-        RemoveFromSave(m_save.ShownItems());
+    if (m_saveShown.Filtered()) {
+        RemoveFromSave(m_saveShown.ShownItems());
         return;
     }
     m_save.Clear();
@@ -276,7 +277,7 @@ void UrlLists::RestoreFound(ListItems items, int itemCounter)
 
 bool UrlLists::SetFilter(Which which, const ListFilter& filter)
 {
-    UrlListModel& model = Model(which);
+    UrlListProxy& model = Shown(which);
     ListFilter& last = m_filters[which == Which::Found ? 0 : 1];
     if (filter.Empty()) {
         model.SetFilter({});

@@ -7,6 +7,7 @@
 // and fit their columns; this class knows nothing of widgets.
 
 #include "ui/lists/UrlListModel.h"
+#include "ui/lists/UrlListProxy.h"
 
 #include <QObject>
 #include <QString>
@@ -51,6 +52,12 @@ public:
     const UrlListModel& Found() const { return m_found; }
     const UrlListModel& Save() const { return m_save; }
     UrlListModel& Model(Which which) { return which == Which::Found ? m_found : m_save; }
+    // The rows each list's view shows: its items sorted and filtered.
+    UrlListProxy& Shown(Which which) { return which == Which::Found ? m_foundShown : m_saveShown; }
+    const UrlListProxy& Shown(Which which) const
+    {
+        return which == Which::Found ? m_foundShown : m_saveShown;
+    }
 
     // The number the next "URL " name receives.
     int ItemCounter() const { return m_itemCounter; }
@@ -140,6 +147,8 @@ private:
 
     UrlListModel m_found;
     UrlListModel m_save;
+    UrlListProxy m_foundShown;
+    UrlListProxy m_saveShown;
     int m_itemCounter = 1;
     const OutputFormat* m_format;
     std::vector<std::string> m_sources;

@@ -3,6 +3,8 @@
 #include "ui/common/OpenInBrowser.h"
 #include "ui/lists/FilterBar.h"
 #include "ui/lists/HostsPanel.h"
+#include "ui/lists/UrlListModel.h"
+#include "ui/lists/UrlListProxy.h"
 #include "ui/lists/UrlListView.h"
 #include "ui/window/StatusBar.h"
 
@@ -101,7 +103,7 @@ void FindTools::ApplyFilter(int page)
         filter.hosts = m_hosts->SelectedHosts();
     m_lists.SetFilter(WhichOf(page), filter);
     // The item the user was on stays current when it is still shown.
-    if (current >= 0 && view.Model().ViewRow(current) >= 0)
+    if (current >= 0 && view.Shows(current))
         view.SelectRow(current);
     ShowCounts();
 }
@@ -163,8 +165,8 @@ void FindTools::ShowHosts(bool show)
 void FindTools::ShowCounts()
 {
     const int page = Current();
-    const UrlListModel& model = m_views[static_cast<std::size_t>(page)]->Model();
-    if (!model.Filtered()) {
+    const UrlListView& view = *m_views[static_cast<std::size_t>(page)];
+    if (!view.Rows().Filtered()) {
         if (m_shownPanel)
             m_shownPanel->hide();
         return;
@@ -181,7 +183,8 @@ void FindTools::ShowCounts()
     }
     // Add All and Delete All take what is shown: the panel says so.
     const QString shown =
-        tr("%1 of %2 shown").arg(GroupedNumber(model.rowCount()), GroupedNumber(model.Count()));
+        tr("%1 of %2 shown")
+            .arg(GroupedNumber(view.Rows().rowCount()), GroupedNumber(view.Model().Count()));
     m_shownPanel->setText(page == 0 ? tr("%1; Add All adds these").arg(shown)
                                     : tr("%1; Delete All deletes these").arg(shown));
     m_shownPanel->show();

@@ -10,7 +10,7 @@
 
 namespace harvix {
 
-ListPage::ListPage(const Names& names, const QString& label, UrlListModel& model, QWidget* parent)
+ListPage::ListPage(const Names& names, const QString& label, UrlListProxy& rows, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QLatin1String(names.page));
@@ -27,7 +27,7 @@ ListPage::ListPage(const Names& names, const QString& label, UrlListModel& model
     m_panelLayout->addWidget(m_field);
     caption->setBuddy(m_field);
 
-    m_view = new UrlListView(model, this);
+    m_view = new UrlListView(rows, this);
     m_view->setObjectName(QLatin1String(names.view));
     m_lastInPanel = m_field;
 

@@ -14,7 +14,7 @@ class QPushButton;
 namespace harvix {
 
 class PanelLayout;
-class UrlListModel;
+class UrlListProxy;
 class UrlListView;
 
 class ListPage : public QWidget
@@ -31,7 +31,7 @@ public:
         const char* view;
     };
 
-    ListPage(const Names& names, const QString& label, UrlListModel& model,
+    ListPage(const Names& names, const QString& label, UrlListProxy& rows,
              QWidget* parent = nullptr);
 
     // Buttons follow the field, in the order added.

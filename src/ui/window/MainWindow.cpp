@@ -154,7 +154,7 @@ void MainWindow::buildPages()
     setCentralWidget(ui.pages);
 
     ui.foundPage = new ListPage({"TabFL", "Panel2", "Label1", "Edit1", "ListView"},
-                                tr("Input File"), m_lists->Found());
+                                tr("Input File"), m_lists->Shown(UrlLists::Which::Found));
     ui.openButton = ui.foundPage->AddButton("Button1", tr("&Browse..."));
     ui.pages->addTab(ui.foundPage, tr("Found List"));
     ui.inputFileEdit = ui.foundPage->Field();
@@ -162,7 +162,7 @@ void MainWindow::buildPages()
     ui.foundList = ui.foundPage->View();
 
     ui.savePage = new ListPage({"TabSL", "Panel1", "Label2", "Edit2", "SaveListView"},
-                               tr("Save to"), m_lists->Save());
+                               tr("Save to"), m_lists->Shown(UrlLists::Which::Save));
     ui.saveToButton = ui.savePage->AddButton("Button2", tr("&Browse..."));
     ui.saveButton = ui.savePage->AddButton("SaveBtn", tr("Save"));
     ui.pages->addTab(ui.savePage, tr("Save List"));

@@ -6,6 +6,7 @@
 #include "support/MainFixture.h"
 #include "ui/lists/TextMatch.h"
 #include "ui/lists/UrlListModel.h"
+#include "ui/lists/UrlListProxy.h"
 #include "ui/lists/UrlLists.h"
 
 #include <QAbstractItemModelTester>
@@ -35,14 +36,37 @@ void Fill(UrlLists& lists, const QStringList& urls, bool named = true)
     lists.ReplaceFound(collected);
 }
 
-// What a model shows in its URL column, row by row.
-QStringList Shown(const UrlListModel& model)
+// What a list's rows show in its URL column, row by row.
+QStringList Shown(const UrlListProxy& rows)
 {
-    QStringList rows;
-    for (int row = 0; row < model.rowCount(); ++row)
-        rows << model.data(model.index(row, model.UrlColumn())).toString();
-    return rows;
+    QStringList texts;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        texts << rows.data(rows.index(row, rows.Source().UrlColumn())).toString();
+    return texts;
 }
+
+// The item of each row, through the proxy's mapping.
+std::vector<int> ItemsOf(const UrlListProxy& rows)
+{
+    std::vector<int> items;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        items.push_back(rows.mapToSource(rows.index(row, 0)).row());
+    return items;
+}
+
+int ItemOf(const UrlListProxy& rows, int row)
+{
+    return rows.mapToSource(rows.index(row, 0)).row();
+}
+
+int RowOf(const UrlListProxy& rows, int item)
+{
+    const QModelIndex index = rows.mapFromSource(rows.Source().index(item, 0));
+    return index.isValid() ? index.row() : -1;
+}
+
+constexpr auto kFound = UrlLists::Which::Found;
+constexpr auto kSave = UrlLists::Which::Save;
 
 const QStringList kUrls{"http://Example.org/Alpha", "http://news.example.org/beta",
                         "http://other.net/alphabet", "http://other.net/gamma",
@@ -191,9 +215,9 @@ private slots:
         UrlLists lists;
         Fill(lists, kUrls);
         QVERIFY(lists.SetFilter(UrlLists::Which::Found, {"alpha", false, {}}));
-        QCOMPARE(lists.Found().rowCount(), 3);
+        QCOMPARE(lists.Shown(kFound).rowCount(), 3);
         QVERIFY(!lists.SetFilter(UrlLists::Which::Found, {"alpha(", true, {}}));
-        QCOMPARE(lists.Found().rowCount(), 3); // the last good result stays
+        QCOMPARE(lists.Shown(kFound).rowCount(), 3); // the last good result stays
     }
 
     void filterByText_data()
@@ -221,17 +245,18 @@ private slots:
         QFETCH(bool, regex);
         QFETCH(QStringList, shown);
         UrlLists lists;
-        QAbstractItemModelTester tester(&lists.Found(),
+        QAbstractItemModelTester tester(&lists.Shown(kFound),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         Fill(lists, kUrls, named);
         QVERIFY(lists.SetFilter(UrlLists::Which::Found, {text, regex, {}}));
-        QVERIFY(lists.Found().Filtered());
-        QCOMPARE(Shown(lists.Found()), shown);
+        QVERIFY(lists.Shown(kFound).Filtered());
+        QCOMPARE(Shown(lists.Shown(kFound)), shown);
         QCOMPARE(lists.Found().Count(), 5); // the items stay
+        QCOMPARE(lists.Found().rowCount(), 5);
         QCOMPARE(lists.ItemCounter(), 6);
         QVERIFY(lists.SetFilter(UrlLists::Which::Found, {}));
-        QVERIFY(!lists.Found().Filtered());
-        QCOMPARE(Shown(lists.Found()), kUrls);
+        QVERIFY(!lists.Shown(kFound).Filtered());
+        QCOMPARE(Shown(lists.Shown(kFound)), kUrls);
     }
 
     // A long list is tested on two threads: the rows are the same as one by one, in order,
@@ -265,10 +290,8 @@ private slots:
         UrlLists lists;
         Fill(lists, urls, false);
         if (sorted)
-            lists.Found().SortBy(0); // by text: h0, h1, h10, ...
-        std::vector<int> order;
-        for (int row = 0; row < lists.Found().rowCount(); ++row)
-            order.push_back(lists.Found().ItemIndex(row));
+            lists.Shown(kFound).SortBy(0); // by text: h0, h1, h10, ...
+        const std::vector<int> order = ItemsOf(lists.Shown(kFound));
         const auto expected = [&](const QString& with) {
             const std::optional<TextMatch> match = TextMatch::Make(with, regex);
             std::vector<int> kept;
@@ -279,12 +302,7 @@ private slots:
             }
             return kept;
         };
-        const auto shown = [&] {
-            std::vector<int> items;
-            for (int row = 0; row < lists.Found().rowCount(); ++row)
-                items.push_back(lists.Found().ItemIndex(row));
-            return items;
-        };
+        const auto shown = [&] { return ItemsOf(lists.Shown(kFound)); };
         QVERIFY(lists.SetFilter(UrlLists::Which::Found, {text, regex, {}}));
         const std::vector<int> first = expected(text);
         QVERIFY(first.size() > 1000);
@@ -313,21 +331,21 @@ private slots:
                                       {"alpha/", false, {}}};
         UrlLists stepped;
         Fill(stepped, kUrls);
-        QAbstractItemModelTester tester(&stepped.Found(),
+        QAbstractItemModelTester tester(&stepped.Shown(kFound),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         for (const ListFilter& step : steps) {
             QVERIFY(stepped.SetFilter(UrlLists::Which::Found, step));
             UrlLists atOnce;
             Fill(atOnce, kUrls);
             QVERIFY(atOnce.SetFilter(UrlLists::Which::Found, step));
-            QCOMPARE(Shown(stepped.Found()), Shown(atOnce.Found()));
+            QCOMPARE(Shown(stepped.Shown(kFound)), Shown(atOnce.Shown(kFound)));
         }
         // An item changed under the filter, then a longer text: tested again like the others.
         QVERIFY(stepped.SetFilter(UrlLists::Which::Found, {"alpha", false, {}}));
         stepped.EditItem(UrlLists::Which::Found, 0, "URL 1", "http://renamed/");
-        QCOMPARE(stepped.Found().rowCount(), 3);
+        QCOMPARE(stepped.Shown(kFound).rowCount(), 3);
         QVERIFY(stepped.SetFilter(UrlLists::Which::Found, {"alphab", false, {}}));
-        QCOMPARE(Shown(stepped.Found()), QStringList{kUrls[2]});
+        QCOMPARE(Shown(stepped.Shown(kFound)), QStringList{kUrls[2]});
     }
 
     // Hosts alone, and with a text: both must hold.
@@ -336,16 +354,16 @@ private slots:
         UrlLists lists;
         Fill(lists, kUrls);
         QVERIFY(lists.SetFilter(UrlLists::Which::Found, {"", false, {"example.org"}}));
-        QCOMPARE(Shown(lists.Found()), (QStringList{kUrls[0], kUrls[4]}));
+        QCOMPARE(Shown(lists.Shown(kFound)), (QStringList{kUrls[0], kUrls[4]}));
         QVERIFY(lists.SetFilter(UrlLists::Which::Found,
                                 {"alpha", false, {"example.org", "other.net"}}));
-        QCOMPARE(Shown(lists.Found()), (QStringList{kUrls[0], kUrls[2], kUrls[4]}));
+        QCOMPARE(Shown(lists.Shown(kFound)), (QStringList{kUrls[0], kUrls[2], kUrls[4]}));
         QVERIFY(lists.SetFilter(UrlLists::Which::Found, {"gamma", false, {"example.org"}}));
-        QCOMPARE(Shown(lists.Found()), QStringList{});
+        QCOMPARE(Shown(lists.Shown(kFound)), QStringList{});
         // The format changes under the filter: the URL is found in its new place.
         QVERIFY(lists.SetFilter(UrlLists::Which::Found, {"", false, {"other.net"}}));
         lists.SetFormat(*FindOutputFormat("TextFile"));
-        QCOMPARE(Shown(lists.Found()), (QStringList{kUrls[2], kUrls[3]}));
+        QCOMPARE(Shown(lists.Shown(kFound)), (QStringList{kUrls[2], kUrls[3]}));
     }
 
     // Sorting and filtering combine both ways, and first-seen order comes back.
@@ -354,22 +372,23 @@ private slots:
         UrlLists lists;
         lists.SetShowTally(true);
         Fill(lists, kUrls);
-        UrlListModel& found = lists.Found();
+        UrlListProxy& found = lists.Shown(kFound);
+        const int url = lists.Found().UrlColumn();
         QAbstractItemModelTester tester(&found,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        found.SortBy(found.UrlColumn() + 1); // count, most first
+        found.SortBy(url + 1); // count, most first
         QVERIFY(lists.SetFilter(UrlLists::Which::Found, {"alpha", false, {}}));
         QCOMPARE(Shown(found), (QStringList{kUrls[4], kUrls[2], kUrls[0]}));
-        QCOMPARE(found.ItemIndex(0), 4);
-        QCOMPARE(found.ViewRow(2), 1);
-        QCOMPARE(found.ViewRow(1), -1);
-        found.SortBy(found.UrlColumn() + 1); // again: first-seen order
+        QCOMPARE(ItemOf(found, 0), 4);
+        QCOMPARE(RowOf(found, 2), 1);
+        QCOMPARE(RowOf(found, 1), -1);
+        found.SortBy(url + 1); // again: first-seen order
         QCOMPARE(Shown(found), (QStringList{kUrls[0], kUrls[2], kUrls[4]}));
-        found.SortBy(found.UrlColumn());
+        found.SortBy(url);
         QCOMPARE(Shown(found), (QStringList{kUrls[0], kUrls[4], kUrls[2]}));
         QVERIFY(lists.SetFilter(UrlLists::Which::Found, {"a", false, {}}));
         QCOMPARE(found.rowCount(), 5);
-        QCOMPARE(found.ItemIndex(1), 4); // still sorted by address
+        QCOMPARE(ItemOf(found, 1), 4); // still sorted by address
     }
 
     // Add All adds the items shown, in first-seen order, and Delete All removes the Save list's
@@ -390,12 +409,12 @@ private slots:
         QFETCH(QStringList, added);
         QFETCH(QStringList, left);
         UrlLists lists;
-        QAbstractItemModelTester tester(&lists.Save(),
+        QAbstractItemModelTester tester(&lists.Shown(kSave),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy changed(&lists, &UrlLists::Changed);
         Fill(lists, kUrls, false);
         lists.SetShowTally(true);
-        lists.Found().SortBy(1); // most seen first: the view's order is not the one added
+        lists.Shown(kFound).SortBy(1); // most seen first: the view's order is not the one added
         QVERIFY(lists.SetFilter(UrlLists::Which::Found, {text, false, {}}));
         changed.clear();
         lists.AddAllToSave();
@@ -404,7 +423,7 @@ private slots:
         QVERIFY(lists.SetFilter(UrlLists::Which::Save, {text.isEmpty() ? "" : "other", false, {}}));
         lists.ClearSave();
         QCOMPARE(MainFixture::Captions(lists.Save()), left);
-        QCOMPARE(lists.Save().rowCount(), 0); // what was shown is gone
+        QCOMPARE(lists.Shown(kSave).rowCount(), 0); // what was shown is gone
         QCOMPARE(lists.Found().Count(), 5);
     }
 
@@ -413,7 +432,8 @@ private slots:
     void changesUnderAFilter()
     {
         UrlLists lists;
-        UrlListModel& save = lists.Save();
+        const UrlListModel& items = lists.Save();
+        UrlListProxy& save = lists.Shown(kSave);
         QAbstractItemModelTester tester(&save,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         Fill(lists, kUrls, false);
@@ -427,13 +447,13 @@ private slots:
         QCOMPARE(Shown(save), (QStringList{kUrls[3], kUrls[2], kUrls[2]}));
         lists.RemoveFromSave(0);
         QCOMPARE(Shown(save), (QStringList{kUrls[2], kUrls[2]}));
-        QCOMPARE(MainFixture::Captions(save),
+        QCOMPARE(MainFixture::Captions(items),
                  (QStringList{kUrls[2], kUrls[0], kUrls[1], kUrls[2]}));
         lists.EditItem(UrlLists::Which::Save, 0, "", "http://renamed/");
         QCOMPARE(Shown(save), (QStringList{"http://renamed/", kUrls[2]})); // stays shown
         lists.RemoveFromSave(std::vector<int>{3, 1, 3});
         QCOMPARE(Shown(save), (QStringList{"http://renamed/"}));
-        QCOMPARE(MainFixture::Captions(save), (QStringList{"http://renamed/", kUrls[1]}));
+        QCOMPARE(MainFixture::Captions(items), (QStringList{"http://renamed/", kUrls[1]}));
     }
 
     // Several items at once, in the order given; repeats and strangers are harmless.
@@ -462,26 +482,35 @@ private slots:
         QCOMPARE(data->data("text/uri-list"),
                  QByteArray("http://c/3\r\nhttp://a/1\r\nhttp://b/%C3%A4%20x\r\n"));
         // Dragged rows: each row once, in the view's order, whatever the columns.
-        UrlListModel& found = lists.Found();
+        UrlListProxy& found = lists.Shown(kFound);
         QVERIFY(found.flags(found.index(0, 0)).testFlag(Qt::ItemIsDragEnabled));
         QVERIFY(found.mimeTypes().contains("text/uri-list"));
         std::unique_ptr<QMimeData> dragged(found.mimeData(
             {found.index(2, 1), found.index(0, 0), found.index(0, 1), found.index(2, 0)}));
         QCOMPARE(dragged->text(), QString("http://a/1\nhttp://c/3"));
+        // Sorted, the view's order is not the items' order.
+        UrlLists other;
+        Fill(other, {"http://c/3", "http://a/1"});
+        UrlListProxy& sorted = other.Shown(kFound);
+        sorted.SortBy(other.Found().UrlColumn());
+        std::unique_ptr<QMimeData> inOrder(
+            sorted.mimeData({sorted.index(1, 0), sorted.index(0, 1)}));
+        QCOMPARE(inOrder->text(), QString("http://a/1\nhttp://c/3"));
     }
 
     // A filter takes an int per item at most, reserved once.
     void filterMemory()
     {
         UrlListModel model;
+        UrlListProxy rows(model);
         ListItems items(10000, ListItem{"http://a/", ""});
         model.Reset({"Found URL"}, false, std::move(items));
-        model.SetFilter([](const ListItem&) { return true; });
-        QCOMPARE(model.rowCount(), 10000);
-        model.SetFilter([](const ListItem&) { return false; });
-        QCOMPARE(model.rowCount(), 0);
-        model.SetFilter({});
-        QCOMPARE(model.rowCount(), 10000);
+        rows.SetFilter([](const ListItem&) { return true; });
+        QCOMPARE(rows.rowCount(), 10000);
+        rows.SetFilter([](const ListItem&) { return false; });
+        QCOMPARE(rows.rowCount(), 0);
+        rows.SetFilter({});
+        QCOMPARE(rows.rowCount(), 10000);
     }
 };
 

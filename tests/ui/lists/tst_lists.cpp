@@ -183,7 +183,8 @@ private slots:
 
         // Removing the middle Save item shows that names follow positions, not history.
         Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
-        Child<UrlListView>(form, "SaveListView")->setCurrentIndex(form.Lists().Save().index(1, 0));
+        Child<UrlListView>(form, "SaveListView")
+            ->setCurrentIndex(Child<UrlListView>(form, "SaveListView")->model()->index(1, 0));
         Choose(form, "ItemSingle");
         Choose(form, "opsShortCut");
         QCOMPARE(&form.Lists().Format(), FindOutputFormat("ShortCutFile"));
@@ -344,7 +345,8 @@ private slots:
         Choose(form, "ItemSingle");
         QCOMPARE(form.Lists().Save().Count(), 0);
         QCOMPARE(Child<StatusBar>(form, "StatusBar")->PanelText(1), QString(" \"No Item\""));
-        Child<UrlListView>(form, "ListView")->setCurrentIndex(form.Lists().Found().index(1, 0));
+        Child<UrlListView>(form, "ListView")
+            ->setCurrentIndex(Child<UrlListView>(form, "ListView")->model()->index(1, 0));
         Choose(form, "ItemSingle");
         QCOMPARE(MainFixture::SubItems(form.Lists().Save()), QStringList{"http://b/"});
         QCOMPARE(MainFixture::Captions(form.Lists().Save()), QStringList{"URL 2"});
@@ -352,7 +354,8 @@ private slots:
         Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
         Choose(form, "ItemSingle"); // nothing selected in the Save list
         QCOMPARE(form.Lists().Save().Count(), 1);
-        Child<UrlListView>(form, "SaveListView")->setCurrentIndex(form.Lists().Save().index(0, 0));
+        Child<UrlListView>(form, "SaveListView")
+            ->setCurrentIndex(Child<UrlListView>(form, "SaveListView")->model()->index(0, 0));
         Choose(form, "ItemSingle");
         QCOMPARE(form.Lists().Save().Count(), 0);
     }
@@ -362,7 +365,8 @@ private slots:
         MainFixture f;
         MainWindow& form = f.Open({f.Write("a.log", "http://a/\n")});
         Choose(form, "opsText");
-        Child<UrlListView>(form, "ListView")->setCurrentIndex(form.Lists().Found().index(0, 0));
+        Child<UrlListView>(form, "ListView")
+            ->setCurrentIndex(Child<UrlListView>(form, "ListView")->model()->index(0, 0));
         Choose(form, "ItemSingle");
         QCOMPARE(MainFixture::Captions(form.Lists().Save()), QStringList{"http://a/"});
         QCOMPARE(form.Lists().Save().Headers(), QStringList{"Save URL"});
@@ -388,7 +392,8 @@ private slots:
         QVERIFY(Child<QAction>(form, "PopAll")->isEnabled());
         QVERIFY(!Child<QAction>(form, "PopProperty")->isEnabled());
 
-        Child<UrlListView>(form, "ListView")->setCurrentIndex(form.Lists().Found().index(0, 0));
+        Child<UrlListView>(form, "ListView")
+            ->setCurrentIndex(Child<UrlListView>(form, "ListView")->model()->index(0, 0));
         OpenMenu(form, "PopupMenu");
         for (QAction* a : pops)
             QVERIFY(a->isEnabled());

@@ -208,12 +208,12 @@ private slots:
         UrlLists lists;
         lists.SetShowTally(true);
         Fill(lists, kSites);
-        UrlListView view(lists.Found());
+        UrlListView view(lists.Shown(UrlLists::Which::Found));
         view.resize(600, 400);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const auto click = [&](int row, Qt::KeyboardModifiers modifiers = {}) {
-            const QRect cell = view.visualRect(lists.Found().index(row, 1));
+            const QRect cell = view.visualRect(view.model()->index(row, 1));
             QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, cell.center());
         };
         click(2);
@@ -233,7 +233,7 @@ private slots:
         QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(view.SelectedItems().size(), std::size_t(7));
 
-        lists.Found().SortBy(2); // most seen first: c, b, A/2, then the ones seen once
+        view.Rows().SortBy(2); // most seen first: c, b, A/2, then the ones seen once
         QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(view.SelectedItems(), (std::vector<int>{3, 1, 2, 0, 4, 5, 6}));
         QVERIFY(lists.SetFilter(UrlLists::Which::Found, {"a.org", false, {}}));
@@ -254,7 +254,7 @@ private slots:
             many.append({QString("http://example.org/%1/%2").arg(i).arg(QString(300, 'x')), 1});
         Fill(lists, many);
         QWidget window;
-        auto* view = new UrlListView(lists.Found(), &window);
+        auto* view = new UrlListView(lists.Shown(UrlLists::Which::Found), &window);
         auto* next = new QLineEdit(&window);
         view->setGeometry(0, 0, 300, 200);
         view->FitColumns(); // the list was filled before the view came
@@ -299,16 +299,16 @@ private slots:
         UrlLists lists;
         lists.SetFormat(*FindOutputFormat("TextFile"));
         Fill(lists, kSites);
-        UrlListView view(lists.Found());
+        UrlListView view(lists.Shown(UrlLists::Which::Found));
         QVERIFY(view.dragEnabled());
         QCOMPARE(view.dragDropMode(), QAbstractItemView::DragOnly);
-        view.selectionModel()->select(lists.Found().index(3, 0),
+        view.selectionModel()->select(view.model()->index(3, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        view.selectionModel()->select(lists.Found().index(1, 0),
+        view.selectionModel()->select(view.model()->index(1, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
         // What QAbstractItemView::startDrag hands the model.
         std::unique_ptr<QMimeData> data(
-            lists.Found().mimeData(view.selectionModel()->selectedIndexes()));
+            view.model()->mimeData(view.selectionModel()->selectedIndexes()));
         QCOMPARE(data->data("text/plain"), QByteArray("http://b.org/1\nhttp://c.org/1"));
         QCOMPARE(data->data("text/uri-list"), QByteArray("http://b.org/1\r\nhttp://c.org/1\r\n"));
     }

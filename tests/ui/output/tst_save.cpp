@@ -391,7 +391,8 @@ private slots:
         MainWindow& form = f.Open({f.Write("in.log", "http://a/\nhttp://b/\n")});
         Child<QLineEdit>(form, "Edit2")->setText(f.dir.path());
         QVERIFY(!Child<QPushButton>(form, "SaveBtn")->isEnabled()); // valid target, empty list
-        Child<UrlListView>(form, "ListView")->setCurrentIndex(form.Lists().Found().index(0, 0));
+        Child<UrlListView>(form, "ListView")
+            ->setCurrentIndex(Child<UrlListView>(form, "ListView")->model()->index(0, 0));
         Choose(form, "ItemSingle"); // one item added
         QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
         Child<QLineEdit>(form, "Edit2")->clear(); // target emptied
@@ -402,7 +403,8 @@ private slots:
         Child<QLineEdit>(form, "Edit2")->setText(later);
         QVERIFY(!Child<QPushButton>(form, "SaveBtn")->isEnabled());
         QDir(f.dir.path()).mkdir("later");
-        Child<UrlListView>(form, "SaveListView")->setCurrentIndex(form.Lists().Save().index(0, 0));
+        Child<UrlListView>(form, "SaveListView")
+            ->setCurrentIndex(Child<UrlListView>(form, "SaveListView")->model()->index(0, 0));
         QVERIFY(Child<QPushButton>(form, "SaveBtn")->isEnabled());
 
         Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));

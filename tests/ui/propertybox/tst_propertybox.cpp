@@ -620,7 +620,8 @@ private slots:
         // By name: URL 1, URL 2, URL 3.
         QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {},
                           QPoint(view->horizontalHeader()->sectionPosition(0) + 5, 5));
-        QCOMPARE(view->Model().SortColumn(), 0);
+        QVERIFY(view->horizontalHeader()->isSortIndicatorShown());
+        QCOMPARE(view->horizontalHeader()->sortIndicatorSection(), 0);
         Select(view, 0);
         view->setFocus();
         QVERIFY(AnswerBox([&] { QTest::keyClick(view, Qt::Key_Return); },
@@ -630,7 +631,8 @@ private slots:
                               QTest::keyClicks(name, "Z site");
                               QTest::keyClick(name, Qt::Key_Return);
                           }));
-        QCOMPARE(view->Model().SortColumn(), 0);
+        QVERIFY(view->horizontalHeader()->isSortIndicatorShown());
+        QCOMPARE(view->horizontalHeader()->sortIndicatorSection(), 0);
         QStringList shown;
         for (int row = 0; row < view->model()->rowCount(); ++row)
             shown << view->model()->data(view->model()->index(row, 0)).toString();

@@ -61,7 +61,7 @@ void Click(UrlListView* view, int row, Qt::KeyboardModifiers modifiers = {})
 // What a list shows, row by row, in its URL column.
 QStringList Rows(const UrlListView* view)
 {
-    const UrlListModel& model = view->Model();
+    const QAbstractItemModel& model = *view->model();
     int url = 0;
     while (url < model.columnCount() &&
            !model.headerData(url, Qt::Horizontal).toString().endsWith("URL"))
@@ -303,7 +303,7 @@ private slots:
         QTest::keyClick(field, Qt::Key_Escape);
         QVERIFY(bar->isHidden());
         QTRY_VERIFY(found->hasFocus());
-        QCOMPARE(found->Model().rowCount(), 6);
+        QCOMPARE(found->model()->rowCount(), 6);
         QCOMPARE(ShownPanel(form), QString());
         QVERIFY(f.log.messages.isEmpty() && f.log.errors.isEmpty());
     }
@@ -329,10 +329,10 @@ private slots:
                                            "http://news.example/e"}));
         // Off, the same text is looked for as it is.
         Child<QCheckBox>(*bar, "FilterRegex")->setChecked(false);
-        QCOMPARE(found->Model().rowCount(), 0);
+        QCOMPARE(found->model()->rowCount(), 0);
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field, "c$");
-        QCOMPARE(found->Model().rowCount(), 0);
+        QCOMPARE(found->model()->rowCount(), 0);
         Child<QCheckBox>(*bar, "FilterRegex")->setChecked(true);
         QCOMPARE(Rows(found), QStringList{"http://news.example/c"});
         QVERIFY(f.log.messages.isEmpty() && f.log.errors.isEmpty());
@@ -371,7 +371,7 @@ private slots:
         // The Found page's filter is its own.
         ShowPage(form, "TabFL");
         QVERIFY(Child<FilterBar>(form, "FoundFilter")->isVisible());
-        QCOMPARE(Child<UrlListView>(form, "ListView")->Model().rowCount(), 6);
+        QCOMPARE(Child<UrlListView>(form, "ListView")->model()->rowCount(), 6);
         saveBar->Close();
         ShowPage(form, "TabSL");
         RunItem(form, "ItemAll"); // no filter: all
@@ -508,7 +508,7 @@ private slots:
         // Off: the panel goes and filters no more.
         Child<QAction>(form, "OptHosts")->trigger();
         QVERIFY(panel->isHidden());
-        QCOMPARE(found->Model().rowCount(), 6);
+        QCOMPARE(found->model()->rowCount(), 6);
         QCOMPARE(ShownPanel(form), QString());
 
         // Hidden, it keeps nothing of a list that can change unseen; on again, it counts the
