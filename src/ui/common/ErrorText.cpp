@@ -36,4 +36,12 @@ QString ErrorText(const Error& error)
     return Sentence(error.action).arg(ToDisplay(error.path), ToDisplay(error.Reason()));
 }
 
+QString ErrorsText(const std::vector<Error>& errors)
+{
+    QStringList texts;
+    for (const Error& error : errors)
+        texts << ErrorText(error);
+    return texts.join('\n');
+}
+
 } // namespace harvix

@@ -6,9 +6,12 @@
 #include "core/platform/Error.h"
 
 #include <QString>
+#include <vector>
 
 namespace harvix {
 
 QString ErrorText(const Error& error);
+// Several, one a line, for one box.
+QString ErrorsText(const std::vector<Error>& errors);
 
 } // namespace harvix

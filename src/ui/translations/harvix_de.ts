@@ -445,10 +445,6 @@ MIT-Lizenz</translation>
         <translation>Rotiertes oder komprimiertes Protokoll (*.log.* *.gz *.xz *.zst *.bz2)</translation>
     </message>
     <message>
-        <source>Select Save File</source>
-        <translation>Speicherdatei auswählen</translation>
-    </message>
-    <message>
         <source>Create a URL ShortCut!</source>
         <translation>Eine URL-Verknüpfung erstellen!</translation>
     </message>
@@ -459,10 +455,6 @@ MIT-Lizenz</translation>
     <message>
         <source>Close without saving the settings?</source>
         <translation>Schließen, ohne die Einstellungen zu speichern?</translation>
-    </message>
-    <message>
-        <source>Not saved: &quot;%1&quot; is not an existing folder.</source>
-        <translation>Nicht gespeichert: „%1“ ist kein vorhandener Ordner.</translation>
     </message>
 </context>
 <context>
@@ -535,6 +527,21 @@ MIT-Lizenz</translation>
     <message>
         <source>The Found list was made by the rule before this change. Read its files again by the new rule?</source>
         <translation>Die Fundliste wurde nach der Regel vor dieser Änderung erstellt. Ihre Dateien nach der neuen Regel erneut lesen?</translation>
+    </message>
+</context>
+<context>
+    <name>harvix::SaveFlow</name>
+    <message>
+        <source>Open Target File</source>
+        <translation>Zieldatei öffnen</translation>
+    </message>
+    <message>
+        <source>Select Save File</source>
+        <translation>Speicherdatei auswählen</translation>
+    </message>
+    <message>
+        <source>Not saved: &quot;%1&quot; is not an existing folder.</source>
+        <translation>Nicht gespeichert: „%1“ ist kein vorhandener Ordner.</translation>
     </message>
 </context>
 <context>

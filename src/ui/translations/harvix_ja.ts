@@ -445,10 +445,6 @@ MIT ライセンス</translation>
         <translation>ローテーションまたは圧縮されたログ (*.log.* *.gz *.xz *.zst *.bz2)</translation>
     </message>
     <message>
-        <source>Select Save File</source>
-        <translation>保存ファイルの選択</translation>
-    </message>
-    <message>
         <source>Create a URL ShortCut!</source>
         <translation>URL ショートカットを作成!</translation>
     </message>
@@ -459,10 +455,6 @@ MIT ライセンス</translation>
     <message>
         <source>Close without saving the settings?</source>
         <translation>設定を保存せずに閉じますか?</translation>
-    </message>
-    <message>
-        <source>Not saved: &quot;%1&quot; is not an existing folder.</source>
-        <translation>保存されませんでした: &quot;%1&quot; は既存のフォルダーではありません。</translation>
     </message>
 </context>
 <context>
@@ -535,6 +527,21 @@ MIT ライセンス</translation>
     <message>
         <source>The Found list was made by the rule before this change. Read its files again by the new rule?</source>
         <translation>検出リストはこの変更前の規則で作られています。新しい規則でファイルを読み直しますか?</translation>
+    </message>
+</context>
+<context>
+    <name>harvix::SaveFlow</name>
+    <message>
+        <source>Open Target File</source>
+        <translation>対象ファイルを開く</translation>
+    </message>
+    <message>
+        <source>Select Save File</source>
+        <translation>保存ファイルの選択</translation>
+    </message>
+    <message>
+        <source>Not saved: &quot;%1&quot; is not an existing folder.</source>
+        <translation>保存されませんでした: &quot;%1&quot; は既存のフォルダーではありません。</translation>
     </message>
 </context>
 <context>

@@ -15,8 +15,6 @@
 #include "ui/lists/UrlListModel.h"
 #include "ui/lists/UrlListView.h"
 #include "ui/lists/UrlLists.h"
-#include "ui/output/FolderBox.h"
-#include "ui/output/SaveCommand.h"
 #include "ui/propertybox/PropertyBox.h"
 #include "ui/window/AboutBox.h"
 #include "ui/window/CommandStates.h"
@@ -29,6 +27,7 @@
 #include "ui/window/ReadSummary.h"
 #include "ui/window/RecentFiles.h"
 #include "ui/window/RereadOffer.h"
+#include "ui/window/SaveFlow.h"
 #include "ui/window/StatusBar.h"
 #include "ui/window/WindowSettings.h"
 
@@ -46,7 +45,6 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
-#include <QTimer>
 #include <QUrl>
 #include <cerrno>
 
@@ -100,6 +98,7 @@ MainWindow::MainWindow(std::string settingsPath, std::vector<std::string> argume
     setWindowTitle(QStringLiteral("Harvix"));
     resize(602, 450);
     buildPages();
+    connectSaving();
     buildMenus();
     connectCommands();
     connectLists();
@@ -144,6 +143,15 @@ void MainWindow::connectReads()
             m_ui.openDialog->setDirectory(folder);
     });
     connect(m_reads, &ReadSession::Failed, this, &MainWindow::showErrors);
+}
+
+void MainWindow::connectSaving()
+{
+    const Ui& ui = m_ui;
+    m_saving = new SaveFlow(m_settingsPath, *m_lists, *m_jobs, *m_dialogs,
+                            {ui.targetEdit, m_targetPath, ui.inputFileEdit, m_inputPath,
+                             ui.saveList->selectionModel(), ui.openDialog, ui.statusBar},
+                            *this);
 }
 
 void MainWindow::buildPages()
@@ -216,30 +224,17 @@ void MainWindow::buildPages()
 
     connect(ui.pages, &QTabWidget::currentChanged, this,
             [this] { m_menus->ShowPage(savePageActive()); });
-    connect(ui.inputFileEdit, &QLineEdit::textChanged, this, &MainWindow::inputFileChanged);
     // Enter opens the file typed, as Browse and OK on it would.
     connect(ui.inputFileEdit, &QLineEdit::returnPressed, this, [this] {
         const std::string typed = m_inputPath->Bytes();
         if (!typed.empty())
             readFiles({typed});
     });
-    connect(ui.targetEdit, &QLineEdit::textChanged, this, &MainWindow::targetChanged);
     connect(ui.foundList, &QAbstractItemView::doubleClicked, this,
             &MainWindow::editSelectedAtPointer);
     connect(ui.saveList, &QAbstractItemView::doubleClicked, this,
             &MainWindow::editSelectedAtPointer);
     ui.foundList->installEventFilter(this);
-
-    // The Save list reports changes of its items' texts and states.
-    UrlListModel* save = &m_lists->Save();
-    connect(save, &QAbstractItemModel::rowsInserted, this, &MainWindow::saveListChanged);
-    connect(save, &QAbstractItemModel::rowsRemoved, this, &MainWindow::saveListChanged);
-    connect(save, &QAbstractItemModel::modelReset, this, &MainWindow::saveListChanged);
-    connect(save, &QAbstractItemModel::dataChanged, this, &MainWindow::saveListChanged);
-    connect(ui.saveList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &MainWindow::saveListChanged);
-    connect(ui.saveList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MainWindow::saveListChanged);
 
     auto* passOn = new PassFilesToWindow(this);
     ui.inputFileEdit->installEventFilter(passOn);
@@ -275,10 +270,11 @@ void MainWindow::connectCommands()
     connect(m.clear, &QAction::triggered, this, &MainWindow::clearFound);
     connect(m.open, &QAction::triggered, this, &MainWindow::openLog);
     connect(m_ui.openButton, &QPushButton::clicked, this, &MainWindow::openLog);
-    connect(m.saveTo, &QAction::triggered, this, &MainWindow::chooseTarget);
-    connect(m_ui.saveToButton, &QPushButton::clicked, this, &MainWindow::chooseTarget);
-    connect(m.save, &QAction::triggered, this, &MainWindow::saveList);
-    connect(m_ui.saveButton, &QPushButton::clicked, this, &MainWindow::saveList);
+    const auto chooseTarget = [this] { m_saving->ChooseTarget(savePageActive()); };
+    connect(m.saveTo, &QAction::triggered, this, chooseTarget);
+    connect(m_ui.saveToButton, &QPushButton::clicked, this, chooseTarget);
+    connect(m.save, &QAction::triggered, m_saving, &SaveFlow::Save);
+    connect(m_ui.saveButton, &QPushButton::clicked, m_saving, &SaveFlow::Save);
     connect(m.exit, &QAction::triggered, this, &QWidget::close);
     connect(m.single, &QAction::triggered, this, &MainWindow::addOrDeleteSelected);
     connect(m.all, &QAction::triggered, this, &MainWindow::addOrDeleteAll);
@@ -321,12 +317,13 @@ void MainWindow::connectCommandStates()
                                    {ui.foundList, ui.saveList}, *m_jobs, *m_undo, this);
     for (QMenu* menu : {m.item, m.popup})
         connect(menu, &QMenu::aboutToShow, m_commands, &CommandStates::Offer);
+    connect(m_saving, &SaveFlow::Offered, m_commands, &CommandStates::SetSaveOffered);
 }
 
 void MainWindow::start(const std::vector<std::string>& arguments)
 {
     applySettings();
-    completeInterruptedSaves();
+    m_saving->CompleteInterruptedSaves();
     m_ui.saveList->setFont(m_ui.foundList->font());
     m_ui.statusBar->ApplyFont(m_ui.foundList->font());
     m_ui.foundList->FitColumns();
@@ -365,39 +362,13 @@ void MainWindow::showError(const QString& message)
 
 void MainWindow::showErrors(const std::vector<Error>& errors)
 {
-    if (errors.empty())
-        return;
-    QStringList texts;
-    for (const Error& error : errors)
-        texts << ErrorText(error);
-    showError(texts.join('\n'));
-}
-
-std::string MainWindow::targetText() const
-{
-    return m_targetPath->Bytes();
-}
-
-bool MainWindow::targetValid() const
-{
-    return m_lists->Format().TargetValid(targetText());
+    if (!errors.empty())
+        showError(ErrorsText(errors));
 }
 
 void MainWindow::updateStatusBar()
 {
     m_ui.statusBar->Show(FormatText(m_lists->Format().Name()), m_lists->Save().Count());
-}
-
-void MainWindow::centerOnMain(QWidget* box) const
-{
-    if (!CanPlaceWindows())
-        return; // the compositor puts the box over the window
-    const QRect main = frameGeometry();
-    // A box that is not shown yet has no frame; it will get one like the main window's.
-    const QSize size = box->isVisible() ? box->frameGeometry().size()
-                                        : box->size() + (frameGeometry().size() - this->size());
-    box->move((main.width() - size.width()) / 2 + main.left(),
-              (main.height() - size.height()) / 2 + main.top());
 }
 
 // ---- options, help ----------------------------------------------------------------------------
@@ -436,7 +407,7 @@ void MainWindow::showAbout()
 {
     AboutBox box(this);
     box.adjustSize(); // its size comes from its texts
-    centerOnMain(&box);
+    CenterOver(box, *this);
     box.exec();
 }
 
@@ -446,13 +417,8 @@ void MainWindow::chooseFormat(const OutputFormat& format)
     const OutputFormat& previous = m_lists->Format();
     if (!m_lists->SetFormat(format))
         return;
-    m_targets.Keep(previous, targetText());
     m_menus->CheckFormat(format);
-    // A file target is chosen with the open dialog, which then offers the format's files.
-    if (!format.FileFilter().empty())
-        m_ui.openDialog->selectNameFilter(FormatText(format.FileFilter()));
-    m_ui.targetEdit->clear();
-    m_targetPath->Set(m_targets.For(m_settingsPath, format));
+    m_saving->StyleChanged(previous);
 }
 
 void MainWindow::showTally(bool show)
@@ -506,133 +472,6 @@ void MainWindow::addOrDeleteAll()
     m_ui.saveList->setUpdatesEnabled(false);
     m_lists->AddAllToSave();
     m_ui.saveList->setUpdatesEnabled(true);
-}
-
-// ---- saving, target and Save button ---------------------------------------------------------
-
-void MainWindow::saveList()
-{
-    if (m_lists->Save().Empty()) {
-        m_dialogs->ShowMessage(this, SaveTask::NothingToSave().text);
-        return;
-    }
-    auto save = std::make_shared<SaveTask>(m_lists->Format(), targetText(), m_lists->Save());
-    JobRunner::Job job;
-    job.progressText = save->ProgressText();
-    job.cancelText = QCoreApplication::translate("SaveList", "Cancel");
-    job.title = QCoreApplication::translate("SaveList", "Harvix");
-    job.maximum = static_cast<std::int64_t>(save->Count());
-    job.work = [save](JobRunner::Control& control) {
-        save->Run([&control](std::size_t saved) {
-            control.Report(static_cast<std::int64_t>(saved));
-            return !control.Cancelled();
-        });
-    };
-    job.done = [this, save](bool) {
-        if (m_closeAfterJob)
-            return;
-        const SaveReport report = save->Report();
-        switch (report.kind) {
-        case SaveReport::Kind::NothingToSave:
-            m_dialogs->ShowMessage(this, report.text);
-            break;
-        case SaveReport::Kind::Failed:
-            showError(report.text);
-            break;
-        case SaveReport::Kind::Saved:
-            m_dialogs->ShowInformation(this, report.text);
-            break;
-        case SaveReport::Kind::Skipped:
-            // No box, as always; but a Save that does nothing says why.
-            m_ui.statusBar->showMessage(
-                tr("Not saved: \"%1\" is not an existing folder.").arg(ToDisplay(save->Target())),
-                kNoticeMs);
-            break;
-        }
-    };
-    if (!m_jobs->Start(std::move(job)))
-        showErrors({FileError(FileAction::Write, targetText(), EAGAIN)});
-}
-
-void MainWindow::chooseTarget()
-{
-    const OutputFormat& format = m_lists->Format();
-    if (format.Target() == TargetKind::Folder) {
-        FolderBox box(this, m_settingsPath, m_ui.targetEdit->text(), *m_dialogs);
-        connect(&box, &FolderBox::FolderChosen, this, [this](const QString& folder) {
-            m_ui.targetEdit->setText(folder);
-            // Again even when the text did not change: the folder may have appeared since.
-            targetChanged();
-        });
-        // The main window's size is its frame, as the settings file keeps it.
-        box.resize(FolderBox::OpeningSize(m_settingsPath, frameGeometry().size()));
-        centerOnMain(&box);
-        box.exec();
-        return;
-    }
-
-    QFileDialog& dialog = *m_ui.openDialog;
-    dialog.setWindowTitle(tr("Select Save File"));
-    dialog.selectNameFilter(savePageActive() ? FormatText(format.FileFilter())
-                                             : dialog.nameFilters().at(0));
-    // A name typed here need not exist yet: it becomes the target text, and the Save button
-    // rules keep Save off until the format can take it.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    const std::optional<QString> path = m_dialogs->RunOpenDialog(dialog);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setWindowTitle(tr("Open Target File"));
-    if (path)
-        m_ui.targetEdit->setText(*path);
-}
-
-void MainWindow::targetChanged()
-{
-    if (!targetValid())
-        m_commands->SetSaveOffered(false);
-    else if (!m_lists->Save().Empty())
-        m_commands->SetSaveOffered(true);
-}
-
-void MainWindow::inputFileChanged()
-{
-    if (IsExistingFile(m_inputPath->Bytes()))
-        targetChanged();
-}
-
-void MainWindow::saveListChanged()
-{
-    if (m_lists->Save().Empty())
-        m_commands->SetSaveOffered(false);
-    else if (targetValid())
-        m_commands->SetSaveOffered(true);
-}
-
-// A save that SIGKILL or a power cut stopped halfway left a journal beside its file: the
-// window completes it at start, so the file does not wait for the next save to be whole.
-void MainWindow::completeInterruptedSaves()
-{
-    // Only a target with an interrupted save is touched; what came of it is said once the
-    // window is up, in one box.
-    std::vector<Error> failures;
-    QStringList notices;
-    for (const OutputFormat* format : OutputFormats()) {
-        const std::string target = ReadSavedTarget(m_settingsPath, *format);
-        if (target.empty())
-            continue;
-        std::string notice;
-        const Expected<void> completed = format->CompleteInterruptedSave(target, notice);
-        if (!completed)
-            failures.push_back(completed.error());
-        else if (!notice.empty())
-            notices << ToDisplay(notice);
-    }
-    if (failures.empty() && notices.isEmpty())
-        return;
-    QTimer::singleShot(0, this, [this, failures = std::move(failures), notices] {
-        if (!notices.isEmpty())
-            m_dialogs->ShowInformation(this, notices.join('\n'));
-        showErrors(failures);
-    });
 }
 
 // ---- jobs -------------------------------------------------------------------------------------
@@ -701,7 +540,7 @@ void MainWindow::createShortcut()
         renamedTo = created.value();
         return QString();
     });
-    centerOnMain(&box);
+    CenterOver(box, *this);
     // The file of that name is the user's and stays: the shortcut they will look for is not it.
     if (box.exec() == QDialog::Accepted && !renamedTo.empty())
         m_dialogs->ShowInformation(
@@ -725,7 +564,7 @@ void MainWindow::applySettings()
     menus().everyUrl->setChecked(settings.everyAddress);
     menus().asText->setChecked(settings.binaryAsText);
     menus().tally->setChecked(settings.countAndOrigin);
-    m_targetPath->Set(ReadSavedTarget(m_settingsPath, m_lists->Format()));
+    m_saving->ShowSavedTarget();
     m_findTools->HostsAction()->setChecked(settings.hostsPanel);
     m_recent->SetPaths(settings.recent);
     for (const std::string& recent : settings.recent) {
@@ -744,8 +583,7 @@ bool MainWindow::writeSettings()
     settings.frame = FrameToStore(m_savedFrame, m_placedFrame, frameGeometry());
     settings.font = m_ui.foundList->font();
     settings.fontCharset = m_fontCharset;
-    m_targets.Keep(m_lists->Format(), targetText());
-    settings.targets = m_targets.All();
+    settings.targets = m_saving->Targets();
     settings.https = menus().https->isChecked();
     settings.fullUrls = menus().fullUrls->isChecked();
     settings.cleanUrls = menus().cleanUrls->isChecked();
@@ -813,6 +651,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (m_jobs->Running()) {
         // Stop the job first; the window closes once it has.
         m_closeAfterJob = true;
+        m_saving->Closing();
         m_reads->CancelAll();
         m_jobs->Cancel();
         event->ignore();

@@ -51,6 +51,7 @@ class OutputFormat;
 class ReadSession;
 class PathField;
 class RecentFiles;
+class SaveFlow;
 class RemovalUndo;
 class StatusBar;
 class UrlListView;
@@ -131,13 +132,7 @@ private:
     void addOrDeleteSelected();
     void addOrDeleteAll();
 
-    // Saving, the target and the Save button.
-    void saveList();
-    void completeInterruptedSaves();
-    void chooseTarget();
-    void targetChanged();
-    void inputFileChanged();
-    void saveListChanged();
+    void connectSaving();
 
     // The property box and File > Create.
     void editSelected(const QPoint& topLeft);
@@ -153,12 +148,9 @@ private:
     bool savePageActive() const;
     UrlListView& currentView() const;
     void updateStatusBar();
-    void centerOnMain(QWidget* box) const;
     void showError(const QString& message);
     // In one box, one line each.
     void showErrors(const std::vector<Error>& errors);
-    std::string targetText() const;
-    bool targetValid() const;
 
     // Settings at start and on close; writeSettings returns false when a value could not be
     // written (reported) and the user keeps the window open.
@@ -172,6 +164,7 @@ private:
     Ui m_ui;
     MainMenus* m_menus = nullptr;
     CommandStates* m_commands = nullptr; // which commands are on
+    SaveFlow* m_saving = nullptr;        // Save, Save To, the target and the Save button
     PathField* m_inputPath = nullptr;    // Edit1's path, as bytes
     PathField* m_targetPath = nullptr;   // Edit2's
     RecentFiles* m_recent = nullptr;     // File > Open Recent
@@ -185,7 +178,6 @@ private:
     ReadSession* m_reads = nullptr;   // the reads asked, one after another
     bool m_closeAfterJob = false;     // closed while a job ran: close once it has stopped
     std::string m_desktopFolder;      // empty: the system's desktop folder
-    StyleTargets m_targets;           // each style's target field while another is in force
 };
 
 } // namespace harvix
