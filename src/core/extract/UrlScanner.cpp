@@ -279,14 +279,14 @@ UrlScanner::UrlScanner(LineSink sink, bool https) : UrlScanner(std::move(sink), 
 UrlScanner::UrlScanner(Sink sink, const UrlRules& rules)
     : m_sink(std::move(sink)), m_kernel(ActiveScanKernel()), m_https(rules.https),
       m_full(rules.full), m_clean(rules.clean), m_every(rules.every), m_text(rules.text),
-      m_longest(rules.longest)
+      m_plain(!rules.full && !rules.clean), m_longest(rules.longest)
 {
 }
 
 UrlScanner::UrlScanner(LineSink sink, const UrlRules& rules)
     : m_lineSink(std::move(sink)), m_kernel(ActiveScanKernel()), m_https(rules.https),
       m_full(rules.full), m_clean(rules.clean), m_every(rules.every), m_text(rules.text),
-      m_countLines(true), m_longest(rules.longest)
+      m_countLines(true), m_plain(!rules.full && !rules.clean), m_longest(rules.longest)
 {
 }
 
@@ -423,7 +423,7 @@ void UrlScanner::ScanChunk(const char* p, const char* end)
     while (p != end) {
         switch (m_mode) {
         case Mode::Search:
-            p = Search(p, end);
+            p = m_plain && m_partialSize == 0 ? SearchPlain(p, end) : Search(p, end);
             break;
         case Mode::InUrl:
             p = ContinueUrl(p, end);
@@ -483,6 +483,62 @@ const char* UrlScanner::Search(const char* p, const char* end)
         m_urlLine = m_lineEnds + 1;
     }
     return StartUrl(hit, length, escaped, end);
+}
+
+// The common case in one loop, without going back through the modes for each address: the
+// plain rule's addresses that end within the chunk, and the rest of each line skipped. An
+// address that runs to the chunk's end, or is too long to list, goes the general way.
+const char* UrlScanner::SearchPlain(const char* p, const char* end)
+{
+    SchemeMark mark;
+    if (m_https) {
+        mark.thirdAt = 5;
+        mark.third = ':';
+    }
+    // Where this stretch of search began: a scheme cut by the chunk's end lies after it, and a
+    // candidate passed over near the end may be its start.
+    const char* from = p;
+    for (;;) {
+        const char* hit = m_kernel.findMark(p, end, mark);
+        if (hit == end) {
+            m_partialSize = PartialSchemeAtEnd(from, end, UrlRules{m_https});
+            std::memcpy(m_partial.data(), end - m_partialSize, m_partialSize);
+            return end;
+        }
+        const auto left = static_cast<std::size_t>(end - hit);
+        std::size_t length = 0;
+        if (left >= kScheme.size() && std::memcmp(hit, kScheme.data(), kScheme.size()) == 0)
+            length = kScheme.size();
+        else if (m_https && left >= kHttps.size() &&
+                 std::memcmp(hit, kHttps.data(), kHttps.size()) == 0)
+            length = kHttps.size();
+        if (length == 0) {
+            p = hit + 1;
+            continue;
+        }
+        if (m_countLines) {
+            CountLinesTo(hit);
+            m_urlLine = m_lineEnds + 1;
+        }
+        const char* urlEnd = m_kernel.urlEnd(hit + length, end);
+        const auto size = static_cast<std::size_t>(urlEnd - hit);
+        if (urlEnd == end || size > m_longest)
+            return StartUrl(hit, length, false, end);
+        if (m_countLines)
+            m_lineSink(std::string_view(hit, size), m_urlLine);
+        else
+            m_sink(std::string_view(hit, size));
+        if (m_every) {
+            p = from = urlEnd;
+            continue;
+        }
+        const char* lineEnd = m_kernel.lineEnd(urlEnd, end);
+        if (lineEnd == end) {
+            m_mode = Mode::SkipLine;
+            return end;
+        }
+        p = from = lineEnd + 1;
+    }
 }
 
 const char* UrlScanner::StartUrl(const char* hit, std::size_t length, bool escaped, const char* end)

@@ -115,6 +115,7 @@ private:
 
     void ScanChunk(const char* p, const char* end);
     const char* Search(const char* p, const char* end);
+    const char* SearchPlain(const char* p, const char* end);
     const char* ContinueUrl(const char* p, const char* end);
     const char* SkipLine(const char* p, const char* end);
     const char* StartUrl(const char* hit, std::size_t length, bool escaped, const char* end);
@@ -134,6 +135,7 @@ private:
     bool m_every = false;
     bool m_text = false;
     bool m_countLines = false;
+    bool m_plain = false; // neither full nor cleaned: SearchPlain takes the common case
     Mode m_mode = Mode::Search;
     // The start of a scheme seen at the end of the previous chunk.
     std::array<char, 16> m_partial{};
