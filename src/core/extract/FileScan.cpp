@@ -738,6 +738,14 @@ void AdoptInto(UrlScanner& scanner, UrlCollector& collected)
         collected.RecordHeader());
 }
 
+// The addresses that lie in the chunk being read are looked up there, without a copy.
+void SendInGroups(UrlScanner& scanner, UrlCollector& collected)
+{
+    scanner.SendGroups([&collected](const std::string_view* urls, std::size_t count) {
+        collected.AddGroup(urls, count);
+    });
+}
+
 template <typename SinkType>
 ScanResult ScanPath(const std::string& path, const SinkType& sink, const ScanOptions& options)
 {
@@ -824,7 +832,9 @@ void ScanRegionOf(int fd, const std::string& name, Region& region, UrlCollector&
             [&](std::string_view url, std::uint64_t line) { collected.Queue(url, line); },
             options.Rules());
     else
-        scanner.emplace([&](std::string_view url) { collected.Queue(url); }, options.Rules());
+        SendInGroups(
+            scanner.emplace([&](std::string_view url) { collected.Queue(url); }, options.Rules()),
+            collected);
     AdoptInto(*scanner, collected);
     ReadRegion(fd, name, region, *scanner, options, bytesRead, stop, callsProgress);
     if (!region.cancelled)
@@ -1141,6 +1151,7 @@ ScanResult CollectInto(const std::string& path, UrlCollector& collected, const S
         result = ScanText(reader, scanner, options);
     } else {
         UrlScanner scanner([&](std::string_view url) { collected.Queue(url); }, options.Rules());
+        SendInGroups(scanner, collected);
         AdoptInto(scanner, collected);
         result = ScanText(reader, scanner, options);
     }

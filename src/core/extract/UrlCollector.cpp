@@ -337,6 +337,33 @@ void UrlCollector::Flush()
     m_queueBytes.clear();
 }
 
+void UrlCollector::AddGroup(const std::string_view* urls, std::size_t count)
+{
+    Flush();
+    const Tally once{1, m_source, 0};
+    std::array<std::uint64_t, kGroup> hashes;
+    for (std::size_t from = 0; from < count; from += kGroup) {
+        const std::size_t to = std::min(count, from + kGroup);
+        // A small table stays in the caches (see Queue): nothing to fetch ahead.
+        if (m_slots.size() < kQueueFromSlots) {
+            for (std::size_t i = from; i < to; ++i)
+                Insert(urls[i], HashBytes(urls[i].data(), urls[i].size()), once);
+            continue;
+        }
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = from; i < to; ++i) {
+            hashes[i - from] = HashBytes(urls[i].data(), urls[i].size());
+            __builtin_prefetch(&m_slots[hashes[i - from] & mask]);
+        }
+        for (std::size_t i = from; i < to; ++i)
+            FetchEntry(m_slots[hashes[i - from] & mask]);
+        for (std::size_t i = from; i < to; ++i)
+            FetchRecord(m_slots[hashes[i - from] & mask]);
+        for (std::size_t i = from; i < to; ++i)
+            Insert(urls[i], hashes[i - from], once);
+    }
+}
+
 void UrlCollector::TakeBlocks(std::vector<std::pair<Block, std::size_t>> blocks)
 {
     for (auto& [block, size] : blocks)

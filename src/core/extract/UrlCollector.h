@@ -103,6 +103,9 @@ public:
     void Queue(std::string_view url, std::uint64_t line = 0);
     // The same for Add with a tally.
     void Queue(std::string_view url, const Tally& tally);
+    // Adds `count` addresses, in order, as Add does (after whatever is queued), looked up in
+    // groups as Flush does but where they lie, without a copy.
+    void AddGroup(const std::string_view* urls, std::size_t count);
     // Adds everything queued.
     void Flush();
     // Makes room for `count` more addresses, so that adding them grows nothing.

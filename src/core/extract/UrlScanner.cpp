@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace harvix {
 namespace {
@@ -501,6 +502,7 @@ const char* UrlScanner::SearchPlain(const char* p, const char* end)
     for (;;) {
         const char* hit = m_kernel.findMark(p, end, mark);
         if (hit == end) {
+            SendGroup();
             m_partialSize = PartialSchemeAtEnd(from, end, UrlRules{m_https});
             std::memcpy(m_partial.data(), end - m_partialSize, m_partialSize);
             return end;
@@ -522,23 +524,37 @@ const char* UrlScanner::SearchPlain(const char* p, const char* end)
         }
         const char* urlEnd = m_kernel.urlEnd(hit + length, end);
         const auto size = static_cast<std::size_t>(urlEnd - hit);
-        if (urlEnd == end || size > m_longest)
+        if (urlEnd == end || size > m_longest) {
+            SendGroup();
             return StartUrl(hit, length, false, end);
-        if (m_countLines)
+        }
+        if (m_countLines) {
             m_lineSink(std::string_view(hit, size), m_urlLine);
-        else
+        } else if (m_groupSink) {
+            m_group[m_groupSize++] = std::string_view(hit, size);
+            if (m_groupSize == kGroup)
+                SendGroup();
+        } else {
             m_sink(std::string_view(hit, size));
+        }
         if (m_every) {
             p = from = urlEnd;
             continue;
         }
         const char* lineEnd = m_kernel.lineEnd(urlEnd, end);
         if (lineEnd == end) {
+            SendGroup();
             m_mode = Mode::SkipLine;
             return end;
         }
         p = from = lineEnd + 1;
     }
+}
+
+void UrlScanner::SendGroup()
+{
+    if (m_groupSize > 0)
+        m_groupSink(m_group.data(), std::exchange(m_groupSize, 0));
 }
 
 const char* UrlScanner::StartUrl(const char* hit, std::size_t length, bool escaped, const char* end)

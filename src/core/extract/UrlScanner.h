@@ -87,6 +87,14 @@ public:
     static constexpr std::size_t kAdoptFrom = UrlBytes::kKeptCapacity;
     void AdoptLarge(Adopter adopter, std::size_t room);
 
+    // Receives, in place of the sink, the addresses that lie whole within the chunk being fed,
+    // a group at a time and in order, while the chunk's bytes are still there, so that they can
+    // be looked up where they are rather than copied. The others still reach the sink, each
+    // after the group before it. Set it before the first Feed; plain and https rules only,
+    // without line counts (others never use it).
+    using GroupSink = std::function<void(const std::string_view* urls, std::size_t count)>;
+    void SendGroups(GroupSink groups) { m_groupSink = std::move(groups); }
+
     // Receives, in place of the sink, each address longer than the rules' longest, once, with
     // its line as the line sink has it (0 when lines are not counted). Its bytes are not kept:
     // the scan goes on after it.
@@ -116,6 +124,7 @@ private:
     void ScanChunk(const char* p, const char* end);
     const char* Search(const char* p, const char* end);
     const char* SearchPlain(const char* p, const char* end);
+    void SendGroup();
     const char* ContinueUrl(const char* p, const char* end);
     const char* SkipLine(const char* p, const char* end);
     const char* StartUrl(const char* hit, std::size_t length, bool escaped, const char* end);
@@ -128,6 +137,10 @@ private:
     Sink m_sink;
     LineSink m_lineSink;
     Adopter m_adopter;
+    GroupSink m_groupSink;
+    static constexpr std::size_t kGroup = 32;
+    std::array<std::string_view, kGroup> m_group;
+    std::size_t m_groupSize = 0;
     const ScanKernel& m_kernel; // the byte searches, for this processor
     bool m_https = false;
     bool m_full = false;
