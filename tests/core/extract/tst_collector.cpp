@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <array>
 #include <random>
 #include <sched.h>
 #include <string>
@@ -96,32 +97,51 @@ private slots:
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("distinct");
-        QTest::addColumn<bool>("queued");
-        QTest::newRow("small, one by one") << 3000 << 500 << false;
-        QTest::newRow("small, queued") << 3000 << 500 << true;
-        QTest::newRow("large, one by one") << 200000 << 60000 << false;
-        QTest::newRow("large, queued") << 200000 << 60000 << true;
+        QTest::addColumn<int>("how"); // 0 one by one, 1 queued, 2 in groups with some queued
+        QTest::newRow("small, one by one") << 3000 << 500 << 0;
+        QTest::newRow("small, queued") << 3000 << 500 << 1;
+        QTest::newRow("small, in groups") << 3000 << 500 << 2;
+        QTest::newRow("large, one by one") << 200000 << 60000 << 0;
+        QTest::newRow("large, queued") << 200000 << 60000 << 1;
+        QTest::newRow("large, in groups") << 200000 << 60000 << 2;
     }
 
     void collectorMatchesASet()
     {
         QFETCH(int, count);
         QFETCH(int, distinct);
-        QFETCH(bool, queued);
+        QFETCH(int, how);
         const std::vector<std::string> stream =
             Stream(static_cast<std::size_t>(count), static_cast<std::size_t>(distinct));
         const std::vector<std::string> expected = FirstSeen(stream);
 
         UrlCollector collector;
         std::size_t added = 0;
-        for (const std::string& url : stream) {
-            if (queued)
-                collector.Queue(url);
+        if (how == 2) {
+            // Groups of many sizes, and now and then one queued in between: the order stays
+            // that of the calls.
+            constexpr std::array<std::size_t, 6> kSizes = {1, 7, 31, 32, 33, 100};
+            std::vector<std::string_view> group;
+            for (std::size_t at = 0, k = 0; at < stream.size(); ++k) {
+                if (k % 5 == 4) {
+                    collector.Queue(stream[at++]);
+                    continue;
+                }
+                group.assign(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                             stream.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                  stream.size(), at + kSizes[k % kSizes.size()])));
+                collector.AddGroup(group.data(), group.size());
+                at += group.size();
+            }
+        }
+        for (std::size_t i = 0; how != 2 && i < stream.size(); ++i) {
+            if (how == 1)
+                collector.Queue(stream[i]);
             else
-                added += collector.Add(url);
+                added += collector.Add(stream[i]);
         }
         collector.Flush();
-        if (!queued)
+        if (how == 0)
             QCOMPARE(added, expected.size());
         QCOMPARE(collector.Size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i)
