@@ -51,7 +51,11 @@ int UrlListProxy::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return m_filter.Active() ? m_filter.Count() : m_source.Count();
+    // Sorted, the rows are those of the order, which takes in new items after the model has
+    // them: until then a view asking sees the rows it knows.
+    if (m_filter.Active())
+        return m_filter.Count();
+    return Sorted() ? static_cast<int>(m_order.size()) : m_source.Count();
 }
 
 int UrlListProxy::columnCount(const QModelIndex& parent) const

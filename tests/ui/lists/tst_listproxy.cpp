@@ -192,8 +192,16 @@ private slots:
     // A read of many batches into the window's Found list, sorted by count by a header click
     // and filtered by typing: Qt's tester on both models throughout, and the rows sorted and
     // filtered at the end.
+    void readIntoASortedFilteredList_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("sorted") << QString();
+        QTest::newRow("sorted and filtered") << QString("7.ex");
+    }
+
     void readIntoASortedFilteredList()
     {
+        QFETCH(QString, filter);
         MainFixture f;
         MainWindow& form = f.Open();
         form.show();
@@ -207,9 +215,11 @@ private slots:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionPosition(2) + 5, 5)); // Count
         QVERIFY(header->isSortIndicatorShown());
-        Child<QAction>(form, "ItemFilter")->trigger();
-        QTest::keyClicks(Child<QLineEdit>(*Child<FilterBar>(form, "FoundFilter"), "FilterEdit"),
-                         "7.ex");
+        if (!filter.isEmpty()) {
+            Child<QAction>(form, "ItemFilter")->trigger();
+            QTest::keyClicks(Child<QLineEdit>(*Child<FilterBar>(form, "FoundFilter"), "FilterEdit"),
+                             filter);
+        }
         QByteArray log;
         constexpr int kAddresses = 40000;
         for (int i = 0; i < kAddresses; ++i) {
@@ -219,12 +229,12 @@ private slots:
         QVERIFY(f.Read(form, f.Write("big.log", log)));
         QCOMPARE(view->Model().Count(), kAddresses);
         const QAbstractItemModel& rows = *view->model();
-        QVERIFY(rows.rowCount() > 1000);
+        QVERIFY(rows.rowCount() > (filter.isEmpty() ? kAddresses - 1 : 1000));
         int lastCount = INT_MAX;
         int lastItem = -1;
         for (int row = 0; row < rows.rowCount(); ++row) {
             const QString url = rows.data(rows.index(row, 1)).toString();
-            QVERIFY2(url.contains("7.ex"), qPrintable(url));
+            QVERIFY2(url.contains(filter), qPrintable(url));
             const int count = rows.data(rows.index(row, 2)).toInt();
             const int item = view->Rows().mapToSource(rows.index(row, 0)).row();
             // Most seen first; equal counts in first-seen order.
