@@ -115,6 +115,44 @@ void UrlListView::SetSortable(bool sortable)
     ShowSortIndicator();
 }
 
+namespace {
+
+// What each kind of column is called where the sort is kept.
+constexpr std::string_view kNameColumn = "Name";
+constexpr std::string_view kUrlColumn = "URL";
+constexpr std::string_view kCountColumn = "Count";
+constexpr std::string_view kFirstSeenColumn = "FirstSeen";
+
+} // namespace
+
+std::string UrlListView::SortName() const
+{
+    const int column = m_rows.SortColumn();
+    if (column < 0)
+        return {};
+    if (m_model.IsCountColumn(column))
+        return std::string(kCountColumn);
+    if (m_model.IsFirstSeenColumn(column))
+        return std::string(kFirstSeenColumn);
+    return std::string(column == m_model.UrlColumn() ? kUrlColumn : kNameColumn);
+}
+
+void UrlListView::SortByName(std::string_view name)
+{
+    if (!header()->sectionsClickable())
+        return;
+    int column = -1;
+    for (int c = 0; c < m_model.columnCount(); ++c) {
+        const bool named = m_model.Named() && c == 0;
+        if ((name == kNameColumn && named) || (name == kUrlColumn && c == m_model.UrlColumn()) ||
+            (name == kCountColumn && m_model.IsCountColumn(c)) ||
+            (name == kFirstSeenColumn && m_model.IsFirstSeenColumn(c)))
+            column = c;
+    }
+    if (column >= 0 && column != m_rows.SortColumn())
+        m_rows.SortBy(column);
+}
+
 void UrlListView::ShowSortIndicator()
 {
     const int column = m_rows.SortColumn();

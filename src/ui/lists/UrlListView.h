@@ -10,6 +10,8 @@
 #include "ui/lists/RowListView.h"
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace harvix {
@@ -44,6 +46,11 @@ public:
 
     // Header clicks sort the view by a column and a second click restores first-seen order.
     void SetSortable(bool sortable);
+    // The column the view is sorted by, named for what it shows ("Name", "URL", "Count",
+    // "FirstSeen"), or "" in first-seen order; and a sort by such a name, where the view can
+    // sort and has that column (else nothing changes).
+    std::string SortName() const;
+    void SortByName(std::string_view name);
 
     // The widths for the layout in force: the first column fits its header; the URL column fits
     // its content, or takes the design width when the list is empty; the count and place

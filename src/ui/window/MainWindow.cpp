@@ -564,6 +564,7 @@ void MainWindow::applySettings()
     menus().everyUrl->setChecked(settings.everyAddress);
     menus().asText->setChecked(settings.binaryAsText);
     menus().tally->setChecked(settings.countAndOrigin);
+    m_ui.foundList->SortByName(settings.foundSort);
     m_saving->ShowSavedTarget();
     m_findTools->HostsAction()->setChecked(settings.hostsPanel);
     m_recent->SetPaths(settings.recent);
@@ -591,6 +592,7 @@ bool MainWindow::writeSettings()
     settings.binaryAsText = menus().asText->isChecked();
     settings.countAndOrigin = menus().tally->isChecked();
     settings.hostsPanel = m_findTools->HostsAction()->isChecked();
+    settings.foundSort = m_ui.foundList->SortName();
     settings.recentOpened = m_recent->Opened();
     // Only what this window changed: another window's choices since stay.
     if (const Expected<void> written =

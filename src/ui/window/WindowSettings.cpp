@@ -137,6 +137,7 @@ WindowSettings ReadWindowSettings(const std::string& path, const QFont& baseFont
     settings.binaryAsText = ini.ReadInteger("Extract", "BinaryAsText", 0) != 0;
     settings.countAndOrigin = ini.ReadInteger("Extract", "CountAndOrigin", 0) != 0;
     settings.hostsPanel = ini.ReadInteger("Extract", "HostsPanel", 0) != 0;
+    settings.foundSort = ini.ReadText("Extract", "FoundSort", "");
     settings.recent = ReadRecent(ini);
     for (const OutputFormat* format : OutputFormats())
         settings.targets.emplace_back(
@@ -233,6 +234,10 @@ Expected<void> WriteWindowSettings(const std::string& path, const WindowSettings
     flag("Extract", "BinaryAsText", settings.binaryAsText, old.binaryAsText);
     flag("Extract", "CountAndOrigin", settings.countAndOrigin, old.countAndOrigin);
     flag("Extract", "HostsPanel", settings.hostsPanel, old.hostsPanel);
+    // The same for the sort: a user who never sorted finds no key for it.
+    if (written && (!asRead || settings.foundSort != old.foundSort) &&
+        settings.foundSort != ini.ReadText("Extract", "FoundSort", ""))
+        written = ini.WriteText("Extract", "FoundSort", settings.foundSort);
     // What this window opened goes in front of the list as the file has it now.
     if (!settings.recentOpened.empty()) {
         std::vector<std::string> recent;

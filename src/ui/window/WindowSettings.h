@@ -52,6 +52,9 @@ struct WindowSettings
     bool binaryAsText = false;   // Option > Read Binary Files as Text, [Extract] BinaryAsText
     bool countAndOrigin = false; // Option > Show Count and Origin, [Extract] CountAndOrigin
     bool hostsPanel = false;     // Option > Hosts Panel, [Extract] HostsPanel
+    // The column the Found list is sorted by, named for what it shows ("Name", "URL", "Count",
+    // "FirstSeen"), or "" for first-seen order; [Extract] FoundSort.
+    std::string foundSort;
     // File > Open Recent, most recent first, [Recent] File1 to File10: as read, and what this
     // window opened, to go in front of what the file holds when it closes.
     std::vector<std::string> recent;

@@ -114,6 +114,66 @@ private slots:
         QCOMPARE(Child<UrlListView>(again, "ListView")->Model().Headers().size(), 4);
     }
 
+    // The sort chosen by header clicks is kept in HX.ini and comes back at the next start,
+    // for the rows read then too; first-seen order chosen again is kept as well. A window that
+    // ends in first-seen order, as it started, writes no key for it.
+    void sortKeptAcrossAStart_data()
+    {
+        QTest::addColumn<QList<int>>("clicks"); // header sections, in turn
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QStringList>("shown"); // after the next start and a read
+        const QStringList firstSeen{"http://b/", "http://c/", "http://a/"};
+        QTest::newRow("never sorted") << QList<int>{} << QString() << firstSeen;
+        QTest::newRow("by count") << QList<int>{2} << "Count"
+                                  << QStringList{"http://a/", "http://c/", "http://b/"};
+        QTest::newRow("by address")
+            << QList<int>{1} << "URL" << QStringList{"http://a/", "http://b/", "http://c/"};
+        QTest::newRow("by place") << QList<int>{3} << "FirstSeen"
+                                  << QStringList{"http://b/", "http://c/", "http://a/"};
+        QTest::newRow("by name, then count")
+            << QList<int>{0, 2} << "Count" << QStringList{"http://a/", "http://c/", "http://b/"};
+        QTest::newRow("by count and back") << QList<int>{2, 2} << QString() << firstSeen;
+    }
+
+    void sortKeptAcrossAStart()
+    {
+        QFETCH(QList<int>, clicks);
+        QFETCH(QString, kept);
+        QFETCH(QStringList, shown);
+        MainFixture f;
+        const QString log =
+            f.Write("a.log", "http://b/\nhttp://c/\nhttp://a/\nhttp://a/\nhttp://a/\nhttp://c/\n");
+        {
+            MainWindow& form = f.Open();
+            form.show();
+            Child<QAction>(form, "OptCountOrigin")->trigger();
+            QVERIFY(f.Read(form, log));
+            UrlListView& view = *Child<UrlListView>(form, "ListView");
+            QHeaderView& header = *view.horizontalHeader();
+            for (const int section : clicks)
+                QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                                  QPoint(header.sectionViewportPosition(section) + 5, 5));
+            QVERIFY(form.close());
+        }
+        const IniSettings ini(f.IniPath());
+        QCOMPARE(QString::fromStdString(ini.ReadText("Extract", "FoundSort", "none")),
+                 kept.isEmpty() ? QString("none") : kept);
+
+        MainWindow& again = f.Open();
+        again.show();
+        UrlListView& view = *Child<UrlListView>(again, "ListView");
+        QCOMPARE(view.horizontalHeader()->isSortIndicatorShown(), !kept.isEmpty());
+        QVERIFY(f.Read(again, log));
+        QCOMPARE(ViewUrls(view), shown);
+        // Without the count columns the list cannot be sorted, and the next start is not either.
+        Child<QAction>(again, "OptCountOrigin")->trigger();
+        QCOMPARE(ViewUrls(view), (QStringList{"http://b/", "http://c/", "http://a/"}));
+        QVERIFY(again.close());
+        if (!kept.isEmpty())
+            QCOMPARE(IniSettings(f.IniPath()).ReadText("Extract", "FoundSort", "none"),
+                     std::string());
+    }
+
     // The property box shows the numbers read-only while the columns are on; a new address
     // drops them, a new name keeps them.
     void propertyBoxAndEdits()
