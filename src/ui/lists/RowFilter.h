@@ -3,7 +3,7 @@
 // The rows a filtered list shows: the indexes of the items that match, in the view's order.
 // The items are never copied; a filter costs one int per item at most, and nothing without one.
 
-#include "core/platform/HugePages.h"
+#include "core/platform/LargeVector.h"
 
 #include <functional>
 #include <vector>
@@ -11,8 +11,8 @@
 namespace harvix {
 
 struct ListItem;
-// The items of a list (see UrlListModel.h), in huge pages: a million of them are 48 MB.
-using ListItems = std::vector<ListItem, HugePageAllocator<ListItem>>;
+// The items of a list (see UrlListModel.h): a million of them are 48 MB.
+using ListItems = LargeVector<ListItem>;
 
 // Whether an item is shown. Must not throw, and may be called from two threads at once.
 using ItemMatch = std::function<bool(const ListItem&)>;
