@@ -452,10 +452,6 @@ MIT-Lizenz</translation>
         <source>A file of that name was there already; the shortcut was saved as &quot;%1&quot;.</source>
         <translation>Eine Datei dieses Namens war bereits vorhanden; die Verknüpfung wurde als „%1“ gespeichert.</translation>
     </message>
-    <message>
-        <source>Close without saving the settings?</source>
-        <translation>Schließen, ohne die Einstellungen zu speichern?</translation>
-    </message>
 </context>
 <context>
     <name>harvix::PropertyBox</name>
@@ -542,6 +538,13 @@ MIT-Lizenz</translation>
     <message>
         <source>Not saved: &quot;%1&quot; is not an existing folder.</source>
         <translation>Nicht gespeichert: „%1“ ist kein vorhandener Ordner.</translation>
+    </message>
+</context>
+<context>
+    <name>harvix::SettingsBinding</name>
+    <message>
+        <source>Close without saving the settings?</source>
+        <translation>Schließen, ohne die Einstellungen zu speichern?</translation>
     </message>
 </context>
 <context>

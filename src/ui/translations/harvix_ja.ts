@@ -452,10 +452,6 @@ MIT ライセンス</translation>
         <source>A file of that name was there already; the shortcut was saved as &quot;%1&quot;.</source>
         <translation>同じ名前のファイルが既にあったため、ショートカットを &quot;%1&quot; として保存しました。</translation>
     </message>
-    <message>
-        <source>Close without saving the settings?</source>
-        <translation>設定を保存せずに閉じますか?</translation>
-    </message>
 </context>
 <context>
     <name>harvix::PropertyBox</name>
@@ -542,6 +538,13 @@ MIT ライセンス</translation>
     <message>
         <source>Not saved: &quot;%1&quot; is not an existing folder.</source>
         <translation>保存されませんでした: &quot;%1&quot; は既存のフォルダーではありません。</translation>
+    </message>
+</context>
+<context>
+    <name>harvix::SettingsBinding</name>
+    <message>
+        <source>Close without saving the settings?</source>
+        <translation>設定を保存せずに閉じますか?</translation>
     </message>
 </context>
 <context>

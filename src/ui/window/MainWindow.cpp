@@ -28,8 +28,8 @@
 #include "ui/window/RecentFiles.h"
 #include "ui/window/RereadOffer.h"
 #include "ui/window/SaveFlow.h"
+#include "ui/window/SettingsBinding.h"
 #include "ui/window/StatusBar.h"
-#include "ui/window/WindowSettings.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -42,7 +42,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QUrl>
@@ -52,7 +51,6 @@ namespace harvix {
 namespace {
 
 constexpr int kDesignNameWidth = 78;
-constexpr QSize kMinimumFrame(320, 240);
 constexpr int kNoticeMs = 15000; // how long a notice stays in the status bar
 
 bool SameLook(const QFont& a, const QFont& b)
@@ -60,18 +58,6 @@ bool SameLook(const QFont& a, const QFont& b)
     return a.family() == b.family() && a.pointSizeF() == b.pointSizeF() && a.bold() == b.bold() &&
            a.italic() == b.italic() && a.underline() == b.underline() &&
            a.strikeOut() == b.strikeOut();
-}
-
-QList<QRect> AvailableScreens()
-{
-    QList<QRect> screens;
-    if (QScreen* primary = QGuiApplication::primaryScreen())
-        screens << primary->availableGeometry();
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen != QGuiApplication::primaryScreen())
-            screens << screen->availableGeometry();
-    }
-    return screens;
 }
 
 // A format's name or menu entry, as the translation has it.
@@ -322,7 +308,11 @@ void MainWindow::connectCommandStates()
 
 void MainWindow::start(const std::vector<std::string>& arguments)
 {
-    applySettings();
+    m_settings = new SettingsBinding(m_settingsPath, *this,
+                                     {&m_frame, m_ui.foundList, m_menus, m_findTools->HostsAction(),
+                                      m_saving, m_recent, m_ui.openDialog},
+                                     *m_dialogs);
+    m_settings->Apply();
     m_saving->CompleteInterruptedSaves();
     m_ui.saveList->setFont(m_ui.foundList->font());
     m_ui.statusBar->ApplyFont(m_ui.foundList->font());
@@ -339,6 +329,11 @@ void MainWindow::start(const std::vector<std::string>& arguments)
 }
 
 // ---- shared routines ------------------------------------------------------------------------
+
+int MainWindow::FontCharset() const
+{
+    return m_settings->FontCharset();
+}
 
 const MainMenus::Commands& MainWindow::menus() const
 {
@@ -548,64 +543,6 @@ void MainWindow::createShortcut()
                       .arg(ToDisplay(renamedTo)));
 }
 
-// ---- settings -------------------------------------------------------------------------------
-
-void MainWindow::applySettings()
-{
-    const WindowSettings settings = ReadWindowSettings(m_settingsPath, m_ui.foundList->font());
-    m_fontCharset = settings.fontCharset;
-    m_savedFrame = settings.saved;
-    m_placedFrame = PlaceFrame(settings.saved, AvailableScreens(), kMinimumFrame);
-    m_frame.Restore(m_placedFrame);
-    m_ui.foundList->setFont(settings.font);
-    menus().https->setChecked(settings.https);
-    menus().fullUrls->setChecked(settings.fullUrls);
-    menus().cleanUrls->setChecked(settings.cleanUrls);
-    menus().everyUrl->setChecked(settings.everyAddress);
-    menus().asText->setChecked(settings.binaryAsText);
-    menus().tally->setChecked(settings.countAndOrigin);
-    m_ui.foundList->SortByName(settings.foundSort);
-    m_saving->ShowSavedTarget();
-    m_findTools->HostsAction()->setChecked(settings.hostsPanel);
-    m_recent->SetPaths(settings.recent);
-    for (const std::string& recent : settings.recent) {
-        const std::string folder = IsFolder(recent) ? recent : FolderPart(recent);
-        if (!folder.empty() && IsFolder(folder)) {
-            m_ui.openDialog->setDirectory(ToDisplay(folder));
-            break;
-        }
-    }
-    m_startSettings = settings;
-}
-
-bool MainWindow::writeSettings()
-{
-    WindowSettings settings;
-    settings.frame = FrameToStore(m_savedFrame, m_placedFrame, frameGeometry());
-    settings.font = m_ui.foundList->font();
-    settings.fontCharset = m_fontCharset;
-    settings.targets = m_saving->Targets();
-    settings.https = menus().https->isChecked();
-    settings.fullUrls = menus().fullUrls->isChecked();
-    settings.cleanUrls = menus().cleanUrls->isChecked();
-    settings.everyAddress = menus().everyUrl->isChecked();
-    settings.binaryAsText = menus().asText->isChecked();
-    settings.countAndOrigin = menus().tally->isChecked();
-    settings.hostsPanel = m_findTools->HostsAction()->isChecked();
-    settings.foundSort = m_ui.foundList->SortName();
-    settings.recentOpened = m_recent->Opened();
-    // Only what this window changed: another window's choices since stay.
-    if (const Expected<void> written =
-            WriteWindowSettings(m_settingsPath, settings, &m_startSettings);
-        !written) {
-        showError(ErrorText(written.error()));
-        // The cause may be beyond the user's reach (a read-only file, a full disk): the window
-        // must not trap them.
-        return m_dialogs->AskYesNo(this, tr("Close without saving the settings?"));
-    }
-    return true;
-}
-
 // ---- events ---------------------------------------------------------------------------------
 
 bool MainWindow::event(QEvent* event)
@@ -659,7 +596,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (writeSettings())
+    if (m_settings->Write())
         event->accept();
     else
         event->ignore();

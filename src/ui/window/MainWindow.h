@@ -28,7 +28,6 @@
 #include "ui/lists/UrlLists.h"
 #include "ui/window/FrameRestorer.h"
 #include "ui/window/MainMenus.h"
-#include "ui/window/WindowSettings.h"
 
 #include <QMainWindow>
 #include <deque>
@@ -52,6 +51,7 @@ class ReadSession;
 class PathField;
 class RecentFiles;
 class SaveFlow;
+class SettingsBinding;
 class RemovalUndo;
 class StatusBar;
 class UrlListView;
@@ -71,7 +71,7 @@ public:
     // The lists, the item counter and the format in force.
     UrlLists& Lists() { return *m_lists; }
     const std::string& SettingsPath() const { return m_settingsPath; }
-    int FontCharset() const { return m_fontCharset; }
+    int FontCharset() const;
 
     // The folder File > Create writes into: the user's desktop folder, unless one was set.
     std::string DesktopFolder() const;
@@ -152,29 +152,21 @@ private:
     // In one box, one line each.
     void showErrors(const std::vector<Error>& errors);
 
-    // Settings at start and on close; writeSettings returns false when a value could not be
-    // written (reported) and the user keeps the window open.
-    void applySettings();
-    bool writeSettings();
-
     std::string m_settingsPath;
     std::unique_ptr<DialogHost> m_dialogs;
     UrlLists* m_lists = nullptr;
     JobRunner* m_jobs = nullptr;
     Ui m_ui;
     MainMenus* m_menus = nullptr;
-    CommandStates* m_commands = nullptr; // which commands are on
-    SaveFlow* m_saving = nullptr;        // Save, Save To, the target and the Save button
-    PathField* m_inputPath = nullptr;    // Edit1's path, as bytes
-    PathField* m_targetPath = nullptr;   // Edit2's
-    RecentFiles* m_recent = nullptr;     // File > Open Recent
-    RemovalUndo* m_undo = nullptr;       // Item > Undo
-    WindowSettings m_startSettings;      // HX.ini as read at start
+    CommandStates* m_commands = nullptr;   // which commands are on
+    SaveFlow* m_saving = nullptr;          // Save, Save To, the target and the Save button
+    SettingsBinding* m_settings = nullptr; // HX.ini at start and on close
+    PathField* m_inputPath = nullptr;      // Edit1's path, as bytes
+    PathField* m_targetPath = nullptr;     // Edit2's
+    RecentFiles* m_recent = nullptr;       // File > Open Recent
+    RemovalUndo* m_undo = nullptr;         // Item > Undo
     FrameRestorer m_frame{this};
-    SavedFrame m_savedFrame;          // as HX.ini gave it
-    QRect m_placedFrame;              // where it was placed
     FindTools* m_findTools = nullptr; // filter fields, Open in Browser, hosts panel
-    int m_fontCharset = 0;            // kept beside the font and written back as read
     ReadSession* m_reads = nullptr;   // the reads asked, one after another
     bool m_closeAfterJob = false;     // closed while a job ran: close once it has stopped
     std::string m_desktopFolder;      // empty: the system's desktop folder
