@@ -367,18 +367,13 @@ bool UrlScanner::Feed(const char* data, std::size_t size)
 {
     if (m_ended)
         return false;
-    const char* end = data + size;
-    if (m_text) {
-        ScanChunk(data, end);
+    m_unchecked = !m_text;
+    m_nulAt = nullptr;
+    ScanChunk(data, data + size);
+    if (m_nulAt == nullptr)
         return true;
-    }
-    if (const void* nul = std::memchr(data, '\0', size)) {
-        ScanChunk(data, static_cast<const char*>(nul));
-        Finish();
-        return false;
-    }
-    ScanChunk(data, end);
-    return true;
+    Finish();
+    return false;
 }
 
 void UrlScanner::Finish()
@@ -422,9 +417,24 @@ void UrlScanner::ScanChunk(const char* p, const char* end)
 {
     m_countedTo = p;
     while (p != end) {
+        if (m_mode == Mode::Search && m_plain && m_partialSize == 0) {
+            p = SearchPlain(p, end);
+            if (m_nulAt != nullptr)
+                end = m_nulAt;
+            continue;
+        }
+        // The other steps do not stop at a NUL: the rest of the chunk is looked at first, once.
+        if (m_unchecked) {
+            m_unchecked = false;
+            if (const void* nul = std::memchr(p, '\0', static_cast<std::size_t>(end - p))) {
+                end = m_nulAt = static_cast<const char*>(nul);
+                if (p == end)
+                    break;
+            }
+        }
         switch (m_mode) {
         case Mode::Search:
-            p = m_plain && m_partialSize == 0 ? SearchPlain(p, end) : Search(p, end);
+            p = Search(p, end);
             break;
         case Mode::InUrl:
             p = ContinueUrl(p, end);
@@ -488,7 +498,9 @@ const char* UrlScanner::Search(const char* p, const char* end)
 
 // The common case in one loop, without going back through the modes for each address: the
 // plain rule's addresses that end within the chunk, and the rest of each line skipped. An
-// address that runs to the chunk's end, or is too long to list, goes the general way.
+// address that runs to the chunk's end, or is too long to list, goes the general way. Where a
+// NUL ends the text, the searches stop at it too, in the same pass: the text ends there, as
+// after an address that ran to the end of the chunk.
 const char* UrlScanner::SearchPlain(const char* p, const char* end)
 {
     SchemeMark mark;
@@ -496,11 +508,21 @@ const char* UrlScanner::SearchPlain(const char* p, const char* end)
         mark.thirdAt = 5;
         mark.third = ':';
     }
+    mark.nul = m_unchecked;
+    const auto endsText = [&](const char* at) {
+        if (at == end || *at != '\0' || !m_unchecked)
+            return false;
+        SendGroup();
+        m_nulAt = at;
+        return true;
+    };
     // Where this stretch of search began: a scheme cut by the chunk's end lies after it, and a
     // candidate passed over near the end may be its start.
     const char* from = p;
     for (;;) {
         const char* hit = m_kernel.findMark(p, end, mark);
+        if (endsText(hit))
+            return hit;
         if (hit == end) {
             SendGroup();
             m_partialSize = PartialSchemeAtEnd(from, end, UrlRules{m_https});
@@ -537,11 +559,16 @@ const char* UrlScanner::SearchPlain(const char* p, const char* end)
         } else {
             m_sink(std::string_view(hit, size));
         }
+        if (endsText(urlEnd))
+            return urlEnd;
         if (m_every) {
             p = from = urlEnd;
             continue;
         }
-        const char* lineEnd = m_kernel.lineEnd(urlEnd, end);
+        const char* lineEnd =
+            m_unchecked ? m_kernel.lineOrNulEnd(urlEnd, end) : m_kernel.lineEnd(urlEnd, end);
+        if (endsText(lineEnd))
+            return lineEnd;
         if (lineEnd == end) {
             SendGroup();
             m_mode = Mode::SkipLine;

@@ -161,6 +161,11 @@ private:
     std::size_t m_escapeSize = 0;
     UrlBytes m_cleaned; // the cleaned form of an address read within one chunk
     bool m_ended = false;
+    // Of the chunk being fed, without the text rule: whether the rest is still to be looked at
+    // for a NUL (SearchPlain looks as it goes, the other steps after one look at the rest), and
+    // the NUL that ends the text, once seen.
+    bool m_unchecked = false;
+    const char* m_nulAt = nullptr;
     // The address in progress is longer than the longest listed: its bytes go, but for its
     // last one (a C1 control's first byte may end a chunk).
     TooLong m_tooLong;

@@ -45,20 +45,24 @@ HARVIX_AVX2 std::uint32_t InSet(__m256i v, __m256i low, __m256i high)
 }
 
 // The candidates among the 32 places from `q`.
-template <bool kFold, bool kThird>
+template <bool kFold, bool kThird, bool kNul>
 HARVIX_AVX2 __m256i Marks(const char* q, const SchemeMark& mark, __m256i fold, __m256i first,
                           __m256i second, __m256i third)
 {
-    __m256i a = Load(q);
+    const __m256i raw = Load(q);
+    __m256i a = raw;
     if constexpr (kFold)
         a = _mm256_or_si256(a, fold);
     __m256i b = _mm256_cmpeq_epi8(Load(q + mark.secondAt), second);
     if constexpr (kThird)
         b = _mm256_or_si256(b, _mm256_cmpeq_epi8(Load(q + mark.thirdAt), third));
-    return _mm256_and_si256(_mm256_cmpeq_epi8(a, first), b);
+    const __m256i marks = _mm256_and_si256(_mm256_cmpeq_epi8(a, first), b);
+    if constexpr (kNul)
+        return _mm256_or_si256(marks, _mm256_cmpeq_epi8(raw, _mm256_setzero_si256()));
+    return marks;
 }
 
-template <bool kFold, bool kThird>
+template <bool kFold, bool kThird, bool kNul>
 [[HARVIX_AVX2_TARGET]] const char* FindMarkWith(const char* p, const char* end,
                                                 const SchemeMark& mark)
 {
@@ -68,8 +72,8 @@ template <bool kFold, bool kThird>
     const __m256i third = _mm256_set1_epi8(mark.third);
     const auto reach = static_cast<std::ptrdiff_t>(std::max(mark.secondAt, mark.thirdAt));
     while (end - p >= 64 + reach) {
-        const __m256i x = Marks<kFold, kThird>(p, mark, fold, first, second, third);
-        const __m256i y = Marks<kFold, kThird>(p + 32, mark, fold, first, second, third);
+        const __m256i x = Marks<kFold, kThird, kNul>(p, mark, fold, first, second, third);
+        const __m256i y = Marks<kFold, kThird, kNul>(p + 32, mark, fold, first, second, third);
         if (!_mm256_testz_si256(_mm256_or_si256(x, y), _mm256_set1_epi8(-1))) {
             const std::uint64_t mask = Mask(x) | std::uint64_t{Mask(y)} << 32;
             return p + __builtin_ctzll(mask);
@@ -78,20 +82,25 @@ template <bool kFold, bool kThird>
     }
     while (end - p >= 32 + reach) {
         if (const std::uint32_t mask =
-                Mask(Marks<kFold, kThird>(p, mark, fold, first, second, third)))
+                Mask(Marks<kFold, kThird, kNul>(p, mark, fold, first, second, third)))
             return p + __builtin_ctz(mask);
         p += 32;
     }
     return scalar::FindMark(p, end, mark);
 }
 
-const char* FindMark(const char* p, const char* end, const SchemeMark& mark)
+template <bool kNul> const char* FindMarkOf(const char* p, const char* end, const SchemeMark& mark)
 {
     if (mark.fold != 0)
-        return mark.thirdAt != 0 ? FindMarkWith<true, true>(p, end, mark)
-                                 : FindMarkWith<true, false>(p, end, mark);
-    return mark.thirdAt != 0 ? FindMarkWith<false, true>(p, end, mark)
-                             : FindMarkWith<false, false>(p, end, mark);
+        return mark.thirdAt != 0 ? FindMarkWith<true, true, kNul>(p, end, mark)
+                                 : FindMarkWith<true, false, kNul>(p, end, mark);
+    return mark.thirdAt != 0 ? FindMarkWith<false, true, kNul>(p, end, mark)
+                             : FindMarkWith<false, false, kNul>(p, end, mark);
+}
+
+const char* FindMark(const char* p, const char* end, const SchemeMark& mark)
+{
+    return mark.nul ? FindMarkOf<true>(p, end, mark) : FindMarkOf<false>(p, end, mark);
 }
 
 [[HARVIX_AVX2_TARGET]] const char* UrlEnd(const char* p, const char* end)
@@ -118,15 +127,28 @@ const char* FindMark(const char* p, const char* end, const SchemeMark& mark)
     return scalar::FullUrlEnd(p, end);
 }
 
-[[HARVIX_AVX2_TARGET]] const char* LineEnd(const char* p, const char* end)
+template <bool kNul> [[HARVIX_AVX2_TARGET]] const char* LineEndWith(const char* p, const char* end)
 {
     while (end - p >= 32) {
         const __m256i a = Load(p);
-        if (const std::uint32_t mask = Mask(_mm256_or_si256(Is(a, '\r'), Is(a, '\n'))))
+        __m256i ends = _mm256_or_si256(Is(a, '\r'), Is(a, '\n'));
+        if constexpr (kNul)
+            ends = _mm256_or_si256(ends, Is(a, '\0'));
+        if (const std::uint32_t mask = Mask(ends))
             return p + __builtin_ctz(mask);
         p += 32;
     }
-    return scalar::LineEnd(p, end);
+    return kNul ? scalar::LineOrNulEnd(p, end) : scalar::LineEnd(p, end);
+}
+
+const char* LineEnd(const char* p, const char* end)
+{
+    return LineEndWith<false>(p, end);
+}
+
+const char* LineOrNulEnd(const char* p, const char* end)
+{
+    return LineEndWith<true>(p, end);
 }
 
 [[HARVIX_AVX2_TARGET]] std::uint64_t CountLineEnds(const char* p, const char* end, bool& afterCr)
@@ -157,6 +179,7 @@ bool Supported()
 
 } // namespace
 
-const ScanKernel kAvx2{"avx2", Supported, FindMark, UrlEnd, FullUrlEnd, LineEnd, CountLineEnds};
+const ScanKernel kAvx2{"avx2",     Supported, FindMark,     UrlEnd,
+                       FullUrlEnd, LineEnd,   LineOrNulEnd, CountLineEnds};
 
 } // namespace harvix::kernels

@@ -45,21 +45,24 @@ HARVIX_AVX512 __mmask64 InSet(__m512i v, __m512i low, __m512i high)
                                  _mm512_shuffle_epi8(high, highNibble));
 }
 
-template <bool kFold, bool kThird>
+template <bool kFold, bool kThird, bool kNul>
 HARVIX_AVX512 __mmask64 Marks(const char* q, const SchemeMark& mark, __m512i fold, __m512i first,
                               __m512i second, __m512i third)
 {
-    __m512i a = Load(q);
+    const __m512i raw = Load(q);
+    __m512i a = raw;
     if constexpr (kFold)
         a = _mm512_or_si512(a, fold);
     const __mmask64 firsts = _mm512_cmpeq_epi8_mask(a, first);
     __mmask64 marks = _mm512_mask_cmpeq_epi8_mask(firsts, Load(q + mark.secondAt), second);
     if constexpr (kThird)
         marks |= _mm512_mask_cmpeq_epi8_mask(firsts, Load(q + mark.thirdAt), third);
+    if constexpr (kNul)
+        marks |= _mm512_testn_epi8_mask(raw, raw);
     return marks;
 }
 
-template <bool kFold, bool kThird>
+template <bool kFold, bool kThird, bool kNul>
 [[HARVIX_AVX512_TARGET]] const char* FindMarkWith(const char* p, const char* end,
                                                   const SchemeMark& mark)
 {
@@ -69,27 +72,32 @@ template <bool kFold, bool kThird>
     const __m512i third = _mm512_set1_epi8(mark.third);
     const auto reach = static_cast<std::ptrdiff_t>(std::max(mark.secondAt, mark.thirdAt));
     while (end - p >= 128 + reach) {
-        const __mmask64 x = Marks<kFold, kThird>(p, mark, fold, first, second, third);
-        const __mmask64 y = Marks<kFold, kThird>(p + 64, mark, fold, first, second, third);
+        const __mmask64 x = Marks<kFold, kThird, kNul>(p, mark, fold, first, second, third);
+        const __mmask64 y = Marks<kFold, kThird, kNul>(p + 64, mark, fold, first, second, third);
         if ((x | y) != 0)
             return x != 0 ? p + __builtin_ctzll(x) : p + 64 + __builtin_ctzll(y);
         p += 128;
     }
     while (end - p >= 64 + reach) {
-        if (const __mmask64 x = Marks<kFold, kThird>(p, mark, fold, first, second, third))
+        if (const __mmask64 x = Marks<kFold, kThird, kNul>(p, mark, fold, first, second, third))
             return p + __builtin_ctzll(x);
         p += 64;
     }
     return scalar::FindMark(p, end, mark);
 }
 
-const char* FindMark(const char* p, const char* end, const SchemeMark& mark)
+template <bool kNul> const char* FindMarkOf(const char* p, const char* end, const SchemeMark& mark)
 {
     if (mark.fold != 0)
-        return mark.thirdAt != 0 ? FindMarkWith<true, true>(p, end, mark)
-                                 : FindMarkWith<true, false>(p, end, mark);
-    return mark.thirdAt != 0 ? FindMarkWith<false, true>(p, end, mark)
-                             : FindMarkWith<false, false>(p, end, mark);
+        return mark.thirdAt != 0 ? FindMarkWith<true, true, kNul>(p, end, mark)
+                                 : FindMarkWith<true, false, kNul>(p, end, mark);
+    return mark.thirdAt != 0 ? FindMarkWith<false, true, kNul>(p, end, mark)
+                             : FindMarkWith<false, false, kNul>(p, end, mark);
+}
+
+const char* FindMark(const char* p, const char* end, const SchemeMark& mark)
+{
+    return mark.nul ? FindMarkOf<true>(p, end, mark) : FindMarkOf<false>(p, end, mark);
 }
 
 [[HARVIX_AVX512_TARGET]] const char* UrlEnd(const char* p, const char* end)
@@ -116,17 +124,31 @@ const char* FindMark(const char* p, const char* end, const SchemeMark& mark)
     return scalar::FullUrlEnd(p, end);
 }
 
-[[HARVIX_AVX512_TARGET]] const char* LineEnd(const char* p, const char* end)
+template <bool kNul>
+[[HARVIX_AVX512_TARGET]] const char* LineEndWith(const char* p, const char* end)
 {
     const __m512i cr = _mm512_set1_epi8('\r');
     const __m512i lf = _mm512_set1_epi8('\n');
     while (end - p >= 64) {
         const __m512i a = Load(p);
-        if (const __mmask64 mask = _mm512_cmpeq_epi8_mask(a, cr) | _mm512_cmpeq_epi8_mask(a, lf))
+        __mmask64 mask = _mm512_cmpeq_epi8_mask(a, cr) | _mm512_cmpeq_epi8_mask(a, lf);
+        if constexpr (kNul)
+            mask |= _mm512_testn_epi8_mask(a, a);
+        if (mask != 0)
             return p + __builtin_ctzll(mask);
         p += 64;
     }
-    return scalar::LineEnd(p, end);
+    return kNul ? scalar::LineOrNulEnd(p, end) : scalar::LineEnd(p, end);
+}
+
+const char* LineEnd(const char* p, const char* end)
+{
+    return LineEndWith<false>(p, end);
+}
+
+const char* LineOrNulEnd(const char* p, const char* end)
+{
+    return LineEndWith<true>(p, end);
 }
 
 [[HARVIX_AVX512_TARGET]] std::uint64_t CountLineEnds(const char* p, const char* end, bool& afterCr)
@@ -159,6 +181,7 @@ bool Supported()
 
 } // namespace
 
-const ScanKernel kAvx512{"avx512", Supported, FindMark, UrlEnd, FullUrlEnd, LineEnd, CountLineEnds};
+const ScanKernel kAvx512{"avx512",   Supported, FindMark,     UrlEnd,
+                         FullUrlEnd, LineEnd,   LineOrNulEnd, CountLineEnds};
 
 } // namespace harvix::kernels

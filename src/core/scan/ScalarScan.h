@@ -68,6 +68,8 @@ constexpr std::array<std::uint8_t, 16> kHighBit = {1, 2, 4, 8, 16, 32, 64, 128,
 
 inline bool IsMark(const char* p, const char* end, const SchemeMark& mark)
 {
+    if (mark.nul && *p == '\0')
+        return true;
     if (static_cast<char>(*p | mark.fold) != mark.first)
         return false;
     const auto left = static_cast<std::size_t>(end - p);
@@ -100,6 +102,13 @@ inline const char* FullUrlEnd(const char* p, const char* end)
 inline const char* LineEnd(const char* p, const char* end)
 {
     while (p != end && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
+}
+
+inline const char* LineOrNulEnd(const char* p, const char* end)
+{
+    while (p != end && *p != '\r' && *p != '\n' && *p != '\0')
         ++p;
     return p;
 }

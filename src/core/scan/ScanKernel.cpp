@@ -17,8 +17,9 @@ bool Always()
 
 } // namespace
 
-const ScanKernel kGeneric{"generic",          Always,          scalar::FindMark,     scalar::UrlEnd,
-                          scalar::FullUrlEnd, scalar::LineEnd, scalar::CountLineEnds};
+const ScanKernel kGeneric{
+    "generic",          Always,          scalar::FindMark,     scalar::UrlEnd,
+    scalar::FullUrlEnd, scalar::LineEnd, scalar::LineOrNulEnd, scalar::CountLineEnds};
 
 } // namespace kernels
 

@@ -15,7 +15,9 @@ namespace harvix {
 
 // What marks a possible scheme: `first` at the candidate (compared after OR-ing `fold`, so
 // 0x20 takes either case of a letter) and `second` `secondAt` bytes later, or, when `thirdAt`
-// is not 0, `third` that many bytes later. A candidate still has to be checked.
+// is not 0, `third` that many bytes later. A candidate still has to be checked. With `nul`, a
+// NUL byte is a candidate too, so that the search that ends the text there needs no pass of its
+// own.
 struct SchemeMark
 {
     char first = 'h';
@@ -24,6 +26,7 @@ struct SchemeMark
     char second = ':';
     std::size_t thirdAt = 0;
     char third = 0;
+    bool nul = false;
 };
 
 struct ScanKernel
@@ -40,6 +43,8 @@ struct ScanKernel
     const char* (*fullUrlEnd)(const char* p, const char* end);
     // The first CR or LF in [p, end), or end.
     const char* (*lineEnd)(const char* p, const char* end);
+    // The first CR, LF or NUL in [p, end), or end.
+    const char* (*lineOrNulEnd)(const char* p, const char* end);
     // Line ends in [p, end): every CR and every LF, less each LF right after a CR; `afterCr`
     // carries a CR at the end of one piece over to the next.
     std::uint64_t (*countLineEnds)(const char* p, const char* end, bool& afterCr);

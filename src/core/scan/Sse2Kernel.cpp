@@ -65,8 +65,11 @@ const char* FindMark(const char* p, const char* end, const SchemeMark& mark)
         __m128i b = _mm_cmpeq_epi8(Load(p + mark.secondAt), second);
         if (mark.thirdAt != 0)
             b = _mm_or_si128(b, _mm_cmpeq_epi8(Load(p + mark.thirdAt), third));
-        const unsigned mask =
-            Mask(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(Load(p), fold), first), b));
+        const __m128i a = Load(p);
+        __m128i marks = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, fold), first), b);
+        if (mark.nul)
+            marks = _mm_or_si128(marks, _mm_cmpeq_epi8(a, _mm_setzero_si128()));
+        const unsigned mask = Mask(marks);
         if (mask != 0)
             return p + __builtin_ctz(mask);
         p += 16;
@@ -95,15 +98,28 @@ const char* FullUrlEnd(const char* p, const char* end)
     return scalar::FullUrlEnd(p, end);
 }
 
-const char* LineEnd(const char* p, const char* end)
+template <bool kNul> const char* LineEndWith(const char* p, const char* end)
 {
     while (end - p >= 16) {
         const __m128i a = Load(p);
-        if (const unsigned mask = Mask(_mm_or_si128(Is(a, '\r'), Is(a, '\n'))); mask != 0)
+        __m128i ends = _mm_or_si128(Is(a, '\r'), Is(a, '\n'));
+        if constexpr (kNul)
+            ends = _mm_or_si128(ends, Is(a, '\0'));
+        if (const unsigned mask = Mask(ends); mask != 0)
             return p + __builtin_ctz(mask);
         p += 16;
     }
-    return scalar::LineEnd(p, end);
+    return kNul ? scalar::LineOrNulEnd(p, end) : scalar::LineEnd(p, end);
+}
+
+const char* LineEnd(const char* p, const char* end)
+{
+    return LineEndWith<false>(p, end);
+}
+
+const char* LineOrNulEnd(const char* p, const char* end)
+{
+    return LineEndWith<true>(p, end);
 }
 
 // The baseline instruction set has no population count, and a library call for each block
@@ -136,6 +152,7 @@ bool Supported()
 
 } // namespace
 
-const ScanKernel kSse2{"sse2", Supported, FindMark, UrlEnd, FullUrlEnd, LineEnd, CountLineEnds};
+const ScanKernel kSse2{"sse2",     Supported, FindMark,     UrlEnd,
+                       FullUrlEnd, LineEnd,   LineOrNulEnd, CountLineEnds};
 
 } // namespace harvix::kernels

@@ -23,7 +23,7 @@ const ScanKernel& Generic()
 std::string Noise(std::mt19937& random, std::size_t size, bool plentiful)
 {
     static const std::string alphabet = std::string("htpsHTPS:/\\a.-_~|?=%$&#@ \t\r\n\"<>^`{}") +
-                                        '\x7f' + '\x80' + '\xc3' + '\xff' + '\x01';
+                                        '\x7f' + '\x80' + '\xc3' + '\xff' + '\x01' + '\0';
     std::string text;
     while (text.size() < size) {
         const unsigned pick = random() % 64;
@@ -47,8 +47,10 @@ const SchemeMark kMarks[] = {
     {'h', 0, 4, ':', 5, ':'},    // or after "https"
     {'h', 0x20, 4, ':', 5, ':'}, // either, in any case
     {'h', 0x20, 4, ':', 0, 0},
-    {'h', 0, 6, '/', 0, 0},   // 'h', '/' six on
-    {'x', 0, 1, 'x', 9, 'y'}, // marks further on than any scheme's
+    {'h', 0, 6, '/', 0, 0},       // 'h', '/' six on
+    {'x', 0, 1, 'x', 9, 'y'},     // marks further on than any scheme's
+    {'h', 0, 4, ':', 0, 0, true}, // and a NUL
+    {'h', 0x20, 4, ':', 5, ':', true},
 };
 
 } // namespace
@@ -92,6 +94,7 @@ private slots:
                 QCOMPARE(wide->urlEnd(q, end) - p, one.urlEnd(q, end) - p);
                 QCOMPARE(wide->fullUrlEnd(q, end) - p, one.fullUrlEnd(q, end) - p);
                 QCOMPARE(wide->lineEnd(q, end) - p, one.lineEnd(q, end) - p);
+                QCOMPARE(wide->lineOrNulEnd(q, end) - p, one.lineOrNulEnd(q, end) - p);
                 for (const bool afterCr : {false, true}) {
                     bool wideCr = afterCr;
                     bool oneCr = afterCr;
@@ -121,6 +124,10 @@ private slots:
                 QCOMPARE(wide->urlEnd(p, end) - p, Generic().urlEnd(p, end) - p);
                 QCOMPARE(wide->fullUrlEnd(p, end) - p, Generic().fullUrlEnd(p, end) - p);
                 QCOMPARE(wide->lineEnd(p, end) - p, Generic().lineEnd(p, end) - p);
+                QCOMPARE(wide->lineOrNulEnd(p, end) - p, Generic().lineOrNulEnd(p, end) - p);
+                for (const SchemeMark& mark : kMarks)
+                    QCOMPARE(wide->findMark(p, end, mark) - p,
+                             Generic().findMark(p, end, mark) - p);
             }
         }
     }

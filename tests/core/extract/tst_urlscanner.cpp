@@ -106,6 +106,10 @@ private slots:
         row("NUL inside an address ends it", QByteArray("https://ab\0cd\n", 14), {},
             QStringList{"https://ab"});
         row("NUL first", QByteArray("\0http://a/\n", 11), {});
+        row("NUL right after an address", QByteArray("x http://a/\0http://b/\n", 23),
+            {"http://a/"});
+        row("NUL in the rest of a line", QByteArray("http://a/ b\0c\nhttp://d/\n", 25),
+            {"http://a/"});
         row("last line without end", "a\nb http://last/path", {"http://last/path"});
         row("partial scheme at end", "x https:/", {});
         row("broken scheme then real", "htthttp://a/ http:/http://b/\n", {"http://a/"});
@@ -138,7 +142,7 @@ private slots:
     }
 
     // Pseudo-random text built from the bytes that matter, scanned at every small chunk size
-    // and compared with the whole-line reference.
+    // and compared with the whole-line reference; every fourth text has a NUL somewhere.
     void agreesWithReferenceOnNoise()
     {
         const char alphabet[] = {'h', 't',  'p',  's', ':',    '/', 'a',
@@ -155,13 +159,20 @@ private slots:
                 else
                     input += alphabet[(state >> 16) % sizeof alphabet];
             }
+            if (round % 4 == 3)
+                input[static_cast<qsizetype>(state % static_cast<quint32>(input.size()))] = '\0';
             for (const bool https : {false, true}) {
                 const QStringList expected = Reference(input, https, true);
-                for (std::size_t chunk = 1; chunk <= 9; ++chunk)
+                const QStringList urls = Reference(input, https);
+                for (std::size_t chunk = 1; chunk <= 9; ++chunk) {
                     QCOMPARE(Scan(input, chunk, https, true), expected);
+                    QCOMPARE(Scan(input, chunk, https), urls);
+                }
                 // Chunks of several of the kernels' steps, so that their wide loops run too.
-                for (const std::size_t chunk : {31, 64, 65, 200, 4096})
+                for (const std::size_t chunk : {31, 64, 65, 200, 4096}) {
                     QCOMPARE(Scan(input, chunk, https, true), expected);
+                    QCOMPARE(Scan(input, chunk, https), urls);
+                }
             }
         }
     }
