@@ -1,6 +1,6 @@
 #include "core/extract/FileScan.h"
 
-#include "core/extract/SharedUrlSet.h"
+#include "core/extract/PartitionedUrlSet.h"
 #include "core/extract/UrlCollector.h"
 #include "core/platform/Error.h"
 #include "core/platform/ReadWitness.h"
@@ -41,6 +41,10 @@ constexpr std::size_t kHeldText = std::size_t{8} << 20;
 // The most parts a file is split into, and with tallies (where each part keeps a list).
 constexpr unsigned kMostParts = 16;
 constexpr unsigned kMostTalliedParts = 4;
+// From this many threads on, a plain split read keeps the addresses by hash (PartitionedUrlSet),
+// in so many pieces a thread.
+constexpr unsigned kPartitionedFrom = 3;
+constexpr unsigned kPiecesPerThread = 8;
 
 // The processors this process may run on: fewer than the machine has under taskset or a
 // container's CPU set, and more threads than that would only take turns.
@@ -841,20 +845,19 @@ void ScanRegionOf(int fd, const std::string& name, Region& region, UrlCollector&
         collected.Flush();
 }
 
-// One part of a split read into the table all parts share; huge addresses are built with
-// `room` in front, for the list they end up in.
-void ScanRegionOf(int fd, const std::string& name, Region& region, SharedUrlSet::Part& part,
-                  std::size_t room, const ScanOptions& options,
-                  std::atomic<std::uint64_t>& bytesRead, const std::atomic<bool>& stop,
-                  bool callsProgress)
+// One piece of a split read by a thread that keeps the addresses whose hash falls to it (see
+// PartitionedUrlSet); huge addresses are built with `room` in front, for the list they end up
+// in. False when cancelled.
+bool ScanPiece(int fd, const std::string& name, Region& region, PartitionedUrlSet::Keeper& keeper,
+               std::size_t room, const ScanOptions& options, std::atomic<std::uint64_t>& bytesRead,
+               const std::atomic<bool>& stop, bool callsProgress)
 {
-    UrlScanner scanner([&part](std::string_view url) { part.Add(url); }, options.Rules());
+    UrlScanner scanner([&keeper](std::string_view url) { keeper.Add(url); }, options.Rules());
     scanner.AdoptLarge(
-        [&part](UrlBytes& bytes, std::size_t size, std::uint64_t) { part.Adopt(bytes, size); },
+        [&keeper](UrlBytes& bytes, std::size_t size, std::uint64_t) { keeper.Adopt(bytes, size); },
         room);
     ReadRegion(fd, name, region, scanner, options, bytesRead, stop, callsProgress);
-    if (!region.cancelled)
-        part.Flush();
+    return !region.cancelled;
 }
 
 template <typename Work> void ScanRegion(const std::string& name, Region& region, Work work)
@@ -912,20 +915,32 @@ std::uint64_t LineStartFrom(int fd, std::uint64_t target)
     return 0;
 }
 
-// Scans a large plain file in parts, one per thread, each into a collector of its own, and
-// appends the parts' addresses in file order. Empty when the file offers no place to split.
+// Scans a large plain file in parts between the threads and lists their addresses in file
+// order. Empty when the file offers no place to split.
 std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const std::string& name,
                                        UrlCollector& collected, const ScanOptions& options,
                                        unsigned threads)
 {
+    // Without tallies and with more than two threads, each thread keeps the addresses whose
+    // hash falls to it, and the file is read in many pieces, taken in turn; otherwise each
+    // thread reads one part into a list of its own (with its counts and lines), appended to the
+    // first part's at the end. For two threads that costs less, and memory only twice a list.
     // Each part takes a reading buffer, and with tallies a list of its own, which may hold
     // nearly every distinct address of the file: so the parts are bounded.
     threads = std::min(threads, collected.Tallies() ? kMostTalliedParts : kMostParts);
+    const bool partitioned = !collected.Tallies() && threads >= kPartitionedFrom;
+    // Split by hash, the first thread reads the first part as the others would without, and
+    // the rest of the file goes in pieces in turn to whichever thread is free: so the thread
+    // that reads the start reads on through any place where the file is cut meanwhile, and
+    // every text before that place stays listed, as when each thread reads one part.
     const std::uint64_t size = reader.Start() + reader.Size();
+    const std::uint64_t first = reader.Size() / threads;
+    const unsigned pieces = partitioned ? (threads - 1) * kPiecesPerThread : threads - 1;
     std::vector<Region> regions(1);
     regions[0].from = reader.Start();
-    for (unsigned k = 1; k < threads; ++k) {
-        const std::uint64_t start = LineStartFrom(fd, reader.Start() + reader.Size() / threads * k);
+    for (unsigned k = 0; k < pieces; ++k) {
+        const std::uint64_t start =
+            LineStartFrom(fd, reader.Start() + first + (reader.Size() - first) / pieces * k);
         if (start > regions.back().from && start < size) {
             regions.back().to = start;
             regions.emplace_back().from = start;
@@ -944,44 +959,68 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
     for (Region& region : regions)
         region.read.Resume(region.from, reader.Start(), head);
 
-    // Without tallies and with more than two parts, every part looks up in one table;
-    // otherwise each part keeps a list of its own (with its counts and lines), appended to the
-    // first part's at the end. For two parts that costs less than the shared table's locks and
-    // its ordering at the end, and memory only twice a list.
-    std::optional<SharedUrlSet> shared;
-    std::vector<std::unique_ptr<SharedUrlSet::Part>> sharedParts;
+    const std::size_t threadCount =
+        partitioned ? std::min<std::size_t>(threads, regions.size()) : regions.size();
+    std::atomic<bool> stop{false};
+    std::optional<PartitionedUrlSet> shared;
+    std::atomic<bool> threadFailed{false};
+    std::vector<std::optional<Error>> threadErrors(threadCount);
     std::vector<std::unique_ptr<UrlCollector>> parts;
-    if (!collected.Tallies() && regions.size() > 2) {
-        shared.emplace(regions.size());
-        for (std::size_t k = 0; k < regions.size(); ++k)
-            sharedParts.push_back(std::make_unique<SharedUrlSet::Part>(*shared, k));
+    if (partitioned) {
+        shared.emplace(threadCount, regions.size(), 1, stop);
     } else {
         for (std::size_t k = 1; k < regions.size(); ++k)
             parts.push_back(std::make_unique<UrlCollector>(collected.Tallies()));
     }
-    const auto scanPart = [&](std::size_t k, std::atomic<std::uint64_t>& bytesRead,
-                              const std::atomic<bool>& stop) {
-        ScanRegion(name, regions[k], [&] {
-            if (shared)
-                ScanRegionOf(fd, name, regions[k], *sharedParts[k], collected.RecordHeader(),
-                             options, bytesRead, stop, k == 0);
-            else
+    std::atomic<std::uint64_t> bytesRead{0};
+    // Thread `k`'s work: its part, or pieces in turn and then its share of the end.
+    const auto scanPart = [&](std::size_t k) {
+        if (!shared) {
+            ScanRegion(name, regions[k], [&] {
                 ScanRegionOf(fd, name, regions[k], k == 0 ? collected : *parts[k - 1], options,
                              bytesRead, stop, k == 0);
-        });
+            });
+            return;
+        }
+        PartitionedUrlSet::Keeper& keeper = shared->Thread(k);
+        try {
+            // The first thread reads the first part, then takes pieces as the others do.
+            std::size_t piece = 0;
+            for (bool more = k == 0 || shared->NextPiece(piece); more;
+                 more = shared->NextPiece(piece)) {
+                keeper.StartPiece(piece);
+                if (!ScanPiece(fd, name, regions[piece], keeper, collected.RecordHeader(), options,
+                               bytesRead, stop, k == 0)) {
+                    regions[0].cancelled = regions[0].cancelled || k == 0;
+                    shared->Stop(); // the other threads would wait on this one for ever
+                    return;
+                }
+            }
+            std::function<bool()> keepWaiting;
+            if (k == 0 && options.progress)
+                keepWaiting = [&] { return options.progress(bytesRead.load()); };
+            if (!keeper.Finish(keepWaiting))
+                regions[0].cancelled = regions[0].cancelled || k == 0;
+        } catch (const std::bad_alloc&) {
+            threadErrors[k] = FileError(FileAction::Read, name, ENOMEM);
+            threadFailed = true;
+            shared->Stop();
+        } catch (...) {
+            threadFailed = true;
+            shared->Stop();
+            throw;
+        }
     };
-    std::atomic<std::uint64_t> bytesRead{0};
-    std::atomic<bool> stop{false};
     std::mutex mutex;
     std::condition_variable finished;
-    std::size_t running = regions.size() - 1;
-    const PartPlaces places(regions.size());
+    std::size_t running = threadCount - 1;
+    const PartPlaces places(threadCount);
     Workers workers(stop);
     try {
-        for (std::size_t k = 1; k < regions.size(); ++k) {
+        for (std::size_t k = 1; k < threadCount; ++k) {
             workers.Start([&, k] {
                 places.Take(k);
-                scanPart(k, bytesRead, stop);
+                scanPart(k);
                 // Its look-ups are done: the table goes while the other parts are still read.
                 if (!shared)
                     parts[k - 1]->DropIndex();
@@ -991,10 +1030,12 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
             });
         }
     } catch (const std::system_error&) {
+        if (shared)
+            shared->Stop();  // the threads started would wait on the others
         return std::nullopt; // no threads to spare: read on one
     }
     places.Take(0);
-    scanPart(0, bytesRead, stop);
+    scanPart(0);
     bool cancelled = regions[0].cancelled;
     {
         std::unique_lock lock(mutex);
@@ -1008,10 +1049,22 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
             }
         }
     }
+    if (cancelled && shared)
+        shared->Stop();
     workers.JoinAll();
 
     ScanResult result;
     result.bytesRead = bytesRead.load();
+    if (threadFailed) {
+        // Every thread stopped with it: nothing of the file is listed.
+        for (const std::optional<Error>& error : threadErrors) {
+            if (error) {
+                result.status = ScanResult::Status::Failed;
+                result.error = *error;
+                return result;
+            }
+        }
+    }
     if (cancelled) {
         result.status = ScanResult::Status::Cancelled;
         return result;
@@ -1058,12 +1111,8 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
             break;
         }
     }
-    if (shared) {
-        std::vector<SharedUrlSet::Part*> all;
-        for (const auto& part : sharedParts)
-            all.push_back(part.get());
-        shared->MoveInto(collected, lastPart, std::move(all));
-    }
+    if (shared)
+        shared->MoveInto(collected, lastPart);
     if (!result.endedAtNul && !result.truncated)
         result.truncated = reader.Shrank(false);
     return result;

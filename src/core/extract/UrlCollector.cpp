@@ -392,6 +392,80 @@ void UrlCollector::AddRecords(const MadeRecord* records, std::size_t count)
     }
 }
 
+void UrlCollector::AddGroup(const std::string_view* urls, const std::uint64_t* hashes,
+                            std::size_t count, std::uint32_t* index)
+{
+    Flush();
+    if (m_partlyIndexed)
+        IndexRest();
+    if (m_slots.empty())
+        m_slots.resize(kFirstSlots);
+    for (std::size_t from = 0; from < count; from += kGroup) {
+        const std::size_t to = std::min(count, from + kGroup);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = from; i < to; ++i)
+            __builtin_prefetch(&m_slots[hashes[i] & mask]);
+        for (std::size_t i = from; i < to; ++i)
+            FetchEntry(m_slots[hashes[i] & mask]);
+        for (std::size_t i = from; i < to; ++i)
+            FetchRecord(m_slots[hashes[i] & mask]);
+        for (std::size_t i = from; i < to; ++i)
+            index[i] = InsertAt(urls[i], hashes[i]);
+    }
+}
+
+// Insert without tallies, for AddGroup: where the address is in the list.
+std::uint32_t UrlCollector::InsertAt(std::string_view url, std::uint64_t hash)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    const auto low = static_cast<std::uint32_t>(hash);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_slots[i];
+        if (slot.place == 0) {
+            if (m_order.size() >= UINT32_MAX)
+                throw std::bad_alloc(); // more than a slot can number
+            Listed(Store(url), Tally{});
+            slot = {low, static_cast<std::uint32_t>(m_order.size())};
+            if (TooFull(m_order.size(), m_slots.size()))
+                Grow();
+            return static_cast<std::uint32_t>(m_order.size() - 1);
+        }
+        if (slot.hash == low && View(m_order[slot.place - 1]) == url)
+            return slot.place - 1;
+    }
+}
+
+void UrlCollector::TakeBlocksOf(UrlCollector& other)
+{
+    std::vector<std::size_t> sizes(other.m_blocks.size());
+    for (const Span& span : other.m_spans)
+        sizes[span.block] = span.size;
+    for (std::size_t i = 0; i < other.m_blocks.size(); ++i) {
+        if (other.m_blocks[i])
+            AddBlock(std::move(other.m_blocks[i]), sizes[i]);
+    }
+    other.m_blocks.clear();
+    other.m_spans.clear();
+    other.m_free = nullptr;
+    other.m_freeSize = 0;
+}
+
+void UrlCollector::ListNew(const char* const* records, std::size_t count, std::size_t more)
+{
+    Flush();
+    if (count == 0)
+        return;
+    if (m_order.size() + count + more >= UINT32_MAX)
+        throw std::bad_alloc(); // more than a slot can number
+    if (m_order.capacity() < m_order.size() + count)
+        m_order.reserve(m_order.size() + count + more);
+    if (!m_partlyIndexed) {
+        m_indexed = m_order.size();
+        m_partlyIndexed = true;
+    }
+    m_order.insert(m_order.end(), records, records + count);
+}
+
 bool UrlCollector::Insert(std::string_view url, std::uint64_t hash, const Tally& tally,
                           Block* whole, const char* made)
 {

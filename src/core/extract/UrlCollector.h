@@ -98,6 +98,21 @@ public:
     };
     void AddRecords(const MadeRecord* records, std::size_t count);
 
+    // The look-ups of a split read's thread that owns these addresses (PartitionedUrlSet): each
+    // of `count` addresses with its HashUrlBytes, looked up in a group (as Flush does) and added
+    // when new; `index[i]` is then its place in this list. Without tallies.
+    void AddGroup(const std::string_view* urls, const std::uint64_t* hashes, std::size_t count,
+                  std::uint32_t* index);
+    // The record of the i-th address, as ListNew and AddRecords take it.
+    const char* RecordAt(std::size_t i) const { return m_order[i]; }
+    // Takes over all of `other`'s blocks with the records in them. `other` still reads them
+    // (At, RecordAt) until it is cleared, but adds nothing more.
+    void TakeBlocksOf(UrlCollector& other);
+    // Lists records in blocks this list holds, in order, each new here and none equal to
+    // another, without looking them up: the table takes them in when something is looked up
+    // next. Without tallies. `more`: how many are still to come, so that room is made once.
+    void ListNew(const char* const* records, std::size_t count, std::size_t more = 0);
+
     // Adds `url` later, in order, at the latest on Flush. The bytes are copied, so `url` may
     // point into a buffer that is reused right after the call.
     void Queue(std::string_view url, std::uint64_t line = 0);
@@ -183,6 +198,7 @@ private:
     // as the record when `url` is new; with `made`, a record already made in a taken block.
     bool Insert(std::string_view url, std::uint64_t hash, const Tally& tally,
                 Block* whole = nullptr, const char* made = nullptr);
+    std::uint32_t InsertAt(std::string_view url, std::uint64_t hash);
     const char* Store(std::string_view url);
     // Rare: kept out of the look-up's own code.
     [[gnu::noinline]] const char* Keep(Block& whole, std::size_t size);

@@ -1,10 +1,10 @@
 // The fast paths of extraction against plain references: the block-wise end of an address for
 // every byte value at every position of a block, and the collector's hash table, growth and
 // grouped look-ups against a std::unordered_set; a huge address handed over without a copy;
-// the table that the threads of a split read share, filled by threads at once.
+// the addresses of a split read kept by hash between threads, filled by threads at once.
 
 #include "core/extract/FileScan.h"
-#include "core/extract/SharedUrlSet.h"
+#include "core/extract/PartitionedUrlSet.h"
 #include "core/extract/UrlCollector.h"
 #include "core/extract/UrlScanner.h"
 #include "support/FileBytes.h"
@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <random>
 #include <sched.h>
 #include <string>
@@ -405,81 +406,144 @@ private slots:
         QVERIFY(again.Size() < expected.size() - 1);
     }
 
-    // Parts filled by threads at once, each from its own stream, give the first-seen order of
-    // the streams one after another; parts past `lastPart` count only where they repeat an
-    // earlier part's address, and what the list held before stays first.
-    void sharedSetListsInFirstSeenOrder_data()
+    // Threads that read pieces in turn and keep the addresses by hash give the first-seen order
+    // of the pieces one after another; pieces past `lastPiece` count only where they repeat an
+    // earlier piece's address, and what the list held before stays first. Each piece repeats
+    // much of what the others hold, so that threads race for the same addresses, and sees some
+    // of its own; a few are long, and a few huge (in their own buffers).
+    void partitionedSetListsInFirstSeenOrder_data()
     {
-        QTest::addColumn<int>("parts");
-        QTest::addColumn<int>("lastPart");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<int>("lastPiece");
         QTest::addColumn<int>("distinct");
-        QTest::newRow("3 parts, few addresses") << 3 << 2 << 50;
-        QTest::newRow("7 parts, the table grows") << 7 << 6 << 40000;
-        QTest::newRow("7 parts, the last three dropped") << 7 << 3 << 40000;
-        QTest::newRow("16 parts") << 16 << 15 << 20000;
+        QTest::addColumn<bool>("before"); // the list holds addresses already
+        QTest::addColumn<bool>("huge");
+        QTest::newRow("3 threads, few addresses") << 3 << 3 << 2 << 50 << true << true;
+        QTest::newRow("2 threads, 16 pieces") << 2 << 16 << 15 << 40000 << false << false;
+        QTest::newRow("4 threads, 32 pieces, an empty list")
+            << 4 << 32 << 31 << 40000 << false << false;
+        QTest::newRow("4 threads, 32 pieces, huge ones") << 4 << 32 << 31 << 40000 << false << true;
+        QTest::newRow("7 threads, the last pieces dropped")
+            << 7 << 21 << 9 << 40000 << true << true;
+        QTest::newRow("16 threads, nearly all new") << 16 << 64 << 63 << 90000 << false << false;
+        QTest::newRow("5 threads, more threads than pieces")
+            << 5 << 3 << 2 << 3000 << true << false;
     }
 
-    void sharedSetListsInFirstSeenOrder()
+    void partitionedSetListsInFirstSeenOrder()
     {
-        QFETCH(int, parts);
-        QFETCH(int, lastPart);
+        QFETCH(int, threads);
+        QFETCH(int, pieces);
+        QFETCH(int, lastPiece);
         QFETCH(int, distinct);
-        // Each part repeats much of what the others hold, so that parts race for the same
-        // addresses, and sees some of its own; a few are long (looked up one at a time).
+        QFETCH(bool, before);
+        QFETCH(bool, huge);
         const std::vector<std::string> all = Stream(30000 * 3, static_cast<std::size_t>(distinct));
-        std::vector<std::vector<std::string>> streams(static_cast<std::size_t>(parts));
+        std::vector<std::vector<std::string>> streams(static_cast<std::size_t>(pieces));
         for (std::size_t i = 0; i < all.size(); ++i)
             streams[(i / 97) % streams.size()].push_back(all[i]);
-
         const std::string big(UrlBytes::kKeptCapacity + 10, 'b');
+        const auto hugeAt = [&](std::size_t piece, std::size_t i) {
+            return huge && i == 10 && piece % 2 == 1;
+        };
+
         UrlCollector collected;
-        collected.Add("http://before/");
-        collected.Add(all[5]);
-        SharedUrlSet set(streams.size());
-        std::vector<std::unique_ptr<SharedUrlSet::Part>> handles;
-        for (std::size_t k = 0; k < streams.size(); ++k)
-            handles.push_back(std::make_unique<SharedUrlSet::Part>(set, k));
+        if (before) {
+            collected.Add("http://before/");
+            collected.Add(all[5]);
+        }
+        std::atomic<bool> stop{false};
+        PartitionedUrlSet set(static_cast<std::size_t>(threads), static_cast<std::size_t>(pieces),
+                              0, stop);
+        std::atomic<int> finished{0};
         {
-            std::vector<std::jthread> threads;
-            for (std::size_t k = 0; k < streams.size(); ++k) {
-                threads.emplace_back([&, k] {
-                    for (std::size_t i = 0; i < streams[k].size(); ++i) {
-                        handles[k]->Add(streams[k][i]);
-                        if (i == 10 && k % 2 == 1) {
-                            // A huge address in its own buffer, in every other part.
-                            UrlBytes bytes(collected.RecordHeader());
-                            const std::string url = "http://huge" + std::to_string(k % 4) + big;
-                            bytes.Assign(url.data(), url.data() + url.size());
-                            handles[k]->Adopt(bytes, bytes.Size());
+            std::vector<std::jthread> running;
+            for (int k = 0; k < threads; ++k) {
+                running.emplace_back([&, k] {
+                    PartitionedUrlSet::Keeper& keeper = set.Thread(static_cast<std::size_t>(k));
+                    for (std::size_t piece = 0; set.NextPiece(piece);) {
+                        keeper.StartPiece(piece);
+                        for (std::size_t i = 0; i < streams[piece].size(); ++i) {
+                            keeper.Add(streams[piece][i]);
+                            if (hugeAt(piece, i)) {
+                                UrlBytes bytes(collected.RecordHeader());
+                                const std::string url =
+                                    "http://huge" + std::to_string(piece % 4) + big;
+                                bytes.Assign(url.data(), url.data() + url.size());
+                                keeper.Adopt(bytes, bytes.Size());
+                            }
                         }
                     }
-                    handles[k]->Flush();
+                    if (keeper.Finish())
+                        ++finished;
                 });
             }
         }
-        std::vector<SharedUrlSet::Part*> raw;
-        for (const auto& handle : handles)
-            raw.push_back(handle.get());
-        set.MoveInto(collected, static_cast<std::size_t>(lastPart), raw);
+        QCOMPARE(finished.load(), threads);
+        set.MoveInto(collected, static_cast<std::size_t>(lastPiece));
 
-        std::vector<std::string> model{"http://before/", all[5]};
-        for (int k = 0; k <= lastPart; ++k) {
-            for (std::size_t i = 0; i < streams[static_cast<std::size_t>(k)].size(); ++i) {
-                model.push_back(streams[static_cast<std::size_t>(k)][i]);
-                if (i == 10 && k % 2 == 1)
-                    model.push_back("http://huge" + std::to_string(k % 4) + big);
+        std::vector<std::string> model;
+        if (before)
+            model = {"http://before/", all[5]};
+        for (std::size_t piece = 0; piece <= static_cast<std::size_t>(lastPiece); ++piece) {
+            for (std::size_t i = 0; i < streams[piece].size(); ++i) {
+                model.push_back(streams[piece][i]);
+                if (hugeAt(piece, i))
+                    model.push_back("http://huge" + std::to_string(piece % 4) + big);
             }
         }
         const std::vector<std::string> expected = FirstSeen(model);
         QCOMPARE(collected.Size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i)
             QVERIFY2(collected.At(i) == expected[i], expected[i].substr(0, 60).c_str());
-        // The list goes on as any other: a known address is no new one, a new one is.
+        // The list goes on as any other: a known address is no new one, a new one is; and its
+        // texts refer to the blocks it took.
         QVERIFY(!collected.Add(expected.back()));
+        QVERIFY(!collected.Add(expected.front()));
         QVERIFY(collected.Add("http://after/"));
+        QCOMPARE(collected.SharedAt(expected.size() / 2).View(), expected[expected.size() / 2]);
     }
 
-    // A plain list read in 1 to 5 parts is the same list, whether its huge addresses (each in
+    // A thread that stops (a cancel, a failure) ends the others' waits, whether they wait for
+    // room to hand over or for the rest to finish; none of them hangs, and none finishes.
+    void partitionedSetStopsEveryThread()
+    {
+        constexpr int kThreads = 4;
+        std::atomic<bool> stop{false};
+        PartitionedUrlSet set(kThreads, kThreads, 0, stop);
+        std::atomic<int> stopped{0};
+        {
+            std::vector<std::jthread> running;
+            for (int k = 0; k < kThreads; ++k) {
+                running.emplace_back([&, k] {
+                    PartitionedUrlSet::Keeper& keeper = set.Thread(static_cast<std::size_t>(k));
+                    std::size_t piece = 0;
+                    if (!set.NextPiece(piece))
+                        return;
+                    keeper.StartPiece(piece);
+                    if (k == 1) {
+                        // Stops at once and takes in nothing: the first thread's ring to it
+                        // fills, and the first waits for room until it sees the stop.
+                        set.Stop();
+                        ++stopped;
+                        return;
+                    }
+                    if (k == 0) {
+                        for (int i = 0; i < 200000; ++i)
+                            keeper.Add("http://s" + std::to_string(i) + ".example/");
+                    }
+                    // The rest wait for the second thread to finish, which it never does.
+                    if (!keeper.Finish())
+                        ++stopped;
+                });
+            }
+        }
+        QCOMPARE(stopped.load(), kThreads);
+        QVERIFY(stop.load());
+    }
+
+    // A plain list read in 1 to 16 threads is the same list, whether its huge addresses (each in
     // several parts) are built in the scanner's buffer or lie whole in one chunk.
     void splitReadListsHugeAddressesOnce_data()
     {
@@ -502,7 +566,7 @@ private slots:
         const QString path = dir.filePath("huge.log");
         QVERIFY(test::WriteAll(path, QByteArray::fromStdString(text)));
         std::vector<std::string> reference;
-        for (const unsigned threads : {1u, 2u, 3u, 5u}) {
+        for (const unsigned threads : {1u, 2u, 3u, 5u, 16u}) {
             ScanOptions options;
             options.threads = threads;
             options.chunkSize = static_cast<std::size_t>(chunk);
