@@ -853,6 +853,10 @@ bool ScanPiece(int fd, const std::string& name, Region& region, PartitionedUrlSe
                const std::atomic<bool>& stop, bool callsProgress)
 {
     UrlScanner scanner([&keeper](std::string_view url) { keeper.Add(url); }, options.Rules());
+    scanner.SendGroups([&keeper](const std::string_view* urls, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            keeper.Add(urls[i]);
+    });
     scanner.AdoptLarge(
         [&keeper](UrlBytes& bytes, std::size_t size, std::uint64_t) { keeper.Adopt(bytes, size); },
         room);

@@ -203,7 +203,7 @@ void PartitionedUrlSet::Keeper::LookUp(const Group& group)
     }
     if (m_places.capacity() < m_places.size() + count)
         m_places.reserve(std::max(2 * m_places.capacity(), m_places.size() + count));
-    m_kept.AddGroup(urls.data(), hashes.data(), count, indexes.data());
+    m_kept.LookUpGroup(urls.data(), hashes.data(), count, indexes.data());
     // The new ones are numbered in the group's order, so the first of each is the new one.
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t place = group.entries[i].place;

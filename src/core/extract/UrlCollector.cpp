@@ -392,8 +392,8 @@ void UrlCollector::AddRecords(const MadeRecord* records, std::size_t count)
     }
 }
 
-void UrlCollector::AddGroup(const std::string_view* urls, const std::uint64_t* hashes,
-                            std::size_t count, std::uint32_t* index)
+void UrlCollector::LookUpGroup(const std::string_view* urls, const std::uint64_t* hashes,
+                               std::size_t count, std::uint32_t* index)
 {
     Flush();
     if (m_partlyIndexed)
@@ -414,7 +414,7 @@ void UrlCollector::AddGroup(const std::string_view* urls, const std::uint64_t* h
     }
 }
 
-// Insert without tallies, for AddGroup: where the address is in the list.
+// Insert without tallies, for LookUpGroup: where the address is in the list.
 std::uint32_t UrlCollector::InsertAt(std::string_view url, std::uint64_t hash)
 {
     const std::size_t mask = m_slots.size() - 1;

@@ -101,8 +101,8 @@ public:
     // The look-ups of a split read's thread that owns these addresses (PartitionedUrlSet): each
     // of `count` addresses with its HashUrlBytes, looked up in a group (as Flush does) and added
     // when new; `index[i]` is then its place in this list. Without tallies.
-    void AddGroup(const std::string_view* urls, const std::uint64_t* hashes, std::size_t count,
-                  std::uint32_t* index);
+    void LookUpGroup(const std::string_view* urls, const std::uint64_t* hashes, std::size_t count,
+                     std::uint32_t* index);
     // The record of the i-th address, as ListNew and AddRecords take it.
     const char* RecordAt(std::size_t i) const { return m_order[i]; }
     // Takes over all of `other`'s blocks with the records in them. `other` still reads them
