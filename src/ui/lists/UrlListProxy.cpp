@@ -159,6 +159,14 @@ std::vector<int> UrlListProxy::ShownItems() const
     return all;
 }
 
+void UrlListProxy::AppendItemsOf(int first, int last, std::vector<int>& items) const
+{
+    first = std::max(first, 0);
+    last = std::min(last, rowCount() - 1);
+    for (int row = first; row <= last; ++row)
+        items.push_back(ItemAt(row));
+}
+
 template <typename Use> void UrlListProxy::WithOrder(int column, Use use) const
 {
     const UrlListModel& model = m_source;

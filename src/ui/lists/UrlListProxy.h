@@ -54,6 +54,9 @@ public:
     bool Filtered() const { return m_filter.Active(); }
     // The item of every row, in the view's order: what mapToSource gives row by row.
     std::vector<int> ShownItems() const;
+    // The same for the rows from `first` to `last` (those that exist), appended to `items`: a
+    // selection of a million rows in one call, not a million.
+    void AppendItemsOf(int first, int last, std::vector<int>& items) const;
 
 private:
     bool Sorted() const { return m_sortColumn >= 0; }

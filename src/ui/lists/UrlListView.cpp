@@ -44,10 +44,10 @@ UrlListView::UrlListView(UrlListProxy& rows, QWidget* parent)
     header()->setSectionResizeMode(QHeaderView::Interactive);
     connect(header(), &QHeaderView::sectionClicked, this,
             [this](int column) { m_rows.SortBy(column); });
-    // The widths are those of every item, shown or not: the model's changes refit them, the
-    // rows' resets (a sort, a filter) show the sort arrow, which widens its header.
+    // The widths are those of every item, shown or not: the model's changes refit them; the
+    // rows' resets (a sort, a filter, and each reset of the model) show the sort arrow, which
+    // widens its header, and refit.
     connect(&m_rows, &QAbstractItemModel::modelReset, this, &UrlListView::ModelReset);
-    connect(&m_model, &QAbstractItemModel::modelReset, this, &UrlListView::FitColumns);
     // Appended rows are measured alone (the widths already known are kept), so a stream of
     // additions costs what the new rows cost.
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &UrlListView::FitColumns);
@@ -194,11 +194,7 @@ std::vector<int> UrlListView::SelectedItems() const
     std::vector<int> items;
     int next = 0; // rows before this are taken
     for (const auto& [top, bottom] : ranges) {
-        for (int row = std::max(top, next); row <= bottom; ++row) {
-            const int item = ItemOf(row);
-            if (item >= 0)
-                items.push_back(item);
-        }
+        m_rows.AppendItemsOf(std::max(top, next), bottom, items);
         next = std::max(next, bottom + 1);
     }
     return items;
