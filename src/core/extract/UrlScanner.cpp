@@ -423,6 +423,14 @@ void UrlScanner::ScanChunk(const char* p, const char* end)
                 end = m_nulAt;
             continue;
         }
+        // With the plain rule the rest of an address or of a line (as a chunk starts) stops at
+        // a NUL too, since no address byte is one; the byte there is not looked at yet.
+        if (m_unchecked && m_plain && m_mode != Mode::Search) {
+            p = m_mode == Mode::InUrl ? ContinueUrl(p, end) : SkipLine(p, end);
+            if (p != end && *p == '\0')
+                end = m_nulAt = p;
+            continue;
+        }
         // The other steps do not stop at a NUL: the rest of the chunk is looked at first, once.
         if (m_unchecked) {
             m_unchecked = false;
@@ -710,9 +718,9 @@ const char* UrlScanner::EndUrl(std::string_view url, const char* resumeAt)
 
 const char* UrlScanner::SkipLine(const char* p, const char* end)
 {
-    const char* lineEnd = m_kernel.lineEnd(p, end);
-    if (lineEnd == end)
-        return end;
+    const char* lineEnd = m_unchecked ? m_kernel.lineOrNulEnd(p, end) : m_kernel.lineEnd(p, end);
+    if (lineEnd == end || *lineEnd == '\0')
+        return lineEnd; // a NUL: the text ends there (ScanChunk)
     // CR LF is one line end, but an empty line in between would add nothing either way.
     m_mode = Mode::Search;
     return lineEnd + 1;
