@@ -3,6 +3,7 @@
 #include "ui/jobs/JobRunner.h"
 #include "ui/lists/RemovalUndo.h"
 #include "ui/lists/UrlLists.h"
+#include "ui/window/FileDrops.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -66,6 +67,7 @@ void CommandStates::Update()
 
     for (QWidget* panel : c.panels)
         panel->setEnabled(idle);
+    c.drops->SetAccepting(idle);
     c.saveButton->setEnabled(m_saveOffered);
     c.save->setEnabled(idle && m_saveOffered);
     c.clear->setEnabled(idle && !m_lists.Found().Empty());

@@ -9,7 +9,8 @@
 //   every page change until a menu opens again. They also go off as soon as they no longer
 //   apply.
 // - While a job runs, every command that would change the lists, the target or what a read or
-//   a save reads is off, and so are the fields and buttons of both pages.
+//   a save reads is off, and so are the fields and buttons of both pages; files dropped on the
+//   window are refused.
 // - File > Save is on exactly when the Save button is.
 //
 // A popup entry mirrors its command's state (PopupEntry), so only the commands are set here.
@@ -27,6 +28,7 @@ class QWidget;
 
 namespace harvix {
 
+class FileDropTarget;
 class JobRunner;
 class RemovalUndo;
 class UrlLists;
@@ -51,6 +53,7 @@ public:
         QAction* tally = nullptr;    // Option > Show Count and Origin
         QActionGroup* outputStyles = nullptr;
         std::vector<QWidget*> panels; // the pages' fields and buttons
+        FileDropTarget* drops = nullptr;
     };
 
     // `views` are the Found and the Save list's, on pages 0 and 1 of `pages`.

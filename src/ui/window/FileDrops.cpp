@@ -3,6 +3,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QWidget>
 
 namespace harvix {
 
@@ -44,6 +45,30 @@ bool TakeAsCopy(QDropEvent* event)
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    return true;
+}
+
+FileDropTarget::FileDropTarget(QWidget& window) : QObject(&window)
+{
+    window.setAcceptDrops(true);
+    window.installEventFilter(this);
+}
+
+bool FileDropTarget::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QObject::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!m_accepting || !TakeAsCopy(drop)) {
+        event->ignore();
+        return true;
+    }
+    if (type == QEvent::Drop) {
+        const std::vector<std::string> files = LocalFiles(drop->mimeData());
+        QMetaObject::invokeMethod(
+            this, [this, files] { emit Dropped(files); }, Qt::QueuedConnection);
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 class QDropEvent;
 class QMimeData;
+class QWidget;
 
 namespace harvix {
 
@@ -17,6 +18,29 @@ std::vector<std::string> LocalFiles(const QMimeData* mime);
 
 // Accepts a drag or drop of local files as a copy; false (ignored) for anything else.
 bool TakeAsCopy(QDropEvent* event);
+
+// Takes the local files dropped onto `window` (or passed on to it by a field or a list) as a
+// copy, and hands them on once the drop has returned: the file manager waits for that. While
+// not accepting (a job runs), it refuses them.
+class FileDropTarget : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FileDropTarget(QWidget& window);
+
+    void SetAccepting(bool accepting) { m_accepting = accepting; }
+
+signals:
+    // In the dropped order.
+    void Dropped(const std::vector<std::string>& files);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_accepting = true;
+};
 
 // Installed on a text field: the field still takes dragged text, but dragged files go on to
 // the window, so a file dropped onto a field is opened rather than typed into it.

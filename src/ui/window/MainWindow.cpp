@@ -91,7 +91,6 @@ MainWindow::MainWindow(std::string settingsPath, std::vector<std::string> argume
     connectCommandStates();
     connect(m_jobs, &JobRunner::Finished, this, &MainWindow::jobFinished);
     connectReads();
-    setAcceptDrops(true);
     start(arguments);
 }
 
@@ -299,6 +298,9 @@ void MainWindow::connectCommandStates()
     commands.tally = m.tally;
     commands.outputStyles = m.outputStyles;
     commands.panels = {ui.foundPage->Panel(), ui.savePage->Panel()};
+    commands.drops = new FileDropTarget(*this);
+    connect(commands.drops, &FileDropTarget::Dropped, this,
+            [this](const std::vector<std::string>& files) { readFiles(files); });
     m_commands = new CommandStates(std::move(commands), *m_lists, *ui.pages,
                                    {ui.foundList, ui.saveList}, *m_jobs, *m_undo, this);
     for (QMenu* menu : {m.item, m.popup})
@@ -600,34 +602,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
-}
-
-// A drop reaches the window while a job runs: it is refused then.
-void MainWindow::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (m_jobs->Running())
-        event->ignore();
-    else
-        TakeAsCopy(event);
-}
-
-void MainWindow::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (m_jobs->Running())
-        event->ignore();
-    else
-        TakeAsCopy(event);
-}
-
-void MainWindow::dropEvent(QDropEvent* event)
-{
-    if (m_jobs->Running() || !TakeAsCopy(event))
-        return;
-    // Read one after another in the dropped order, as File > Open would; the file manager
-    // waits until the drop returns, so the reading starts after it.
-    const std::vector<std::string> files = LocalFiles(event->mimeData());
-    QMetaObject::invokeMethod(
-        this, [this, files] { readFiles(files); }, Qt::QueuedConnection);
 }
 
 } // namespace harvix

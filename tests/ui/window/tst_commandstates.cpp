@@ -103,6 +103,9 @@ private slots:
         MainFixture f;
         MainWindow& form = f.Open();
         auto release = std::make_shared<QSemaphore>();
+        // A failed check must not leave the job waiting: the window waits for it as it goes.
+        const std::unique_ptr<QSemaphore, void (*)(QSemaphore*)> releaseAtEnd(
+            release.get(), [](QSemaphore* s) { s->release(); });
         bool running = false;
         for (const QString& step : steps) {
             if (step == "read") {

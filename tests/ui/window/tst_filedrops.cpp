@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSemaphore>
 #include <QtTest>
 #include <cstdio>
 #include <sys/stat.h>
@@ -102,6 +103,39 @@ private slots:
         QCOMPARE(form.Lists().Save().Count(), 0);
         QVERIFY(f.log.errors.isEmpty());
         QVERIFY(QFile::exists(a) && QFile::exists(b));
+    }
+
+    // The lists must not change under a running read or save: a drop then is refused, and
+    // nothing of it is read afterwards either.
+    void dropWhileAJobRunsIsRefused()
+    {
+        MainFixture f;
+        const QString log = f.Write("a.log", "http://a/\n");
+        MainWindow& form = f.Open();
+        auto release = std::make_shared<QSemaphore>();
+        // A failed check must not leave the job waiting: the window waits for it as it goes.
+        const std::unique_ptr<QSemaphore, void (*)(QSemaphore*)> releaseAtEnd(
+            release.get(), [](QSemaphore* s) { s->release(); });
+        JobRunner::Job job;
+        job.work = [release](JobRunner::Control&) { release->acquire(); };
+        QVERIFY(Jobs(form).Start(std::move(job)));
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(log)});
+        const QPoint at = form.rect().center();
+        QDragEnterEvent enter(at, kFileManagerActions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &enter);
+        QDropEvent drop(QPointF(at), kFileManagerActions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &drop);
+        QVERIFY(!enter.isAccepted());
+        QVERIFY(!drop.isAccepted());
+        release->release();
+        QVERIFY(WaitForJobs(form));
+        QCoreApplication::processEvents();
+        QVERIFY(WaitForJobs(form));
+        QVERIFY(form.Lists().Found().Empty());
+
+        DragAndDrop(&form, mime, kFileManagerActions); // and once it has ended, taken
+        QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://a/"});
     }
 
     void dropAddsToWhatIsListed()
