@@ -199,8 +199,12 @@ template <typename Change> void UrlListModel::ChangeAll(Change change, bool text
         change(m_items[row], row);
     if (textsChanged)
         Forget();
-    if (!m_items.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    if (m_items.empty())
+        return;
+    // With the texts as they were, only the columns after the URL can show a change: a list
+    // sorted by a text need not be sorted again.
+    const int first = !textsChanged && UrlColumn() + 1 < columnCount() ? UrlColumn() + 1 : 0;
+    emit dataChanged(index(0, first), index(rowCount() - 1, columnCount() - 1));
 }
 
 template <typename Change>

@@ -424,7 +424,9 @@ void UrlListProxy::SourceDataChanged(const QModelIndex& topLeft, const QModelInd
     if (!topLeft.isValid() || !bottomRight.isValid())
         return;
     const int lastColumn = columnCount() - 1;
-    if (Sorted()) {
+    const bool orderChanges =
+        m_sortColumn >= topLeft.column() && m_sortColumn <= bottomRight.column();
+    if (orderChanges) {
         // The changed items move to their places in the order; a changed item stays shown.
         const int first = topLeft.row();
         const int last = bottomRight.row();
