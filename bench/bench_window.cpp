@@ -3,10 +3,12 @@
 // and its time includes the repaint that follows. Prints each step's time and the peak memory,
 // and checks that the fitted URL column is exactly as wide as its widest cell.
 //
-//   bench_window LOG [--font FAMILY] [--verify] [--open-only]
+//   bench_window LOG [--font FAMILY] [--verify] [--open-only] [--then LOG2]
 //
 // --verify measures every cell with the font's own text layout as well (slow: a reference, not
 // part of any step). --open-only stops after Open, for a profiler to see that step alone.
+// --then opens LOG2 as well right after the first Open, onto the list it made: what a further
+// file costs once a list is long.
 
 #include "FindingSteps.h"
 #include "support/FindChild.h"
@@ -49,6 +51,7 @@ class BenchDialogs : public DialogHost
 public:
     explicit BenchDialogs(QString log) : m_log(std::move(log)) {}
 
+    void SetLog(QString log) { m_log = std::move(log); }
     std::optional<QString> RunOpenDialog(QFileDialog&) override { return m_log; }
     QStringList RunOpenDialogFiles(QFileDialog&) override { return {m_log}; }
     void ShowMessage(QWidget*, const QString& text) override { Print("message", text); }
@@ -222,18 +225,23 @@ int main(int argc, char** argv)
     QString font;
     bool verify = false;
     bool openOnly = false;
+    QString then;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--verify") == 0)
             verify = true;
         else if (std::strcmp(argv[i], "--open-only") == 0)
             openOnly = true;
+        else if (std::strcmp(argv[i], "--then") == 0 && i + 1 < argc)
+            then = QString::fromLocal8Bit(argv[++i]);
         else if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc)
             font = QString::fromLocal8Bit(argv[++i]);
         else
             log = QString::fromLocal8Bit(argv[i]);
     }
     if (log.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_window LOG [--font FAMILY] [--verify] [--open-only]\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_window LOG [--font FAMILY] [--verify] [--open-only] [--then LOG2]\n");
         return 2;
     }
 
@@ -246,7 +254,9 @@ int main(int argc, char** argv)
     }
 
     std::printf("%-61s peak %7.1f MiB\n", "start", PeakMiB());
-    MainWindow form(ini.toStdString(), {}, std::make_unique<BenchDialogs>(log));
+    auto dialogs = std::make_unique<BenchDialogs>(log);
+    BenchDialogs& answers = *dialogs;
+    MainWindow form(ini.toStdString(), {}, std::move(dialogs));
     form.show();
     QApplication::processEvents();
     std::printf("%-61s peak %7.1f MiB\n", "window shown", PeakMiB());
@@ -259,6 +269,11 @@ int main(int argc, char** argv)
                 qPrintable(QFontInfo(Child<UrlListView>(form, "ListView")->font()).family()));
     exact &= CheckFit("Found list", *Child<UrlListView>(form, "ListView"), form.Lists().Found(), 1,
                       verify);
+    if (!then.isEmpty()) {
+        answers.SetLog(then);
+        TimedJob("Open onto the list", form, [&] { Child<QAction>(form, "FileOpen")->trigger(); });
+        std::printf("  %d items\n", form.Lists().Found().Count());
+    }
     if (openOnly)
         return exact ? 0 : 1;
 

@@ -2,9 +2,11 @@
 
 // Batches passed from a worker thread to the window's, at most a few waiting: a worker that puts
 // one into a full hand-off waits until the window has taken some in (or the hand-off is closed),
-// so that a window slower than the read never holds more than those few. Put says when the
-// hand-off was empty before, so that the window is told once for every run of batches rather
-// than once a batch, and takes in all that wait by then in one change of its list.
+// so that a window slower than the read never holds more than those few. Give says when the
+// window must be told (one queued call): for the first batch, for one that must be seen at once,
+// and once `tellAt` wait; the window then takes in all that wait in one change of its list. So
+// a fast read is taken in a few times in all, not once a batch (each taking in costs the window a
+// layout and a paint), and a slow one still shows each batch as it comes.
 
 #include <QSemaphore>
 #include <deque>
@@ -16,16 +18,17 @@ namespace harvix {
 template <typename Batch> class BatchHandOff
 {
 public:
-    explicit BatchHandOff(int places) : m_places(places), m_free(places) {}
+    BatchHandOff(int places, int tellAt) : m_tellAt(tellAt), m_free(places) {}
 
     enum class Put
     {
-        First,   // the hand-off was empty: the window must be told
-        Waiting, // others wait already: the window has been told
-        Closed   // closed: the batch was dropped
+        Tell,  // the window must be told now
+        Later, // the window has been told, or will be by a later Give
+        Closed // closed: the batch was dropped
     };
-    // On the worker: waits for a free place, then leaves `batch` there.
-    Put Give(Batch&& batch)
+    // On the worker: waits for a free place, then leaves `batch` there; with `now`, the window
+    // is to take it in at once.
+    Put Give(Batch&& batch, bool now = false)
     {
         m_free.acquire();
         const std::lock_guard lock(m_mutex);
@@ -34,7 +37,11 @@ public:
             return Put::Closed;
         }
         m_waiting.push_back(std::move(batch));
-        return m_waiting.size() == 1 ? Put::First : Put::Waiting;
+        if (m_told || !(now || m_first || static_cast<int>(m_waiting.size()) >= m_tellAt))
+            return Put::Later;
+        m_told = true;
+        m_first = false;
+        return Put::Tell;
     }
 
     // On the window: the batches that wait, oldest first; their places are free again.
@@ -46,6 +53,7 @@ public:
             taken.assign(std::make_move_iterator(m_waiting.begin()),
                          std::make_move_iterator(m_waiting.end()));
             m_waiting.clear();
+            m_told = false;
         }
         if (!taken.empty())
             m_free.release(static_cast<int>(taken.size()));
@@ -68,13 +76,13 @@ public:
         m_free.release(static_cast<int>(dropped) + 1);
     }
 
-    int Places() const { return m_places; }
-
 private:
-    const int m_places;
-    QSemaphore m_free; // places free
+    const int m_tellAt; // at most the number of places, or a full hand-off would wait forever
+    QSemaphore m_free;  // places free
     std::mutex m_mutex;
     std::deque<Batch> m_waiting;
+    bool m_told = false; // a call to take them in is on its way
+    bool m_first = true;
     bool m_closed = false;
 };
 

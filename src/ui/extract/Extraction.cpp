@@ -84,7 +84,7 @@ void Extraction::MakeRows()
                 next = std::move(m_toMake.front());
                 m_toMake.pop_front();
             }
-            if (!Make(std::move(next.urls), next.firstNumber))
+            if (!Make(std::move(next.urls), next.firstNumber, next.now))
                 return;
         }
     } catch (const std::bad_alloc&) {
@@ -127,9 +127,11 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
     // Between two chunks, what was found so far goes to the list, in order.
     std::uint64_t bytesSoFar = 0;
     options.progress = [&](std::uint64_t bytesRead) {
+        // Less than a chunk: the input has no more just now (a pipe), what was found is shown.
+        const bool waiting = bytesRead - bytesSoFar < options.chunkSize;
         bytesSoFar = bytesRead;
         m_collected.Flush();
-        Publish(m_collected.Size());
+        Publish(m_collected.Size(), waiting);
         return !m_listingFailed && progress(bytesRead);
     };
     m_result = CollectFile(m_path, m_collected, options);
@@ -139,7 +141,7 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
     // What was not shown yet (the end, and with two threads the part the second one read) goes
     // in pieces, so that the window lists the first while the next are made.
     while (m_published < m_collected.Size() && !m_listingFailed) {
-        Publish(std::min(m_collected.Size(), m_published + kPublishedPerPiece));
+        Publish(std::min(m_collected.Size(), m_published + kPublishedPerPiece), false);
         if (!progress(bytesSoFar))
             return; // cancelled: the list goes back as it was
     }
@@ -148,18 +150,18 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
     StopMaking(false);
 }
 
-void Extraction::Publish(std::size_t end)
+void Extraction::Publish(std::size_t end, bool now)
 {
     if (end <= m_published)
         return;
     // Numbered as the list is once the read is done: from 1, each address once.
-    Addresses found{{}, static_cast<int>(m_published) + 1};
+    Addresses found{{}, static_cast<int>(m_published) + 1, now};
     found.urls.reserve(end - m_published);
     for (std::size_t i = m_published; i < end; ++i)
         found.urls.push_back(m_collected.SharedAt(i));
     m_published = end;
     if (!m_maker.joinable()) {
-        Make(std::move(found.urls), found.firstNumber);
+        Make(std::move(found.urls), found.firstNumber, now);
         return;
     }
     {
@@ -169,7 +171,7 @@ void Extraction::Publish(std::size_t end)
     m_handedOver.notify_one();
 }
 
-bool Extraction::Make(std::vector<SharedText> urls, int firstNumber)
+bool Extraction::Make(std::vector<SharedText> urls, int firstNumber, bool now)
 {
     // Made and measured here, where the window's thread need only take them in.
     const bool printable = TakesOnlyPrintable(m_rules);
@@ -190,13 +192,13 @@ bool Extraction::Make(std::vector<SharedText> urls, int firstNumber)
             if (m_named)
                 rows.nameWidths.push_back(m_widths.Measure(item.caption));
         }
-        switch (m_rows.Give(std::move(rows))) {
-        case BatchHandOff<Rows>::Put::First:
-            // One call for every run of batches: the window takes in all that wait by then.
+        switch (m_rows.Give(std::move(rows), now && first + size == urls.size())) {
+        case BatchHandOff<Rows>::Put::Tell:
+            // The window takes in all that wait by the time it gets to it.
             QMetaObject::invokeMethod(
                 &m_intake, [this] { TakeIn(); }, Qt::QueuedConnection);
             break;
-        case BatchHandOff<Rows>::Put::Waiting:
+        case BatchHandOff<Rows>::Put::Later:
             break;
         case BatchHandOff<Rows>::Put::Closed:
             return false; // stopped: the rows are not wanted
@@ -211,17 +213,8 @@ void Extraction::TakeIn()
     if (waiting.empty() || m_listingFailed)
         return;
     try {
-        // One insert for all of them: the view lays out and paints once for the lot.
-        Rows& all = waiting.front();
-        for (std::size_t i = 1; i < waiting.size(); ++i) {
-            Rows& more = waiting[i];
-            all.items.insert(all.items.end(), std::make_move_iterator(more.items.begin()),
-                             std::make_move_iterator(more.items.end()));
-            all.urlWidths.insert(all.urlWidths.end(), more.urlWidths.begin(), more.urlWidths.end());
-            all.nameWidths.insert(all.nameWidths.end(), more.nameWidths.begin(),
-                                  more.nameWidths.end());
-        }
-        m_lists.AppendFound(std::move(all.items), &m_widths, all.urlWidths, all.nameWidths);
+        // One insertion for all of them: the view lays out and paints once for the lot.
+        m_lists.AppendFound(std::move(waiting), m_widths);
     } catch (const std::bad_alloc&) {
         ListingFailed();
     }

@@ -12,6 +12,7 @@
 #include "ui/extract/BatchHandOff.h"
 #include "ui/lists/ColumnFit.h"
 #include "ui/lists/UrlListModel.h"
+#include "ui/lists/UrlLists.h"
 
 #include <QFont>
 #include <QObject>
@@ -28,8 +29,6 @@
 #include <vector>
 
 namespace harvix {
-
-class UrlLists;
 
 struct ExtractOutcome
 {
@@ -76,23 +75,20 @@ public:
     ExtractOutcome Commit(bool cancelled);
 
 private:
-    // Rows found, not yet listed, and what their texts measure (TextWidths::Measure).
-    struct Rows
-    {
-        ListItems items; // their texts in m_collected's blocks
-        std::vector<std::int64_t> urlWidths;
-        std::vector<std::int64_t> nameWidths;
-    };
+    // Rows found, not yet listed; their texts in m_collected's blocks.
+    using Rows = UrlLists::FoundRows;
     // Addresses handed over by the reading thread, not yet made into rows.
     struct Addresses
     {
         std::vector<SharedText> urls;
         int firstNumber;
+        bool now; // the input has no more just now (a pipe): shown at once
     };
 
     void Read(const std::function<bool(std::uint64_t bytesRead)>& progress);
-    // On the reading thread: the collector's addresses up to `end` go to be made into rows.
-    void Publish(std::size_t end);
+    // On the reading thread: the collector's addresses up to `end` go to be made into rows;
+    // with `now`, to be shown at once.
+    void Publish(std::size_t end, bool now);
     // Rows are made and measured on a thread of their own, so that the reading thread, which
     // the whole read waits for, only hands addresses over. Started by Run, joined before it
     // returns.
@@ -104,7 +100,7 @@ private:
     void ListingFailed();
     // Makes the rows of `urls`, numbered from `firstNumber`, and hands them to the lists; false
     // when they are not wanted any more.
-    bool Make(std::vector<SharedText> urls, int firstNumber);
+    bool Make(std::vector<SharedText> urls, int firstNumber, bool now);
     // On the lists' thread: the rows that wait join the Found list, in one change.
     void TakeIn();
     // The read fails for want of memory, naming the file.
@@ -113,7 +109,8 @@ private:
     ExtractOutcome Stopped(bool cancelled);
 
     static constexpr std::size_t kRowsPerBatch = 8192;
-    static constexpr int kBatchesWaiting = 8;
+    static constexpr int kBatchesWaiting = 16;
+    static constexpr int kBatchesTold = 8;
     static constexpr std::size_t kPublishedPerPiece = 16384;
 
     UrlLists& m_lists;
@@ -127,7 +124,7 @@ private:
     ScanResult m_result;
     std::size_t m_seeded = 0;    // the addresses listed before, as the collector has them
     std::size_t m_published = 0; // the collector's addresses handed over to be made into rows
-    BatchHandOff<Rows> m_rows{kBatchesWaiting};
+    BatchHandOff<Rows> m_rows{kBatchesWaiting, kBatchesTold};
     // The queued calls that take rows in go to this, on the lists' thread: once the read is
     // gone, calls still on their way are dropped with it.
     QObject m_intake;

@@ -193,6 +193,18 @@ void UrlListModel::Append(ListItems items)
     });
 }
 
+void UrlListModel::Append(std::vector<ListItems> batches)
+{
+    std::size_t count = 0;
+    for (const ListItems& items : batches)
+        count += items.size();
+    Appended(count, [&] {
+        for (ListItems& items : batches)
+            m_items.insert(m_items.end(), std::make_move_iterator(items.begin()),
+                           std::make_move_iterator(items.end()));
+    });
+}
+
 void UrlListModel::NoteAppendedWidth(int column, const QFont& font, int count, int width)
 {
     WidthMemo& memo = Memo(column);

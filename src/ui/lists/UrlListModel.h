@@ -76,6 +76,8 @@ public:
     void SetItems(ListItems items);
     void Append(ListItems items);
     void Append(ListItem item);
+    // Appends the batches in order, as one insertion of rows.
+    void Append(std::vector<ListItems> batches);
     // Appends copies of the items of `from` at `indexes` (invalid ones skipped), in one change
     // and without a list in between: Add on a million selected rows.
     void AppendCopies(const ListItems& from, const std::vector<int>& indexes);

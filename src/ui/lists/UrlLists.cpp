@@ -109,21 +109,48 @@ void UrlLists::AppendFound(ListItems items, const TextWidths* widths,
                            const std::vector<std::int64_t>& urlWidths,
                            const std::vector<std::int64_t>& nameWidths)
 {
-    if (items.empty())
+    if (widths == nullptr) {
+        m_itemCounter += static_cast<int>(items.size());
+        m_found.Append(std::move(items));
         return;
+    }
+    std::vector<FoundRows> batch(1);
+    batch.front() = {std::move(items), urlWidths, nameWidths};
+    AppendFound(std::move(batch), *widths);
+}
+
+void UrlLists::AppendFound(std::vector<FoundRows> batches, const TextWidths& widths)
+{
     const bool named = Named();
-    const auto count = static_cast<int>(items.size());
-    if (widths != nullptr && urlWidths.size() == items.size())
-        m_found.NoteAppendedWidth(m_found.UrlColumn(), widths->Font(), count,
-                                  widths->Widest(urlWidths, [&](std::size_t i) {
-                                      return UrlListModel::Shown(items[i].Url(named));
-                                  }));
-    if (widths != nullptr && named && nameWidths.size() == items.size())
-        m_found.NoteAppendedWidth(0, widths->Font(), count,
-                                  widths->Widest(nameWidths, [&](std::size_t i) {
-                                      return UrlListModel::Shown(items[i].caption);
-                                  }));
-    m_itemCounter += count;
+    std::size_t count = 0;
+    int urlWidest = 0;
+    int nameWidest = 0;
+    bool urlsMeasured = true;
+    bool namesMeasured = named;
+    std::vector<ListItems> items;
+    items.reserve(batches.size());
+    for (FoundRows& rows : batches) {
+        count += rows.items.size();
+        urlsMeasured = urlsMeasured && rows.urlWidths.size() == rows.items.size();
+        namesMeasured = namesMeasured && rows.nameWidths.size() == rows.items.size();
+        if (urlsMeasured)
+            urlWidest = std::max(urlWidest, widths.Widest(rows.urlWidths, [&](std::size_t i) {
+                return UrlListModel::Shown(rows.items[i].Url(named));
+            }));
+        if (namesMeasured)
+            nameWidest = std::max(nameWidest, widths.Widest(rows.nameWidths, [&](std::size_t i) {
+                return UrlListModel::Shown(rows.items[i].caption);
+            }));
+        items.push_back(std::move(rows.items));
+    }
+    if (count == 0)
+        return;
+    if (urlsMeasured)
+        m_found.NoteAppendedWidth(m_found.UrlColumn(), widths.Font(), static_cast<int>(count),
+                                  urlWidest);
+    if (namesMeasured)
+        m_found.NoteAppendedWidth(0, widths.Font(), static_cast<int>(count), nameWidest);
+    m_itemCounter += static_cast<int>(count);
     // The view widens its columns to the new rows; Changed follows when the read ends.
     m_found.Append(std::move(items));
 }

@@ -79,6 +79,15 @@ public:
     void AppendFound(ListItems items, const TextWidths* widths = nullptr,
                      const std::vector<std::int64_t>& urlWidths = {},
                      const std::vector<std::int64_t>& nameWidths = {});
+    // Rows a read made, and what TextWidths::Measure said of their addresses and names.
+    struct FoundRows
+    {
+        ListItems items;
+        std::vector<std::int64_t> urlWidths;
+        std::vector<std::int64_t> nameWidths;
+    };
+    // The same for several batches at once, in order, as one insertion of rows.
+    void AppendFound(std::vector<FoundRows> batches, const TextWidths& widths);
     // The item a read lists as number `n`: the address, after "URL n" where items have names.
     static ListItem FoundItem(SharedText url, bool named, int n);
     // The name of the item numbered `n`, written into `buffer`.

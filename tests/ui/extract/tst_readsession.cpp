@@ -20,12 +20,12 @@ using namespace harvix;
 
 namespace {
 
-constexpr int kBig = 300000;
+constexpr int kBig = 400000;
 
 // The files every row starts with, in the test folder: "one.log" (a/, b/), "big.log" (kBig
-// addresses: so many batches that the list takes rows in several times before the read ends,
-// however many of them it takes at once), and the folder "logs" with "1.log" (c/), "2.log" (d/) and
-// "sub/3.log" (e/).
+// addresses: so many batches of rows that the list takes rows in at least three times before
+// the read ends, however many it takes at once), and the folder "logs" with "1.log" (c/),
+// "2.log" (d/) and "sub/3.log" (e/).
 void MakeFiles(const QTemporaryDir& dir)
 {
     const auto write = [&](const QString& name, const QByteArray& bytes) {
