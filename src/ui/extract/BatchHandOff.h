@@ -4,9 +4,10 @@
 // one into a full hand-off waits until the window has taken some in (or the hand-off is closed),
 // so that a window slower than the read never holds more than those few. Give says when the
 // window must be told (one queued call): for the first batch, for one that must be seen at once,
-// and once `tellAt` wait; the window then takes in all that wait in one change of its list. So
-// a fast read is taken in a few times in all, not once a batch (each taking in costs the window a
-// layout and a paint), and a slow one still shows each batch as it comes.
+// once the batches waiting hold `tellAt` rows, and when every place is taken; the window then
+// takes in all that wait in one change of its list. So a fast read is taken in a few times in
+// all, not once a batch (each taking in costs the window a layout and a paint), and a slow one
+// still shows each batch as it comes.
 
 #include <QSemaphore>
 #include <deque>
@@ -18,7 +19,10 @@ namespace harvix {
 template <typename Batch> class BatchHandOff
 {
 public:
-    BatchHandOff(int places, int tellAt) : m_tellAt(tellAt), m_free(places) {}
+    BatchHandOff(int places, std::size_t tellAt)
+        : m_places(places), m_tellAt(tellAt), m_free(places)
+    {
+    }
 
     enum class Put
     {
@@ -26,9 +30,9 @@ public:
         Later, // the window has been told, or will be by a later Give
         Closed // closed: the batch was dropped
     };
-    // On the worker: waits for a free place, then leaves `batch` there; with `now`, the window
-    // is to take it in at once.
-    Put Give(Batch&& batch, bool now = false)
+    // On the worker: waits for a free place, then leaves `batch` of `rows` rows there; with
+    // `now`, the window is to take it in at once.
+    Put Give(Batch&& batch, std::size_t rows, bool now = false)
     {
         m_free.acquire();
         const std::lock_guard lock(m_mutex);
@@ -37,7 +41,9 @@ public:
             return Put::Closed;
         }
         m_waiting.push_back(std::move(batch));
-        if (m_told || !(now || m_first || static_cast<int>(m_waiting.size()) >= m_tellAt))
+        m_rows += rows;
+        if (m_told || !(now || m_first || m_rows >= m_tellAt ||
+                        static_cast<int>(m_waiting.size()) == m_places))
             return Put::Later;
         m_told = true;
         m_first = false;
@@ -53,6 +59,7 @@ public:
             taken.assign(std::make_move_iterator(m_waiting.begin()),
                          std::make_move_iterator(m_waiting.end()));
             m_waiting.clear();
+            m_rows = 0;
             m_told = false;
         }
         if (!taken.empty())
@@ -77,11 +84,13 @@ public:
     }
 
 private:
-    const int m_tellAt; // at most the number of places, or a full hand-off would wait forever
-    QSemaphore m_free;  // places free
+    const int m_places;
+    const std::size_t m_tellAt;
+    QSemaphore m_free; // places free
     std::mutex m_mutex;
     std::deque<Batch> m_waiting;
-    bool m_told = false; // a call to take them in is on its way
+    std::size_t m_rows = 0; // in the batches waiting
+    bool m_told = false;    // a call to take them in is on its way
     bool m_first = true;
     bool m_closed = false;
 };

@@ -128,7 +128,9 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
     std::uint64_t bytesSoFar = 0;
     options.progress = [&](std::uint64_t bytesRead) {
         // Less than a chunk: the input has no more just now (a pipe), what was found is shown.
-        const bool waiting = bytesRead - bytesSoFar < options.chunkSize;
+        // (Nothing read: a call while a pipe waits, or between pieces of a join; neither has
+        // anything new to show.)
+        const bool waiting = bytesRead > bytesSoFar && bytesRead - bytesSoFar < options.chunkSize;
         bytesSoFar = bytesRead;
         m_collected.Flush();
         Publish(m_collected.Size(), waiting);
@@ -192,7 +194,7 @@ bool Extraction::Make(std::vector<SharedText> urls, int firstNumber, bool now)
             if (m_named)
                 rows.nameWidths.push_back(m_widths.Measure(item.caption));
         }
-        switch (m_rows.Give(std::move(rows), now && first + size == urls.size())) {
+        switch (m_rows.Give(std::move(rows), size, now && first + size == urls.size())) {
         case BatchHandOff<Rows>::Put::Tell:
             // The window takes in all that wait by the time it gets to it.
             QMetaObject::invokeMethod(

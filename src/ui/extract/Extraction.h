@@ -109,8 +109,8 @@ private:
     ExtractOutcome Stopped(bool cancelled);
 
     static constexpr std::size_t kRowsPerBatch = 8192;
-    static constexpr int kBatchesWaiting = 16;
-    static constexpr int kBatchesTold = 8;
+    static constexpr int kBatchesWaiting = 32;
+    static constexpr std::size_t kRowsTold = 65536;
     static constexpr std::size_t kPublishedPerPiece = 16384;
 
     UrlLists& m_lists;
@@ -124,7 +124,7 @@ private:
     ScanResult m_result;
     std::size_t m_seeded = 0;    // the addresses listed before, as the collector has them
     std::size_t m_published = 0; // the collector's addresses handed over to be made into rows
-    BatchHandOff<Rows> m_rows{kBatchesWaiting, kBatchesTold};
+    BatchHandOff<Rows> m_rows{kBatchesWaiting, kRowsTold};
     // The queued calls that take rows in go to this, on the lists' thread: once the read is
     // gone, calls still on their way are dropped with it.
     QObject m_intake;

@@ -16,29 +16,35 @@ class TestBatchHandOff : public QObject
 private slots:
     void tellsOncePerRun_data()
     {
-        // Steps: "g" gives a batch, "n" gives one to be shown at once, "t" takes all that wait.
-        // Told: for each give, whether it told the window (T) or not (-); taken: how many each
-        // take got.
+        // Steps: "g" gives a batch of one row, "n" gives one to be shown at once, "t" takes all
+        // that wait. Told: for each give, whether it told the window (T) or not (-); taken: how
+        // many each take got.
+        QTest::addColumn<int>("places");
+        QTest::addColumn<int>("tellAt"); // rows
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("told");
         QTest::addColumn<QList<int>>("taken");
         QTest::newRow("the first tells at once, then none until taken")
-            << "gggggggt"
+            << 8 << 4 << "gggggggt"
             << "T------" << QList<int>{7};
-        QTest::newRow("after a take, the fourth waiting tells") << "gtggggtggg"
+        QTest::newRow("after a take, the fourth waiting tells") << 8 << 4 << "gtggggtggg"
                                                                 << "T---T---" << QList<int>{1, 4};
-        QTest::newRow("one to be shown at once tells") << "gtgnnt"
+        QTest::newRow("one to be shown at once tells") << 8 << 4 << "gtgnnt"
                                                        << "T-T-" << QList<int>{1, 3};
-        QTest::newRow("a take of nothing") << "tgt"
+        QTest::newRow("every place taken tells, however few the rows") << 3 << 100 << "gtggg"
+                                                                       << "T--T" << QList<int>{1};
+        QTest::newRow("a take of nothing") << 8 << 4 << "tgt"
                                            << "T" << QList<int>{0, 1};
     }
 
     void tellsOncePerRun()
     {
+        QFETCH(int, places);
+        QFETCH(int, tellAt);
         QFETCH(QString, steps);
         QFETCH(QString, told);
         QFETCH(QList<int>, taken);
-        BatchHandOff<int> handOff(8, 4);
+        BatchHandOff<int> handOff(places, static_cast<std::size_t>(tellAt));
         QString tells;
         QList<int> takes;
         int next = 0;
@@ -51,7 +57,7 @@ private slots:
                 takes << static_cast<int>(batches.size());
                 continue;
             }
-            const auto put = handOff.Give(next++, step == 'n');
+            const auto put = handOff.Give(next++, 1, step == 'n');
             QVERIFY(put != BatchHandOff<int>::Put::Closed);
             tells += put == BatchHandOff<int>::Put::Tell ? 'T' : '-';
         }
@@ -71,13 +77,13 @@ private slots:
     void fullHoldsTheGiverUntilTakenOrClosed()
     {
         QFETCH(bool, close);
-        BatchHandOff<int> handOff(2, 2);
-        handOff.Give(1);
-        handOff.Give(2);
+        BatchHandOff<int> handOff(2, 100);
+        handOff.Give(1, 1);
+        handOff.Give(2, 1);
         std::atomic<bool> given{false};
         BatchHandOff<int>::Put put = BatchHandOff<int>::Put::Later;
         std::thread giver([&] {
-            put = handOff.Give(3);
+            put = handOff.Give(3, 1);
             given = true;
         });
         QThread::msleep(100);
@@ -90,10 +96,10 @@ private slots:
         QVERIFY(given);
         if (close) {
             QVERIFY(put == BatchHandOff<int>::Put::Closed);
-            QVERIFY(handOff.Give(4) == BatchHandOff<int>::Put::Closed);
+            QVERIFY(handOff.Give(4, 1) == BatchHandOff<int>::Put::Closed);
             QVERIFY(handOff.TakeAll().empty());
         } else {
-            QVERIFY(put == BatchHandOff<int>::Put::Later); // one waits of two to tell at
+            QVERIFY(put == BatchHandOff<int>::Put::Later); // one row waits, of 100 to tell at
             QCOMPARE(handOff.TakeAll(), std::vector<int>{3});
         }
     }

@@ -23,7 +23,7 @@ namespace {
 constexpr int kBig = 400000;
 
 // The files every row starts with, in the test folder: "one.log" (a/, b/), "big.log" (kBig
-// addresses: so many batches of rows that the list takes rows in at least three times before
+// addresses: so many batches of rows that the list takes rows in at least twice before
 // the read ends, however many it takes at once), and the folder "logs" with "1.log" (c/),
 // "2.log" (d/) and "sub/3.log" (e/).
 void MakeFiles(const QTemporaryDir& dir)
@@ -73,7 +73,7 @@ private slots:
         QTest::addColumn<QStringList>("paths");
         QTest::addColumn<bool>("folders");
         QTest::addColumn<QStringList>("vanishing"); // removed as the first rows come
-        QTest::addColumn<int>("cancelAfter");       // batches of "big.log"; -1: no Cancel
+        QTest::addColumn<int>("cancelAfter");       // times rows of "big.log" came; -1: none
         QTest::addColumn<QStringList>("urls");      // the Found list at the end ("big" for
                                                     // big.log's kBig)
         QTest::addColumn<QStringList>("failures");  // one entry per Failed signal
@@ -105,8 +105,8 @@ private slots:
             << QStringList{"one.log", "big.log", "logs/1.log"} << false << QStringList() << 1
             << QStringList{"http://a/", "http://b/", "http://c/"} << QStringList()
             << QStringList{"one.log", "big.log", "logs/1.log"};
-        QTest::newRow("cancel after three batches")
-            << QStringList{"big.log"} << false << QStringList() << 3 << QStringList()
+        QTest::newRow("cancel after the second batch")
+            << QStringList{"big.log"} << false << QStringList() << 2 << QStringList()
             << QStringList() << QStringList{"big.log"};
         QTest::newRow("read whole without cancel")
             << QStringList{"big.log", "one.log"} << false << QStringList() << -1
