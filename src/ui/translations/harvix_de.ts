@@ -280,6 +280,17 @@ MIT-Lizenz</translation>
     </message>
 </context>
 <context>
+    <name>harvix::ItemEditor</name>
+    <message>
+        <source>Create a URL ShortCut!</source>
+        <translation>Eine URL-Verknüpfung erstellen!</translation>
+    </message>
+    <message>
+        <source>A file of that name was there already; the shortcut was saved as &quot;%1&quot;.</source>
+        <translation>Eine Datei dieses Namens war bereits vorhanden; die Verknüpfung wurde als „%1“ gespeichert.</translation>
+    </message>
+</context>
+<context>
     <name>harvix::MainMenus</name>
     <message>
         <source>&amp;File</source>
@@ -443,14 +454,6 @@ MIT-Lizenz</translation>
     <message>
         <source>Rotated or Compressed Log (*.log.* *.gz *.xz *.zst *.bz2)</source>
         <translation>Rotiertes oder komprimiertes Protokoll (*.log.* *.gz *.xz *.zst *.bz2)</translation>
-    </message>
-    <message>
-        <source>Create a URL ShortCut!</source>
-        <translation>Eine URL-Verknüpfung erstellen!</translation>
-    </message>
-    <message>
-        <source>A file of that name was there already; the shortcut was saved as &quot;%1&quot;.</source>
-        <translation>Eine Datei dieses Namens war bereits vorhanden; die Verknüpfung wurde als „%1“ gespeichert.</translation>
     </message>
 </context>
 <context>

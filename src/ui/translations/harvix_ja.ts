@@ -280,6 +280,17 @@ MIT ライセンス</translation>
     </message>
 </context>
 <context>
+    <name>harvix::ItemEditor</name>
+    <message>
+        <source>Create a URL ShortCut!</source>
+        <translation>URL ショートカットを作成!</translation>
+    </message>
+    <message>
+        <source>A file of that name was there already; the shortcut was saved as &quot;%1&quot;.</source>
+        <translation>同じ名前のファイルが既にあったため、ショートカットを &quot;%1&quot; として保存しました。</translation>
+    </message>
+</context>
+<context>
     <name>harvix::MainMenus</name>
     <message>
         <source>&amp;File</source>
@@ -443,14 +454,6 @@ MIT ライセンス</translation>
     <message>
         <source>Rotated or Compressed Log (*.log.* *.gz *.xz *.zst *.bz2)</source>
         <translation>ローテーションまたは圧縮されたログ (*.log.* *.gz *.xz *.zst *.bz2)</translation>
-    </message>
-    <message>
-        <source>Create a URL ShortCut!</source>
-        <translation>URL ショートカットを作成!</translation>
-    </message>
-    <message>
-        <source>A file of that name was there already; the shortcut was saved as &quot;%1&quot;.</source>
-        <translation>同じ名前のファイルが既にあったため、ショートカットを &quot;%1&quot; として保存しました。</translation>
     </message>
 </context>
 <context>

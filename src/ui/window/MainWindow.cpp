@@ -20,6 +20,7 @@
 #include "ui/window/CommandStates.h"
 #include "ui/window/FileDrops.h"
 #include "ui/window/FindTools.h"
+#include "ui/window/ItemEditor.h"
 #include "ui/window/ListKeys.h"
 #include "ui/window/ListPage.h"
 #include "ui/window/MainMenus.h"
@@ -86,6 +87,10 @@ MainWindow::MainWindow(std::string settingsPath, std::vector<std::string> argume
     buildPages();
     connectSaving();
     buildMenus();
+    m_editor = new ItemEditor(
+        *m_lists, *m_jobs, *m_dialogs,
+        {m_ui.pages, {m_ui.foundList, m_ui.saveList}, m_ui.foundPage->Panel(), menus().tally},
+        *this);
     connectCommands();
     connectLists();
     connectCommandStates();
@@ -215,11 +220,6 @@ void MainWindow::buildPages()
         if (!typed.empty())
             readFiles({typed});
     });
-    connect(ui.foundList, &QAbstractItemView::doubleClicked, this,
-            &MainWindow::editSelectedAtPointer);
-    connect(ui.saveList, &QAbstractItemView::doubleClicked, this,
-            &MainWindow::editSelectedAtPointer);
-    ui.foundList->installEventFilter(this);
 
     auto* passOn = new PassFilesToWindow(this);
     ui.inputFileEdit->installEventFilter(passOn);
@@ -251,7 +251,7 @@ void MainWindow::buildMenus()
 void MainWindow::connectCommands()
 {
     const MainMenus::Commands& m = menus();
-    connect(m.create, &QAction::triggered, this, &MainWindow::createShortcut);
+    connect(m.create, &QAction::triggered, m_editor, &ItemEditor::CreateShortcut);
     connect(m.clear, &QAction::triggered, this, &MainWindow::clearFound);
     connect(m.open, &QAction::triggered, this, &MainWindow::openLog);
     connect(m_ui.openButton, &QPushButton::clicked, this, &MainWindow::openLog);
@@ -263,7 +263,9 @@ void MainWindow::connectCommands()
     connect(m.exit, &QAction::triggered, this, &QWidget::close);
     connect(m.single, &QAction::triggered, this, &MainWindow::addOrDeleteSelected);
     connect(m.all, &QAction::triggered, this, &MainWindow::addOrDeleteAll);
-    connect(m.property, &QAction::triggered, this, &MainWindow::editSelectedAtPointer);
+    connect(m.property, &QAction::triggered, m_editor, &ItemEditor::EditAtPointer);
+    for (UrlListView* view : {m_ui.foundList, m_ui.saveList})
+        connect(view, &QAbstractItemView::doubleClicked, m_editor, &ItemEditor::EditAtPointer);
     connect(m.undo, &QAction::triggered, this, [this] { m_undo->Undo(); });
     connect(m.font, &QAction::triggered, this, &MainWindow::chooseFont);
     connect(m_menus, &MainMenus::FormatChosen, this,
@@ -335,6 +337,16 @@ void MainWindow::start(const std::vector<std::string>& arguments)
 int MainWindow::FontCharset() const
 {
     return m_settings->FontCharset();
+}
+
+std::string MainWindow::DesktopFolder() const
+{
+    return m_editor->DesktopFolder();
+}
+
+void MainWindow::SetDesktopFolder(std::string folder)
+{
+    m_editor->SetDesktopFolder(std::move(folder));
 }
 
 const MainMenus::Commands& MainWindow::menus() const
@@ -481,70 +493,6 @@ void MainWindow::jobFinished()
     }
 }
 
-// ---- property box -----------------------------------------------------------------------------
-
-std::string MainWindow::DesktopFolder() const
-{
-    if (!m_desktopFolder.empty())
-        return m_desktopFolder;
-    return ToBytes(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-}
-
-void MainWindow::editSelectedAtPointer()
-{
-    editSelected(QCursor::pos() - QPoint(50, 50));
-}
-
-void MainWindow::editSelected(const QPoint& topLeft)
-{
-    UrlListView& view = currentView();
-    const int row = view.CurrentItem();
-    // A double click or Return in the list reaches here while a job runs, the list staying live.
-    if (row < 0 || m_jobs->Running())
-        return;
-    const ListItem& item = view.Model().Item(row);
-    const bool named = m_lists->Named();
-    PropertyBox box(this, named ? PropertyMode::NameAndUrl : PropertyMode::UrlOnly, {}, {},
-                    m_dialogs.get());
-    box.SetItem(item.caption, m_lists->UrlOf(item));
-    // Beside the columns, so that with them off the box keeps its first layout.
-    if (item.HasTally() && menus().tally->isChecked()) {
-        const UrlListModel& model = view.Model();
-        box.ShowTally(model.CountText(item), model.FirstSeenText(item));
-    }
-    if (CanPlaceWindows())
-        box.move(topLeft);
-    // OK without an edit changes nothing, not even the list's order.
-    if (box.exec() != QDialog::Accepted || (!box.NameChanged() && !box.UrlChanged()))
-        return;
-    m_lists->EditItem(&view == m_ui.saveList ? UrlLists::Which::Save : UrlLists::Which::Found, row,
-                      box.NameBytes(), box.UrlBytes());
-    // The edited item stays the one selected, wherever the list's order put it.
-    view.SelectRow(row);
-}
-
-void MainWindow::createShortcut()
-{
-    PropertyBox box(this, PropertyMode::Create, {}, {}, m_dialogs.get());
-    box.setWindowTitle(tr("Create a URL ShortCut!"));
-    // Written on OK, so that on a failure the box stays open with what was typed.
-    std::string renamedTo;
-    box.SetAcceptCheck([this, &renamedTo](const QString& name, const QString& url) {
-        const Expected<std::string> created = CreateDesktopShortcut(
-            DesktopFolder(), ToBytes(name), ToBytes(url), m_lists->Format().DesktopLinkKind());
-        if (!created)
-            return ErrorText(created.error());
-        renamedTo = created.value();
-        return QString();
-    });
-    CenterOver(box, *this);
-    // The file of that name is the user's and stays: the shortcut they will look for is not it.
-    if (box.exec() == QDialog::Accepted && !renamedTo.empty())
-        m_dialogs->ShowInformation(
-            this, tr("A file of that name was there already; the shortcut was saved as \"%1\".")
-                      .arg(ToDisplay(renamedTo)));
-}
-
 // ---- events ---------------------------------------------------------------------------------
 
 bool MainWindow::event(QEvent* event)
@@ -571,20 +519,6 @@ void MainWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         updateStatusBar();
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_ui.foundList && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            const QRect main = frameGeometry();
-            editSelected(
-                QPoint(main.left() + 80, main.top() + m_ui.foundPage->Panel()->height() + 100));
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

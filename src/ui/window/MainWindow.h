@@ -44,6 +44,7 @@ namespace harvix {
 
 class CommandStates;
 class FindTools;
+class ItemEditor;
 class JobRunner;
 class ListPage;
 class OutputFormat;
@@ -75,7 +76,7 @@ public:
 
     // The folder File > Create writes into: the user's desktop folder, unless one was set.
     std::string DesktopFolder() const;
-    void SetDesktopFolder(std::string folder) { m_desktopFolder = std::move(folder); }
+    void SetDesktopFolder(std::string folder);
 
 protected:
     bool event(QEvent* event) override;
@@ -83,7 +84,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The window's widgets, menus and actions; each carries its long-standing name as
@@ -131,11 +131,6 @@ private:
 
     void connectSaving();
 
-    // The property box and File > Create.
-    void editSelected(const QPoint& topLeft);
-    void editSelectedAtPointer();
-    void createShortcut();
-
     void showHelp();
     void showAbout();
 
@@ -156,6 +151,7 @@ private:
     Ui m_ui;
     MainMenus* m_menus = nullptr;
     CommandStates* m_commands = nullptr;   // which commands are on
+    ItemEditor* m_editor = nullptr;        // the property box over the lists, File > Create
     SaveFlow* m_saving = nullptr;          // Save, Save To, the target and the Save button
     SettingsBinding* m_settings = nullptr; // HX.ini at start and on close
     PathField* m_inputPath = nullptr;      // Edit1's path, as bytes
@@ -166,7 +162,6 @@ private:
     FindTools* m_findTools = nullptr; // filter fields, Open in Browser, hosts panel
     ReadSession* m_reads = nullptr;   // the reads asked, one after another
     bool m_closeAfterJob = false;     // closed while a job ran: close once it has stopped
-    std::string m_desktopFolder;      // empty: the system's desktop folder
 };
 
 } // namespace harvix
