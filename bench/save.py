@@ -9,8 +9,8 @@
              line ends (the new lines are appended in place) and once with LF (the text is
              converted and copied back into the same file)
 
-Each run starts from a fresh folder or a fresh copy of the target; the median of --runs is
-printed. The shortcut files are checked byte for byte against awk's.
+Each run starts from a fresh folder or a fresh copy of the target, after a sync of the file
+system; harvix and awk take turns at going first. The median of --runs is printed. The shortcut files are checked byte for byte against awk's.
 
     save.py [--count 100000] [--runs 3] [--cli PATH] [--dir PATH]
 
@@ -54,9 +54,12 @@ def main():
 
         results = {}
         for run in range(options.runs):
-            for name in ("harvix", "awk"):
+            # In turn, and each from a settled file system: the files and folders of the
+            # round before are gone and on the disk first, so that neither pays for the other.
+            for name in ("harvix", "awk") if run % 2 == 0 else ("awk", "harvix"):
                 folder = os.path.join(work, f"{name}-{run}")
                 os.mkdir(folder)
+                subprocess.run(["sync", "-f", folder], check=True)
                 if name == "harvix":
                     seconds = timed([options.cli, "--shortcuts", folder, log])
                 else:
@@ -82,6 +85,8 @@ def main():
         print(f"{options.count} addresses, median of {options.runs} runs, in {options.dir}")
         for name, times in results.items():
             print(f"  {name:20} {statistics.median(times):7.2f} s")
+        ratios = [a / b for a, b in zip(results["shortcuts, harvix"], results["shortcuts, awk"])]
+        print(f"  shortcuts, harvix / awk: median ratio {statistics.median(ratios):.3f}")
     finally:
         shutil.rmtree(work)
 
