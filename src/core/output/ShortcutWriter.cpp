@@ -4,18 +4,27 @@
 #include "core/platform/FileDescriptor.h"
 #include "core/platform/PendingFiles.h"
 #include "core/platform/UnnamedFile.h"
+#include "core/platform/VectorRoom.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace harvix {
 namespace {
 
 constexpr std::string_view kForbiddenInName("/\0", 2);
+// From so many files on, they are made ahead on a thread of their own (FilesAhead).
+constexpr std::size_t kManyFiles = 64;
 
 class InternetShortcut final : public LinkFileFormat
 {
@@ -56,18 +65,156 @@ bool HoldsExactly(int dirFd, const std::string& name, std::string_view bytes)
     return have == bytes.size() && std::string_view(content.data(), have) == bytes;
 }
 
+// Unnamed files made ahead in a folder, and closed after they are linked, on a thread of its
+// own. Of the four calls that make a file (an unnamed one, its bytes, its link under the name,
+// the close), the saving thread is then left with two, while the other processor makes and
+// closes the files before and after it. A file made ahead and never linked leaves nothing behind
+// when it is closed, so the ones not used simply go.
+class FilesAhead
+{
+public:
+    // Throws std::bad_alloc or std::system_error when it cannot start.
+    explicit FilesAhead(int dirFd) : m_dirFd(dirFd)
+    {
+        // Room for everything it holds, so that its thread never allocates.
+        m_ready.reserve(kAhead);
+        m_made.reserve(kAhead);
+        m_closing.reserve(kAhead);
+        m_closed.reserve(kAhead);
+        m_worker = std::thread([this] { Work(); });
+    }
+    ~FilesAhead()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_worker.join();
+        for (const int fd : m_ready)
+            ::close(fd);
+        for (const int fd : m_closing)
+            ::close(fd);
+        for (const int fd : m_closed)
+            ::close(fd);
+    }
+    FilesAhead(const FilesAhead&) = delete;
+    FilesAhead& operator=(const FilesAhead&) = delete;
+
+    // An unnamed file to write, as OpenUnnamedFile gives it (mode 0666 less the umask); made
+    // here, with that call's errno, when none is ready.
+    FileDescriptor Take()
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_ready.empty()) {
+                const int fd = m_ready.back();
+                m_ready.pop_back();
+                WakeIfDue(lock);
+                return FileDescriptor(fd);
+            }
+        }
+        return FileDescriptor(OpenUnnamedFile(m_dirFd, 0666));
+    }
+
+    // Closes a linked file later.
+    void Close(FileDescriptor file)
+    {
+        std::unique_lock lock(m_mutex);
+        try {
+            RoomForOneMore(m_closing);
+        } catch (const std::bad_alloc&) {
+            return; // closed here and now
+        }
+        m_closing.push_back(file.Release());
+        WakeIfDue(lock);
+    }
+
+private:
+    static constexpr std::size_t kAhead = 64;
+    static constexpr std::size_t kBatch = kAhead / 2; // the thread wakes for so many at a time
+
+    bool Due() const
+    {
+        return m_stop || m_closing.size() >= kBatch || (!m_failed && m_ready.size() < kBatch);
+    }
+    void WakeIfDue(std::unique_lock<std::mutex>& lock)
+    {
+        if (m_idle && Due()) {
+            m_idle = false;
+            lock.unlock();
+            m_wake.notify_one();
+        }
+    }
+
+    void Work()
+    {
+        std::vector<int>& closing = m_closed;
+        std::vector<int>& made = m_made;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_idle = !Due();
+            m_wake.wait(lock, [this] { return Due(); });
+            m_idle = false;
+            if (m_stop)
+                return;
+            closing.swap(m_closing);
+            const std::size_t wanted = m_failed ? 0 : kAhead - std::min(kAhead, m_ready.size());
+            lock.unlock();
+            for (const int fd : closing)
+                ::close(fd);
+            closing.clear();
+            made.clear();
+            bool failed = false;
+            while (made.size() < wanted) {
+                const int fd = OpenUnnamedFile(m_dirFd, 0666);
+                if (fd < 0) {
+                    failed = true; // the saving thread makes its own, and meets the error
+                    break;
+                }
+                made.push_back(fd);
+            }
+            lock.lock();
+            m_failed = m_failed || failed;
+            m_ready.insert(m_ready.end(), made.begin(), made.end());
+        }
+    }
+
+    int m_dirFd;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<int> m_ready;
+    std::vector<int> m_closing;
+    std::vector<int> m_made;   // the thread's own
+    std::vector<int> m_closed; // the thread's own: what it closes, swapped with m_closing
+    bool m_stop = false;
+    bool m_idle = false;
+    bool m_failed = false;
+    std::thread m_worker;
+};
+
 // The target folder, held open so that every name is looked up inside the folder that was
 // opened, whatever happens to its path meanwhile.
 class LinkFolder
 {
 public:
     // `prefix` is the folder as messages show it, ending with "/" (or empty for the current one).
-    int Open(const std::string& prefix)
+    // With `many` files to come, they are made ahead (FilesAhead).
+    int Open(const std::string& prefix, bool many)
     {
         const std::string folder = prefix.empty() ? "." : prefix;
         m_fd = FileDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         m_prefix = prefix;
-        return m_fd.Get() < 0 ? errno : 0;
+        if (m_fd.Get() < 0)
+            return errno;
+        if (many) {
+            try {
+                m_ahead.emplace(m_fd.Get());
+            } catch (const std::exception&) {
+                // no thread or memory to spare: each file is made when it is due
+            }
+        }
+        return 0;
     }
 
     enum class Placed
@@ -99,6 +246,8 @@ public:
             if (error == 0) {
                 m_created = true;
                 placed = n > 1 ? Placed::Renamed : Placed::Written;
+                if (m_ahead && unnamed.Valid())
+                    m_ahead->Close(std::move(unnamed));
                 return {};
             }
             if (error != EEXIST)
@@ -135,7 +284,7 @@ private:
     {
         m_writeFailed = false;
         if (m_unnamed && !unnamed.Valid()) {
-            unnamed = FileDescriptor(OpenUnnamedFile(m_fd.Get(), 0666));
+            unnamed = m_ahead ? m_ahead->Take() : FileDescriptor(OpenUnnamedFile(m_fd.Get(), 0666));
             if (!unnamed.Valid()) {
                 if (!UnnamedFilesUnsupported(errno))
                     return errno;
@@ -165,6 +314,7 @@ private:
 
     FileDescriptor m_fd;
     std::string m_prefix;
+    std::optional<FilesAhead> m_ahead; // after m_fd, so that it goes first
     bool m_unnamed = true;
     bool m_created = false;
     bool m_writeFailed = false;
@@ -212,7 +362,7 @@ SaveStatus SaveInto(const std::string& prefix, const LinkFileFormat& format, std
             break;
         }
         if (!opened) {
-            if (const int error = folder.Open(prefix); error != 0) {
+            if (const int error = folder.Open(prefix, count - i >= kManyFiles); error != 0) {
                 failure = FileError(FileAction::Create, path, error);
                 break;
             }

@@ -114,6 +114,8 @@ private slots:
     void nameLength_data();
     void nameLength();
     void saveShortcutsWritesAll();
+    void saveManyShortcuts_data();
+    void saveManyShortcuts();
     void saveShortcutsStopsAtFailure_data();
     void saveShortcutsStopsAtFailure();
     void saveShortcutsMissingFolder();
@@ -348,6 +350,63 @@ void TestShortcutWriter::saveShortcutsWritesAll()
     QCOMPARE(ReadAll(dir.filePath("URL 1.url")), Shortcut("http://a/"));
     QCOMPARE(ReadAll(dir.filePath("same.url")), Shortcut("http://b/"));
     QCOMPARE(ReadAll(dir.filePath("same (2).url")), Shortcut("http://c/"));
+}
+
+// A long save, whose files are made ahead of it, writes the same files as one by one: in order,
+// the taken names moved on, and nothing past a refused item or a cancel, where the files made
+// ahead and not used leave nothing behind.
+void TestShortcutWriter::saveManyShortcuts_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("refusedAt"); // -1: none
+    QTest::addColumn<int>("cancelAt");  // -1: none
+    QTest::newRow("all of them") << 300 << -1 << -1;
+    QTest::newRow("a refused name far on") << 300 << 200 << -1;
+    QTest::newRow("a refused name among the first") << 300 << 3 << -1;
+    QTest::newRow("cancelled far on") << 300 << -1 << 150;
+}
+
+void TestShortcutWriter::saveManyShortcuts()
+{
+    QFETCH(int, count);
+    QFETCH(int, refusedAt);
+    QFETCH(int, cancelAt);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Taken names: by other bytes (moved on to " (2)"), by the same bytes (present), by a folder.
+    const Entries before = {{"URL 5.url", "mine"},
+                            {"URL 70.url", Shortcut("http://s70.example/")},
+                            {"URL 130.url", "<folder>"}};
+    QVERIFY(Build(dir.path(), before));
+    std::vector<std::string> names;
+    std::vector<std::string> urls;
+    for (int i = 0; i < count; ++i) {
+        names.push_back(i == refusedAt ? "URL/" + std::to_string(i) : "URL " + std::to_string(i));
+        urls.push_back("http://s" + std::to_string(i) + ".example/");
+    }
+    const SaveStatus result = SaveShortcuts(
+        Std(dir.path()), names.size(),
+        [&](std::size_t i) {
+            return OutputItem{names[i], urls[i]};
+        },
+        [&](std::size_t saved) { return cancelAt < 0 || saved < std::size_t(cancelAt); });
+
+    const int end = refusedAt >= 0 ? refusedAt : cancelAt >= 0 ? cancelAt : count;
+    QCOMPARE(result.saved, std::size_t(end));
+    QCOMPARE(result.state, refusedAt >= 0  ? SaveStatus::State::Failed
+                           : cancelAt >= 0 ? SaveStatus::State::Cancelled
+                                           : SaveStatus::State::Done);
+    Entries expected = before;
+    for (int i = 0; i < end; ++i) {
+        const QString name = QString::fromStdString(names[std::size_t(i)]);
+        const QByteArray bytes = Shortcut(QByteArray::fromStdString(urls[std::size_t(i)]));
+        if (i == 70)
+            continue; // there already
+        expected.insert(i == 5 || i == 130 ? name + " (2).url" : name + ".url", bytes);
+    }
+    QCOMPARE(Snapshot(dir.path()), expected);
+    QCOMPARE(result.present, std::size_t(end > 70 ? 1 : 0));
+    QCOMPARE(result.renamed, std::size_t((end > 5 ? 1 : 0) + (end > 130 ? 1 : 0)));
 }
 
 void TestShortcutWriter::saveShortcutsStopsAtFailure_data()
