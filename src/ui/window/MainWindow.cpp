@@ -85,12 +85,8 @@ MainWindow::MainWindow(std::string settingsPath, std::vector<std::string> argume
     setWindowTitle(QStringLiteral("Harvix"));
     resize(602, 450);
     buildPages();
-    connectSaving();
     buildMenus();
-    m_editor = new ItemEditor(
-        *m_lists, *m_jobs, *m_dialogs,
-        {m_ui.pages, {m_ui.foundList, m_ui.saveList}, m_ui.foundPage->Panel(), menus().tally},
-        *this);
+    buildParts();
     connectCommands();
     connectLists();
     connectCommandStates();
@@ -135,13 +131,22 @@ void MainWindow::connectReads()
     connect(m_reads, &ReadSession::Failed, this, &MainWindow::showErrors);
 }
 
-void MainWindow::connectSaving()
+// The parts that do the window's work, each given what of the window it works with.
+void MainWindow::buildParts()
 {
     const Ui& ui = m_ui;
     m_saving = new SaveFlow(m_settingsPath, *m_lists, *m_jobs, *m_dialogs,
                             {ui.targetEdit, m_targetPath, ui.inputFileEdit, m_inputPath,
                              ui.saveList->selectionModel(), ui.openDialog, ui.statusBar},
                             *this);
+    m_editor = new ItemEditor(
+        *m_lists, *m_jobs, *m_dialogs,
+        {ui.pages, {ui.foundList, ui.saveList}, ui.foundPage->Panel(), menus().tally}, *this);
+    m_drops = new FileDropTarget(*this);
+    m_settings = new SettingsBinding(m_settingsPath, *this,
+                                     {&m_frame, ui.foundList, m_menus, m_findTools->HostsAction(),
+                                      m_saving, m_recent, ui.openDialog},
+                                     *m_dialogs);
 }
 
 void MainWindow::buildPages()
@@ -273,6 +278,8 @@ void MainWindow::connectCommands()
     connect(m.tally, &QAction::toggled, this, &MainWindow::showTally);
     connect(m.contents, &QAction::triggered, this, &MainWindow::showHelp);
     connect(m.about, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(m_drops, &FileDropTarget::Dropped, this,
+            [this](const std::vector<std::string>& files) { readFiles(files); });
 }
 
 void MainWindow::connectLists()
@@ -300,9 +307,7 @@ void MainWindow::connectCommandStates()
     commands.tally = m.tally;
     commands.outputStyles = m.outputStyles;
     commands.panels = {ui.foundPage->Panel(), ui.savePage->Panel()};
-    commands.drops = new FileDropTarget(*this);
-    connect(commands.drops, &FileDropTarget::Dropped, this,
-            [this](const std::vector<std::string>& files) { readFiles(files); });
+    commands.drops = m_drops;
     m_commands = new CommandStates(std::move(commands), *m_lists, *ui.pages,
                                    {ui.foundList, ui.saveList}, *m_jobs, *m_undo, this);
     for (QMenu* menu : {m.item, m.popup})
@@ -312,10 +317,6 @@ void MainWindow::connectCommandStates()
 
 void MainWindow::start(const std::vector<std::string>& arguments)
 {
-    m_settings = new SettingsBinding(m_settingsPath, *this,
-                                     {&m_frame, m_ui.foundList, m_menus, m_findTools->HostsAction(),
-                                      m_saving, m_recent, m_ui.openDialog},
-                                     *m_dialogs);
     m_settings->Apply();
     m_saving->CompleteInterruptedSaves();
     m_ui.saveList->setFont(m_ui.foundList->font());

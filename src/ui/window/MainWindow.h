@@ -1,7 +1,8 @@
 #pragma once
 
 // The main window: two pages over the two lists, a menu bar, a popup menu and a status bar.
-// It builds its widgets and menus and connects them to the parts it owns, which do the work:
+// It builds its widgets and connects them, and each command, to the parts it owns, which do the
+// work:
 //
 //   lists/     UrlLists        the Found and Save lists, the item counter, the format in force;
 //                              its Changed / FormatChanged signals drive the column widths and
@@ -15,8 +16,14 @@
 //                              OutputFormats(); the Output Style menu is built from them)
 //              SaveTask        Save and what to tell the user; FolderBox for a folder target
 //   propertybox/ PropertyBox   a name and an address, for editing an item or File > Create
-//   window/    ListPage (both pages), FrameRestorer, StatusBar, AboutBox, WindowSettings
-//              (HX.ini), FileDrops
+//   window/    MainMenus       the menu bar and the popup menu: entries, names, texts, keys
+//              CommandStates   which commands are on, from the lists, the page, the selection,
+//                              the jobs and what SaveFlow offers
+//              SaveFlow        Save, Save To, the target field and the rules that offer Save
+//              ItemEditor      the property box over the lists, File > Create
+//              SettingsBinding HX.ini (WindowSettings) read at start, written on close
+//              FileDropTarget  files dropped on the window (FileDrops)
+//              ListPage (both pages), FindTools, FrameRestorer, StatusBar, AboutBox
 //   common/    DialogHost      the standard dialogs, answered by tests; bytes <-> display text,
 //              ErrorText       a failure of the core in the window's words
 //
@@ -30,7 +37,6 @@
 #include "ui/window/MainMenus.h"
 
 #include <QMainWindow>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +49,7 @@ class QTabWidget;
 namespace harvix {
 
 class CommandStates;
+class FileDropTarget;
 class FindTools;
 class ItemEditor;
 class JobRunner;
@@ -86,8 +93,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // The window's widgets, menus and actions; each carries its long-standing name as
-    // objectName.
+    // The window's widgets; each carries its long-standing name as objectName.
     struct Ui
     {
         QTabWidget* pages = nullptr;         // PageControl
@@ -106,6 +112,7 @@ private:
 
     void buildPages();
     void buildMenus();
+    void buildParts();
     void connectCommands();
     void connectLists();
     void connectCommandStates();
@@ -129,8 +136,6 @@ private:
     void addOrDeleteSelected();
     void addOrDeleteAll();
 
-    void connectSaving();
-
     void showHelp();
     void showAbout();
 
@@ -151,6 +156,7 @@ private:
     Ui m_ui;
     MainMenus* m_menus = nullptr;
     CommandStates* m_commands = nullptr;   // which commands are on
+    FileDropTarget* m_drops = nullptr;     // files dropped on the window
     ItemEditor* m_editor = nullptr;        // the property box over the lists, File > Create
     SaveFlow* m_saving = nullptr;          // Save, Save To, the target and the Save button
     SettingsBinding* m_settings = nullptr; // HX.ini at start and on close
