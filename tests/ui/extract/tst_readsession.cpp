@@ -6,6 +6,7 @@
 #include "ui/jobs/JobRunner.h"
 #include "ui/lists/ColumnFit.h"
 #include "ui/lists/UrlListModel.h"
+#include "ui/lists/UrlListProxy.h"
 #include "ui/lists/UrlLists.h"
 
 #include <QAbstractItemModelTester>
@@ -185,6 +186,60 @@ private slots:
         QCOMPARE(startedPaths, started);
         QCOMPARE(notices.count(), 0);
         QCOMPARE(idle.count(), 1);
+    }
+
+    // What a view shows of the Found list obeys the model rules while a read adds rows, and
+    // ends as the list sorted or filtered; a read cancelled part-way leaves it as it was.
+    void shownListDuringARead_data()
+    {
+        QTest::addColumn<QString>("shown"); // "", "sorted" (by address) or "filtered" ("/7")
+        QTest::addColumn<int>("cancelAfter");
+        QTest::newRow("first-seen order") << "" << -1;
+        QTest::newRow("sorted") << "sorted" << -1;
+        QTest::newRow("filtered") << "filtered" << -1;
+        QTest::newRow("sorted, cancelled") << "sorted" << 1;
+        QTest::newRow("filtered, cancelled") << "filtered" << 1;
+    }
+
+    void shownListDuringARead()
+    {
+        QFETCH(QString, shown);
+        QFETCH(int, cancelAfter);
+        QTemporaryDir dir;
+        MakeFiles(dir);
+        QWidget window;
+        UrlLists lists;
+        JobRunner jobs(&window);
+        ReadSession reads(lists, jobs, window, [] { return UrlRules{}; });
+        QSignalSpy idle(&reads, &ReadSession::Idle);
+        reads.Enqueue({dir.filePath("one.log").toStdString()});
+        QVERIFY(QTest::qWaitFor([&] { return !idle.isEmpty(); }, 60000));
+        UrlListProxy& view = lists.Shown(UrlLists::Which::Found);
+        const int urlColumn = lists.Found().UrlColumn();
+        if (shown == "sorted")
+            view.SortBy(urlColumn);
+        if (shown == "filtered")
+            QVERIFY(lists.SetFilter(UrlLists::Which::Found, ListFilter{"/7", false, {}}));
+        QAbstractItemModelTester tester(&view,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        int batches = 0;
+        connect(&lists.Found(), &QAbstractItemModel::rowsInserted, this, [&] {
+            if (++batches == cancelAfter)
+                jobs.Cancel();
+        });
+        reads.Enqueue({dir.filePath("big.log").toStdString()});
+        QVERIFY(QTest::qWaitFor([&] { return idle.count() == 2; }, 60000));
+
+        QStringList expected = Urls(lists);
+        QCOMPARE(expected.size(), cancelAfter > 0 ? 2 : kBig + 2);
+        if (shown == "sorted")
+            expected.sort();
+        if (shown == "filtered")
+            expected = expected.filter("/7");
+        QStringList rows;
+        for (int row = 0; row < view.rowCount(); ++row)
+            rows << view.index(row, urlColumn).data().toString();
+        QCOMPARE(rows, expected);
     }
 
     // The end of a read changes only what it must: a name given by hand is its number again,
