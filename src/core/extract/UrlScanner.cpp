@@ -280,14 +280,14 @@ UrlScanner::UrlScanner(LineSink sink, bool https) : UrlScanner(std::move(sink), 
 UrlScanner::UrlScanner(Sink sink, const UrlRules& rules)
     : m_sink(std::move(sink)), m_kernel(ActiveScanKernel()), m_https(rules.https),
       m_full(rules.full), m_clean(rules.clean), m_every(rules.every), m_text(rules.text),
-      m_plain(!rules.full && !rules.clean), m_longest(rules.longest)
+      m_longest(rules.longest)
 {
 }
 
 UrlScanner::UrlScanner(LineSink sink, const UrlRules& rules)
     : m_lineSink(std::move(sink)), m_kernel(ActiveScanKernel()), m_https(rules.https),
       m_full(rules.full), m_clean(rules.clean), m_every(rules.every), m_text(rules.text),
-      m_countLines(true), m_plain(!rules.full && !rules.clean), m_longest(rules.longest)
+      m_countLines(true), m_longest(rules.longest)
 {
 }
 
@@ -417,15 +417,15 @@ void UrlScanner::ScanChunk(const char* p, const char* end)
 {
     m_countedTo = p;
     while (p != end) {
-        if (m_mode == Mode::Search && m_plain && m_partialSize == 0) {
-            p = SearchPlain(p, end);
+        if (m_mode == Mode::Search && m_partialSize == 0) {
+            p = SearchWithin(p, end);
             if (m_nulAt != nullptr)
                 end = m_nulAt;
             continue;
         }
-        // With the plain rule the rest of an address or of a line (as a chunk starts) stops at
-        // a NUL too, since no address byte is one; the byte there is not looked at yet.
-        if (m_unchecked && m_plain && m_mode != Mode::Search) {
+        // Without full addresses the rest of an address or of a line (as a chunk starts) stops
+        // at a NUL too, since no address byte is one; the byte there is not looked at yet.
+        if (m_unchecked && !m_full && m_mode != Mode::Search) {
             p = m_mode == Mode::InUrl ? ContinueUrl(p, end) : SkipLine(p, end);
             if (p != end && *p == '\0')
                 end = m_nulAt = p;
@@ -505,13 +505,15 @@ const char* UrlScanner::Search(const char* p, const char* end)
 }
 
 // The common case in one loop, without going back through the modes for each address: the
-// plain rule's addresses that end within the chunk, and the rest of each line skipped. An
-// address that runs to the chunk's end, or is too long to list, goes the general way. Where a
-// NUL ends the text, the searches stop at it too, in the same pass: the text ends there, as
+// addresses that end within the chunk, and the rest of each line skipped. An address that runs
+// to the chunk's end, is too long to list or has an escaped scheme goes the general way. Where
+// a NUL ends the text, the searches stop at it too, in the same pass: the text ends there, as
 // after an address that ran to the end of the chunk.
-const char* UrlScanner::SearchPlain(const char* p, const char* end)
+const char* UrlScanner::SearchWithin(const char* p, const char* end)
 {
+    const UrlRules rules{m_https, m_full};
     SchemeMark mark;
+    mark.fold = m_full ? 0x20 : 0;
     if (m_https) {
         mark.thirdAt = 5;
         mark.third = ':';
@@ -533,17 +535,12 @@ const char* UrlScanner::SearchPlain(const char* p, const char* end)
             return hit;
         if (hit == end) {
             SendGroup();
-            m_partialSize = PartialSchemeAtEnd(from, end, UrlRules{m_https});
+            m_partialSize = PartialSchemeAtEnd(from, end, rules);
             std::memcpy(m_partial.data(), end - m_partialSize, m_partialSize);
             return end;
         }
-        const auto left = static_cast<std::size_t>(end - hit);
-        std::size_t length = 0;
-        if (left >= kScheme.size() && std::memcmp(hit, kScheme.data(), kScheme.size()) == 0)
-            length = kScheme.size();
-        else if (m_https && left >= kHttps.size() &&
-                 std::memcmp(hit, kHttps.data(), kHttps.size()) == 0)
-            length = kHttps.size();
+        bool escaped = false;
+        const std::size_t length = SchemeAt(hit, end, rules, escaped);
         if (length == 0) {
             p = hit + 1;
             continue;
@@ -552,20 +549,29 @@ const char* UrlScanner::SearchPlain(const char* p, const char* end)
             CountLinesTo(hit);
             m_urlLine = m_lineEnds + 1;
         }
-        const char* urlEnd = m_kernel.urlEnd(hit + length, end);
-        const auto size = static_cast<std::size_t>(urlEnd - hit);
-        if (urlEnd == end || size > m_longest) {
+        const char* urlEnd = nullptr;
+        if (!escaped)
+            urlEnd = m_full ? C1ControlIn(hit + length, m_kernel.fullUrlEnd(hit + length, end))
+                            : m_kernel.urlEnd(hit + length, end);
+        if (escaped || urlEnd == end || static_cast<std::size_t>(urlEnd - hit) > m_longest) {
             SendGroup();
-            return StartUrl(hit, length, false, end);
+            return StartUrl(hit, length, escaped, end);
         }
-        if (m_countLines) {
-            m_lineSink(std::string_view(hit, size), m_urlLine);
-        } else if (m_groupSink) {
-            m_group[m_groupSize++] = std::string_view(hit, size);
+        std::string_view url(hit, static_cast<std::size_t>(urlEnd - hit));
+        if (m_full) {
+            url = TrimUrlEnd(url);
+            // A scheme alone is no full address; the line may still hold one further on.
+            if (url.size() <= length) {
+                p = from = urlEnd;
+                continue;
+            }
+        }
+        if (m_groupSink && !m_countLines && !m_clean) {
+            m_group[m_groupSize++] = url;
             if (m_groupSize == kGroup)
                 SendGroup();
         } else {
-            m_sink(std::string_view(hit, size));
+            Emit(url);
         }
         if (endsText(urlEnd))
             return urlEnd;

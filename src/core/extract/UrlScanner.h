@@ -90,8 +90,8 @@ public:
     // Receives, in place of the sink, the addresses that lie whole within the chunk being fed,
     // a group at a time and in order, while the chunk's bytes are still there, so that they can
     // be looked up where they are rather than copied. The others still reach the sink, each
-    // after the group before it. Set it before the first Feed; plain and https rules only,
-    // without line counts (others never use it).
+    // after the group before it. Set it before the first Feed; it is not used for cleaned
+    // addresses or with line counts.
     using GroupSink = std::function<void(const std::string_view* urls, std::size_t count)>;
     void SendGroups(GroupSink groups) { m_groupSink = std::move(groups); }
 
@@ -123,7 +123,7 @@ private:
 
     void ScanChunk(const char* p, const char* end);
     const char* Search(const char* p, const char* end);
-    const char* SearchPlain(const char* p, const char* end);
+    const char* SearchWithin(const char* p, const char* end);
     void SendGroup();
     const char* ContinueUrl(const char* p, const char* end);
     const char* SkipLine(const char* p, const char* end);
@@ -148,7 +148,6 @@ private:
     bool m_every = false;
     bool m_text = false;
     bool m_countLines = false;
-    bool m_plain = false; // neither full nor cleaned: SearchPlain takes the common case
     Mode m_mode = Mode::Search;
     // The start of a scheme seen at the end of the previous chunk.
     std::array<char, 16> m_partial{};
@@ -162,7 +161,7 @@ private:
     UrlBytes m_cleaned; // the cleaned form of an address read within one chunk
     bool m_ended = false;
     // Of the chunk being fed, without the text rule: whether the rest is still to be looked at
-    // for a NUL (SearchPlain looks as it goes, the other steps after one look at the rest), and
+    // for a NUL (SearchWithin looks as it goes, the other steps after one look at the rest), and
     // the NUL that ends the text, once seen.
     bool m_unchecked = false;
     const char* m_nulAt = nullptr;
