@@ -34,7 +34,13 @@ QStringList Run(const QByteArray& input, std::size_t chunk, const Rules& rules, 
             rules);
     else
         scanner.emplace([&](std::string_view url) { urls << text(url); }, rules);
-    if (groups)
+    if (groups && lines)
+        scanner->SendLineGroups(
+            [&](const std::string_view* group, const std::uint64_t* at, std::size_t count) {
+                for (std::size_t i = 0; i < count; ++i)
+                    urls << QString::number(at[i]) + ':' + text(group[i]);
+            });
+    else if (groups)
         scanner->SendGroups([&](const std::string_view* group, std::size_t count) {
             for (std::size_t i = 0; i < count; ++i)
                 urls << text(group[i]);
@@ -54,16 +60,14 @@ QStringList Run(const QByteArray& input, std::size_t chunk, const Rules& rules, 
 
 } // namespace chunked_scan
 
-// Without lines, the addresses are taken both by the sink alone and in groups, which must agree.
+// The addresses are taken both by the sink alone and in groups, which must agree.
 template <typename Rules, typename ToText>
 QStringList ScanInChunks(const QByteArray& input, std::size_t chunk, const Rules& rules,
                          ToText text, bool lines)
 {
     QStringList urls = chunked_scan::Run(input, chunk, rules, text, lines, false);
-    if (!lines) {
-        const QStringList grouped = chunked_scan::Run(input, chunk, rules, text, lines, true);
-        if (grouped != urls)
-            urls << QStringLiteral("(in groups:)") << grouped;
-    }
+    const QStringList grouped = chunked_scan::Run(input, chunk, rules, text, lines, true);
+    if (grouped != urls)
+        urls << QStringLiteral("(in groups:)") << grouped;
     return urls;
 }

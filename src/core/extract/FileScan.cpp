@@ -745,9 +745,14 @@ void AdoptInto(UrlScanner& scanner, UrlCollector& collected)
 // The addresses that lie in the chunk being read are looked up there, without a copy.
 void SendInGroups(UrlScanner& scanner, UrlCollector& collected)
 {
-    scanner.SendGroups([&collected](const std::string_view* urls, std::size_t count) {
-        collected.AddGroup(urls, count);
-    });
+    if (collected.Tallies())
+        scanner.SendLineGroups(
+            [&collected](const std::string_view* urls, const std::uint64_t* lines,
+                         std::size_t count) { collected.AddGroup(urls, count, lines); });
+    else
+        scanner.SendGroups([&collected](const std::string_view* urls, std::size_t count) {
+            collected.AddGroup(urls, count);
+        });
 }
 
 template <typename SinkType>
@@ -836,9 +841,8 @@ void ScanRegionOf(int fd, const std::string& name, Region& region, UrlCollector&
             [&](std::string_view url, std::uint64_t line) { collected.Queue(url, line); },
             options.Rules());
     else
-        SendInGroups(
-            scanner.emplace([&](std::string_view url) { collected.Queue(url); }, options.Rules()),
-            collected);
+        scanner.emplace([&](std::string_view url) { collected.Queue(url); }, options.Rules());
+    SendInGroups(*scanner, collected);
     AdoptInto(*scanner, collected);
     ReadRegion(fd, name, region, *scanner, options, bytesRead, stop, callsProgress);
     if (!region.cancelled)
@@ -1200,6 +1204,7 @@ ScanResult CollectInto(const std::string& path, UrlCollector& collected, const S
         UrlScanner scanner(
             [&](std::string_view url, std::uint64_t line) { collected.Queue(url, line); },
             options.Rules());
+        SendInGroups(scanner, collected);
         AdoptInto(scanner, collected);
         result = ScanText(reader, scanner, options);
     } else {

@@ -337,17 +337,18 @@ void UrlCollector::Flush()
     m_queueBytes.clear();
 }
 
-void UrlCollector::AddGroup(const std::string_view* urls, std::size_t count)
+void UrlCollector::AddGroup(const std::string_view* urls, std::size_t count,
+                            const std::uint64_t* lines)
 {
     Flush();
-    const Tally once{1, m_source, 0};
+    const auto once = [&](std::size_t i) { return Tally{1, m_source, lines ? lines[i] : 0}; };
     std::array<std::uint64_t, kGroup> hashes;
     for (std::size_t from = 0; from < count; from += kGroup) {
         const std::size_t to = std::min(count, from + kGroup);
         // A small table stays in the caches (see Queue): nothing to fetch ahead.
         if (m_slots.size() < kQueueFromSlots) {
             for (std::size_t i = from; i < to; ++i)
-                Insert(urls[i], HashBytes(urls[i].data(), urls[i].size()), once);
+                Insert(urls[i], HashBytes(urls[i].data(), urls[i].size()), once(i));
             continue;
         }
         const std::size_t mask = m_slots.size() - 1;
@@ -360,7 +361,7 @@ void UrlCollector::AddGroup(const std::string_view* urls, std::size_t count)
         for (std::size_t i = from; i < to; ++i)
             FetchRecord(m_slots[hashes[i - from] & mask]);
         for (std::size_t i = from; i < to; ++i)
-            Insert(urls[i], hashes[i - from], once);
+            Insert(urls[i], hashes[i - from], once(i));
     }
 }
 

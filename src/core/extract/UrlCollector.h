@@ -119,8 +119,10 @@ public:
     // The same for Add with a tally.
     void Queue(std::string_view url, const Tally& tally);
     // Adds `count` addresses, in order, as Add does (after whatever is queued), looked up in
-    // groups as Flush does but where they lie, without a copy.
-    void AddGroup(const std::string_view* urls, std::size_t count);
+    // groups as Flush does but where they lie, without a copy; `lines` (when given) are their
+    // lines, as Add takes them.
+    void AddGroup(const std::string_view* urls, std::size_t count,
+                  const std::uint64_t* lines = nullptr);
     // Adds everything queued.
     void Flush();
     // Makes room for `count` more addresses, so that adding them grows nothing.

@@ -566,7 +566,8 @@ const char* UrlScanner::SearchWithin(const char* p, const char* end)
                 continue;
             }
         }
-        if (m_groupSink && !m_countLines && !m_clean) {
+        if (!m_clean && (m_countLines ? bool(m_lineGroupSink) : bool(m_groupSink))) {
+            m_groupLines[m_groupSize] = m_urlLine;
             m_group[m_groupSize++] = url;
             if (m_groupSize == kGroup)
                 SendGroup();
@@ -594,7 +595,11 @@ const char* UrlScanner::SearchWithin(const char* p, const char* end)
 
 void UrlScanner::SendGroup()
 {
-    if (m_groupSize > 0)
+    if (m_groupSize == 0)
+        return;
+    if (m_countLines)
+        m_lineGroupSink(m_group.data(), m_groupLines.data(), std::exchange(m_groupSize, 0));
+    else
         m_groupSink(m_group.data(), std::exchange(m_groupSize, 0));
 }
 

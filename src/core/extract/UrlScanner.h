@@ -91,9 +91,13 @@ public:
     // a group at a time and in order, while the chunk's bytes are still there, so that they can
     // be looked up where they are rather than copied. The others still reach the sink, each
     // after the group before it. Set it before the first Feed; it is not used for cleaned
-    // addresses or with line counts.
+    // addresses.
     using GroupSink = std::function<void(const std::string_view* urls, std::size_t count)>;
     void SendGroups(GroupSink groups) { m_groupSink = std::move(groups); }
+    // The same with line counts, each address's line beside it, in place of the line sink.
+    using LineGroupSink = std::function<void(const std::string_view* urls,
+                                             const std::uint64_t* lines, std::size_t count)>;
+    void SendLineGroups(LineGroupSink groups) { m_lineGroupSink = std::move(groups); }
 
     // Receives, in place of the sink, each address longer than the rules' longest, once, with
     // its line as the line sink has it (0 when lines are not counted). Its bytes are not kept:
@@ -138,8 +142,10 @@ private:
     LineSink m_lineSink;
     Adopter m_adopter;
     GroupSink m_groupSink;
+    LineGroupSink m_lineGroupSink;
     static constexpr std::size_t kGroup = 32;
     std::array<std::string_view, kGroup> m_group;
+    std::array<std::uint64_t, kGroup> m_groupLines;
     std::size_t m_groupSize = 0;
     const ScanKernel& m_kernel; // the byte searches, for this processor
     bool m_https = false;
