@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSemaphore>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 using namespace harvix;
@@ -157,6 +158,58 @@ private slots:
             QVERIFY(WaitForJobs(form));
         }
         QCOMPARE(wrong.join(", "), QString());
+    }
+
+    // What no disabled command stops: keys and clicks in the lists, which stay live while a job
+    // runs. They change nothing then and open no box.
+    void keysInTheListsDuringAJobChangeNothing()
+    {
+        MainFixture f;
+        MainWindow& form = f.Open();
+        QVERIFY(f.Read(form, f.Write("a.log", "http://a/\nhttp://b/\n")));
+        Choose(form, "ItemAll");
+        auto* pages = Child<QTabWidget>(form, "PageControl");
+        auto* found = Child<UrlListView>(form, "ListView");
+        auto* save = Child<UrlListView>(form, "SaveListView");
+        found->setCurrentIndex(found->model()->index(0, 0));
+        save->setCurrentIndex(save->model()->index(0, 0));
+        QObject boxes;
+        int shown = 0;
+        QTimer closer(&boxes);
+        QObject::connect(&closer, &QTimer::timeout, &boxes, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++shown;
+                modal->hide();
+            }
+        });
+        closer.start(10);
+        const auto doubleClick = [](UrlListView* view) {
+            const QPoint at = view->visualRect(view->model()->index(0, 1)).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        };
+        auto release = std::make_shared<QSemaphore>();
+        const std::unique_ptr<QSemaphore, void (*)(QSemaphore*)> releaseAtEnd(
+            release.get(), [](QSemaphore* s) { s->release(); });
+        JobRunner::Job job;
+        job.work = [release](JobRunner::Control&) { release->acquire(); };
+        QVERIFY(Jobs(form).Start(std::move(job)));
+
+        pages->setCurrentIndex(1);
+        QTest::keyClick(save, Qt::Key_Delete);
+        QTest::keyClick(save, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(form.Lists().Save().Count(), 2);
+        doubleClick(save);
+        pages->setCurrentIndex(0);
+        QTest::keyClick(found, Qt::Key_Return);
+        QCOMPARE(shown, 0);
+
+        release->release();
+        QVERIFY(WaitForJobs(form));
+        // Once it has ended, each opens the box.
+        QTest::keyClick(found, Qt::Key_Return);
+        doubleClick(found);
+        QCOMPARE(shown, 2);
     }
 };
 
