@@ -110,7 +110,7 @@ private:
 
     static constexpr std::size_t kRowsPerBatch = 8192;
     static constexpr int kBatchesWaiting = 32;
-    static constexpr std::size_t kRowsTold = 65536;
+    static constexpr std::size_t kRowsTold = 131072;
     static constexpr std::size_t kPublishedPerPiece = 16384;
 
     UrlLists& m_lists;
