@@ -7,7 +7,7 @@
 // Steps, each timed alone: Add All (the items appended to an empty model under the proxy),
 // a sort by address and back, a filter keystroke and a longer one, the filter's resident memory
 // per item, Delete All (the model emptied), and a read of the items in batches of 8,192 into a
-// list sorted by count.
+// list sorted by count. First, what the items' vector earns: a copy of them into fresh memory.
 
 #include "ui/lists/TextMatch.h"
 #include "ui/lists/UrlListModel.h"
@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSortFilterProxyModel>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -122,6 +123,32 @@ int main(int argc, char** argv)
     const int count = argc > 2 ? std::atoi(argv[2]) : 1000000;
     std::printf("%s, %d items\n", qt ? "QSortFilterProxyModel" : "UrlListProxy", count);
     const ListItems all = MakeItems(count);
+
+    // What the items' vector (core/platform/LargeVector.h) earns: a copy of every item into
+    // fresh memory, as Add All, Delete All's undo step and a restore make, in ordinary pages
+    // and in huge pages, in turns; medians of five.
+    {
+        std::vector<double> plain;
+        std::vector<double> large;
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer clock;
+            clock.start();
+            {
+                const std::vector<ListItem> copy(all.begin(), all.end());
+                plain.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+                clock.restart();
+            }
+            clock.restart();
+            {
+                const ListItems copy(all.begin(), all.end());
+                large.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            }
+        }
+        std::sort(plain.begin(), plain.end());
+        std::sort(large.begin(), large.end());
+        std::printf("%-28s %9.1f ms\n%-28s %9.1f ms\n", "Copy, ordinary pages", plain[2],
+                    "Copy, LargeVector", large[2]);
+    }
 
     UrlListModel model;
     model.Reset(kHeaders, true, {});
