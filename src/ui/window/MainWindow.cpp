@@ -1,6 +1,5 @@
 #include "ui/window/MainWindow.h"
 
-#include "core/output/DesktopShortcut.h"
 #include "core/output/OutputFormat.h"
 #include "core/platform/FileQueries.h"
 #include "core/platform/FolderWalk.h"
@@ -15,7 +14,6 @@
 #include "ui/lists/UrlListModel.h"
 #include "ui/lists/UrlListView.h"
 #include "ui/lists/UrlLists.h"
-#include "ui/propertybox/PropertyBox.h"
 #include "ui/window/AboutBox.h"
 #include "ui/window/CommandStates.h"
 #include "ui/window/FileDrops.h"
@@ -34,16 +32,13 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QUrl>
 #include <cerrno>
@@ -360,11 +355,6 @@ bool MainWindow::savePageActive() const
     return m_ui.pages->currentWidget() == m_ui.savePage;
 }
 
-UrlListView& MainWindow::currentView() const
-{
-    return savePageActive() ? *m_ui.saveList : *m_ui.foundList;
-}
-
 void MainWindow::showError(const QString& message)
 {
     m_dialogs->ShowError(this, message);
@@ -460,7 +450,7 @@ void MainWindow::clearFound()
     m_undo->ClearFound();
 }
 
-// ---- list commands and menu states ----------------------------------------------------------
+// ---- list commands -----------------------------------------------------------------------
 
 void MainWindow::addOrDeleteSelected()
 {

@@ -143,7 +143,6 @@ private:
 
     const MainMenus::Commands& menus() const;
     bool savePageActive() const;
-    UrlListView& currentView() const;
     void updateStatusBar();
     void showError(const QString& message);
     // In one box, one line each.
