@@ -41,10 +41,8 @@ constexpr std::size_t kHeldText = std::size_t{8} << 20;
 // The most parts a file is split into, and with tallies (where each part keeps a list).
 constexpr unsigned kMostParts = 16;
 constexpr unsigned kMostTalliedParts = 4;
-// From this many threads on, a plain split read keeps the addresses by hash (PartitionedUrlSet),
-// in so many pieces a thread.
+// From this many threads on, a plain split read keeps the addresses by hash (PartitionedUrlSet).
 constexpr unsigned kPartitionedFrom = 3;
-constexpr unsigned kPiecesPerThread = 8;
 
 // The processors this process may run on: fewer than the machine has under taskset or a
 // container's CPU set, and more threads than that would only take turns.
@@ -857,10 +855,6 @@ bool ScanPiece(int fd, const std::string& name, Region& region, PartitionedUrlSe
                const std::atomic<bool>& stop, bool callsProgress)
 {
     UrlScanner scanner([&keeper](std::string_view url) { keeper.Add(url); }, options.Rules());
-    scanner.SendGroups([&keeper](const std::string_view* urls, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i)
-            keeper.Add(urls[i]);
-    });
     scanner.AdoptLarge(
         [&keeper](UrlBytes& bytes, std::size_t size, std::uint64_t) { keeper.Adopt(bytes, size); },
         room);
@@ -930,25 +924,19 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
                                        unsigned threads)
 {
     // Without tallies and with more than two threads, each thread keeps the addresses whose
-    // hash falls to it, and the file is read in many pieces, taken in turn; otherwise each
-    // thread reads one part into a list of its own (with its counts and lines), appended to the
-    // first part's at the end. For two threads that costs less, and memory only twice a list.
+    // hash falls to it; otherwise each thread reads its part into a list of its own (with its
+    // counts and lines), appended to the first part's at the end. For two threads that costs
+    // less, and memory only twice a list. Either way each thread reads one part, in order, so
+    // that the one that reads where the file is cut meanwhile reads on up to there.
     // Each part takes a reading buffer, and with tallies a list of its own, which may hold
     // nearly every distinct address of the file: so the parts are bounded.
     threads = std::min(threads, collected.Tallies() ? kMostTalliedParts : kMostParts);
     const bool partitioned = !collected.Tallies() && threads >= kPartitionedFrom;
-    // Split by hash, the first thread reads the first part as the others would without, and
-    // the rest of the file goes in pieces in turn to whichever thread is free: so the thread
-    // that reads the start reads on through any place where the file is cut meanwhile, and
-    // every text before that place stays listed, as when each thread reads one part.
     const std::uint64_t size = reader.Start() + reader.Size();
-    const std::uint64_t first = reader.Size() / threads;
-    const unsigned pieces = partitioned ? (threads - 1) * kPiecesPerThread : threads - 1;
     std::vector<Region> regions(1);
     regions[0].from = reader.Start();
-    for (unsigned k = 0; k < pieces; ++k) {
-        const std::uint64_t start =
-            LineStartFrom(fd, reader.Start() + first + (reader.Size() - first) / pieces * k);
+    for (unsigned k = 1; k < threads; ++k) {
+        const std::uint64_t start = LineStartFrom(fd, reader.Start() + reader.Size() / threads * k);
         if (start > regions.back().from && start < size) {
             regions.back().to = start;
             regions.emplace_back().from = start;
@@ -967,21 +955,21 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
     for (Region& region : regions)
         region.read.Resume(region.from, reader.Start(), head);
 
-    const std::size_t threadCount =
-        partitioned ? std::min<std::size_t>(threads, regions.size()) : regions.size();
+    const std::size_t threadCount = regions.size();
     std::atomic<bool> stop{false};
     std::optional<PartitionedUrlSet> shared;
     std::atomic<bool> threadFailed{false};
     std::vector<std::optional<Error>> threadErrors(threadCount);
     std::vector<std::unique_ptr<UrlCollector>> parts;
     if (partitioned) {
-        shared.emplace(threadCount, regions.size(), 1, stop);
+        shared.emplace(threadCount, regions.size(), 0, stop);
     } else {
         for (std::size_t k = 1; k < regions.size(); ++k)
             parts.push_back(std::make_unique<UrlCollector>(collected.Tallies()));
     }
     std::atomic<std::uint64_t> bytesRead{0};
-    // Thread `k`'s work: its part, or pieces in turn and then its share of the end.
+    // Thread `k`'s work: its part (a piece, with the addresses kept by hash), and its share of
+    // the end.
     const auto scanPart = [&](std::size_t k) {
         if (!shared) {
             ScanRegion(name, regions[k], [&] {
@@ -992,10 +980,8 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
         }
         PartitionedUrlSet::Keeper& keeper = shared->Thread(k);
         try {
-            // The first thread reads the first part, then takes pieces as the others do.
             std::size_t piece = 0;
-            for (bool more = k == 0 || shared->NextPiece(piece); more;
-                 more = shared->NextPiece(piece)) {
+            while (shared->NextPiece(piece)) {
                 keeper.StartPiece(piece);
                 if (!ScanPiece(fd, name, regions[piece], keeper, collected.RecordHeader(), options,
                                bytesRead, stop, k == 0)) {

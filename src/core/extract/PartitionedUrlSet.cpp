@@ -12,9 +12,12 @@ namespace {
 constexpr std::size_t kGroupSize = 64;       // addresses handed over at a time
 constexpr std::size_t kGroupBytes = 8 << 10; // or fewer, when they are long
 // Groups on their way from one thread to another: enough that a thread held up for a while (a
-// fresh page of memory can take milliseconds here) seldom stops those that hand over to it.
-constexpr std::size_t kRingGroups = 32;
-constexpr unsigned kPlaceBits = 40; // a place: the piece above these bits, its order below
+// fresh page of memory can take milliseconds here) seldom stops those that hand over to it,
+// and fewer for each with many threads, so that what they hold stays bounded.
+constexpr std::size_t kMostRingGroups = 32;
+constexpr std::size_t kLeastRingGroups = 8;
+constexpr std::size_t kGroupsToOne = 96; // from all the others, at most (unless at the least)
+constexpr unsigned kPlaceBits = 40;      // a place: the piece above these bits, its order below
 constexpr auto kWaitSlice = std::chrono::milliseconds(50);
 using Clock = std::chrono::steady_clock;
 
@@ -28,7 +31,8 @@ std::size_t PieceOf(std::uint64_t place)
 // Groups from one thread to another, written by the one and read by the other only.
 struct PartitionedUrlSet::Ring
 {
-    std::array<Group, kRingGroups> groups;
+    explicit Ring(std::size_t size) : groups(size) {}
+    std::vector<Group> groups;
     alignas(64) std::atomic<std::size_t> head{0}; // taken in so far
     alignas(64) std::atomic<std::size_t> tail{0}; // handed over so far
 };
@@ -38,11 +42,14 @@ PartitionedUrlSet::PartitionedUrlSet(std::size_t threads, std::size_t pieces,
     : m_threads(std::max<std::size_t>(threads, 1)), m_stop(stop), m_pieces(pieces),
       m_nextPiece(firstShared)
 {
+    const std::size_t groups = m_threads > 1 ? std::clamp(kGroupsToOne / (m_threads - 1),
+                                                          kLeastRingGroups, kMostRingGroups)
+                                             : kLeastRingGroups;
     m_rings.resize(m_threads * m_threads);
     for (std::size_t from = 0; from < m_threads; ++from) {
         for (std::size_t to = 0; to < m_threads; ++to) {
             if (from != to)
-                m_rings[from * m_threads + to] = std::make_unique<Ring>();
+                m_rings[from * m_threads + to] = std::make_unique<Ring>(groups);
         }
     }
     for (std::size_t k = 0; k < m_threads; ++k)
@@ -135,7 +142,7 @@ void PartitionedUrlSet::Keeper::Send(std::size_t to)
     Ring& ring = m_set.RingOf(m_index, to);
     const std::size_t tail = ring.tail.load(std::memory_order_relaxed);
     const auto hasRoom = [&] {
-        return tail - ring.head.load(std::memory_order_acquire) < kRingGroups;
+        return tail - ring.head.load(std::memory_order_acquire) < ring.groups.size();
     };
     // A full ring waits for its reader, which may itself wait for room here: so this thread
     // takes in while it waits, and no two threads can wait on each other.
@@ -147,7 +154,7 @@ void PartitionedUrlSet::Keeper::Send(std::size_t to)
             return;
         }
     }
-    std::swap(ring.groups[tail % kRingGroups], group);
+    std::swap(ring.groups[tail % ring.groups.size()], group);
     ring.tail.store(tail + 1, std::memory_order_release);
     m_set.Wake(to);
     TakeIn();
@@ -177,7 +184,7 @@ bool PartitionedUrlSet::Keeper::TakeIn()
         if (head == tail)
             continue;
         for (; head != tail; ++head) {
-            Group& group = ring.groups[head % kRingGroups];
+            Group& group = ring.groups[head % ring.groups.size()];
             LookUp(group);
             group.Clear(); // keeps its room for the writer's next group
             ring.head.store(head + 1, std::memory_order_release);
