@@ -962,7 +962,7 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
     std::vector<std::optional<Error>> threadErrors(threadCount);
     std::vector<std::unique_ptr<UrlCollector>> parts;
     if (partitioned) {
-        shared.emplace(threadCount, regions.size(), 0, stop);
+        shared.emplace(threadCount, regions.size(), regions.size(), stop);
     } else {
         for (std::size_t k = 1; k < regions.size(); ++k)
             parts.push_back(std::make_unique<UrlCollector>(collected.Tallies()));
@@ -980,15 +980,12 @@ std::optional<ScanResult> CollectSplit(const TextReader& reader, int fd, const s
         }
         PartitionedUrlSet::Keeper& keeper = shared->Thread(k);
         try {
-            std::size_t piece = 0;
-            while (shared->NextPiece(piece)) {
-                keeper.StartPiece(piece);
-                if (!ScanPiece(fd, name, regions[piece], keeper, collected.RecordHeader(), options,
-                               bytesRead, stop, k == 0)) {
-                    regions[0].cancelled = regions[0].cancelled || k == 0;
-                    shared->Stop(); // the other threads would wait on this one for ever
-                    return;
-                }
+            keeper.StartPiece(k);
+            if (!ScanPiece(fd, name, regions[k], keeper, collected.RecordHeader(), options,
+                           bytesRead, stop, k == 0)) {
+                regions[0].cancelled = regions[0].cancelled || k == 0;
+                shared->Stop(); // the other threads would wait on this one for ever
+                return;
             }
             std::function<bool()> keepWaiting;
             if (k == 0 && options.progress)
