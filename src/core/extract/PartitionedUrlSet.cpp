@@ -21,11 +21,6 @@ constexpr unsigned kPlaceBits = 40;      // a place: the piece above these bits,
 constexpr auto kWaitSlice = std::chrono::milliseconds(50);
 using Clock = std::chrono::steady_clock;
 
-std::size_t PieceOf(std::uint64_t place)
-{
-    return static_cast<std::size_t>(place >> kPlaceBits);
-}
-
 } // namespace
 
 // Groups from one thread to another, written by the one and read by the other only.
@@ -275,29 +270,13 @@ bool PartitionedUrlSet::Keeper::Finish(const std::function<bool()>& keepWaiting)
         return false;
     // Everything the others handed over came before they counted themselves done.
     TakeIn();
-    Sort();
-    if (!WaitForAll(m_set.m_sorted, keepWaiting))
+    m_kept.DropIndex();
+    if (!WaitForAll(m_set.m_lookedUp, keepWaiting))
         return false;
     for (std::size_t piece = 0; (piece = m_set.m_nextMerge.fetch_add(
                                      1, std::memory_order_relaxed)) < m_set.m_pieces.size();)
         Merge(piece);
     return !m_set.m_stop.load();
-}
-
-// By piece, in one counting pass; the order within a piece is left to Merge.
-void PartitionedUrlSet::Keeper::Sort()
-{
-    m_kept.DropIndex();
-    const std::size_t pieces = m_set.m_pieces.size();
-    m_from.assign(pieces + 1, 0);
-    for (const std::uint64_t place : m_places)
-        ++m_from[PieceOf(place) + 1];
-    for (std::size_t p = 0; p < pieces; ++p)
-        m_from[p + 1] += m_from[p];
-    m_sorted.resize(m_places.size());
-    std::vector<std::size_t> at(m_from.begin(), m_from.end() - 1);
-    for (std::size_t i = 0; i < m_places.size(); ++i)
-        m_sorted[at[PieceOf(m_places[i])]++] = static_cast<std::uint32_t>(i);
 }
 
 // The addresses first seen in `piece`, in order: each one's order in the piece numbers its
@@ -307,16 +286,22 @@ void PartitionedUrlSet::Keeper::Sort()
 void PartitionedUrlSet::Keeper::Merge(std::size_t piece)
 {
     Piece& merged = m_set.m_pieces[piece];
+    const std::uint64_t first = std::uint64_t{piece} << kPlaceBits;
     constexpr std::uint64_t kOrder = (std::uint64_t{1} << kPlaceBits) - 1;
-    m_table.assign(merged.count, nullptr);
+    // Every keeper's places are read through, those of other pieces written to the slot past
+    // the end: no branch to foretell, and nothing kept to find a piece's own.
+    m_table.assign(merged.count + 1, nullptr);
     std::size_t total = 0;
     for (const auto& keeper : m_set.m_keepers) {
-        for (std::size_t i = keeper->m_from[piece]; i < keeper->m_from[piece + 1]; ++i) {
-            const std::uint32_t index = keeper->m_sorted[i];
-            m_table[keeper->m_places[index] & kOrder] = keeper->m_kept.RecordAt(index);
+        const std::uint64_t* places = keeper->m_places.data();
+        for (std::size_t i = 0; i < keeper->m_places.size(); ++i) {
+            const std::uint64_t order = places[i] - first; // wraps round below the piece
+            const bool here = order < merged.count;
+            m_table[here ? order : merged.count] = keeper->m_kept.RecordAt(i);
+            total += here ? 1 : 0;
         }
-        total += keeper->m_from[piece + 1] - keeper->m_from[piece];
     }
+    m_table.pop_back();
     merged.records.resize(total + 1); // the last one written may be a gap's
 
     merged.largeAt.reserve(merged.large.size());
@@ -354,7 +339,6 @@ void PartitionedUrlSet::MoveInto(UrlCollector& collected, std::size_t lastPiece)
     for (const auto& keeper : m_keepers) {
         keeper->m_kept.Clear();
         keeper->m_places = {};
-        keeper->m_sorted = {};
     }
 
     std::size_t handed = 0;

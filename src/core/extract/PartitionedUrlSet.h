@@ -10,9 +10,10 @@
 //
 // Each address keeps the earliest place it was seen: its piece of the file, then its order in
 // the piece. The file's list is the addresses in that order, which is the order one thread
-// reading the whole file would have listed them in: each thread sorts its own by place, and the
-// threads then put them in order piece by piece. The pieces are many more than the threads and
-// taken in turn, so that the threads end their reading at about the same time.
+// reading the whole file would have listed them in: once all look-ups are done, the threads put
+// them in order piece by piece. (A split read gives each thread one piece, so that the thread
+// that reads where the file is cut meanwhile reads on up to there; more pieces than threads,
+// taken in turn, did not pay.)
 
 #include "core/extract/UrlBytes.h"
 #include "core/extract/UrlCollector.h"
@@ -98,8 +99,7 @@ public:
         // its own buffer instead of a copy, and looked up only at the end.
         void Adopt(UrlBytes& bytes, std::size_t size);
         // Hands over what is left, then takes in what the others hand over until every thread
-        // has done so; sorts what this one keeps by piece, and once all have, puts pieces in
-        // order in turn.
+        // has done so, and once all have, puts pieces in order in turn.
         // `keepWaiting`, when given, is asked every 50 ms while it waits: false stops every
         // thread. False when stopped.
         bool Finish(const std::function<bool()>& keepWaiting = {});
@@ -117,7 +117,6 @@ public:
         bool Sleep(const std::function<bool()>& ready, std::chrono::steady_clock::time_point until);
         bool WaitForAll(std::atomic<std::size_t>& count, const std::function<bool()>& keepWaiting);
         void EndPiece();
-        void Sort();
         void Merge(std::size_t piece);
 
         PartitionedUrlSet& m_set;
@@ -130,10 +129,7 @@ public:
         // place.
         UrlCollector m_kept;
         std::vector<std::uint64_t> m_places;
-        // After Sort: the indexes of m_kept by piece, those of piece p from m_from[p] to
-        // m_from[p + 1]; and the table Merge orders a piece in.
-        std::vector<std::uint32_t> m_sorted;
-        std::vector<std::size_t> m_from;
+        // The table Merge orders a piece in.
         std::vector<const char*> m_table;
         std::mutex m_sleepMutex;
         std::condition_variable m_wake;
@@ -166,8 +162,8 @@ private:
     std::vector<Piece> m_pieces;
     std::atomic<std::size_t> m_nextPiece{0};
     std::atomic<std::size_t> m_nextMerge{0};
-    std::atomic<std::size_t> m_done{0};   // threads that handed over everything
-    std::atomic<std::size_t> m_sorted{0}; // threads that sorted what they keep
+    std::atomic<std::size_t> m_done{0};     // threads that handed over everything
+    std::atomic<std::size_t> m_lookedUp{0}; // threads whose look-ups are all done
 };
 
 } // namespace harvix
