@@ -10,6 +10,7 @@
 // still shows each batch as it comes.
 
 #include <QSemaphore>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -40,7 +41,7 @@ public:
             m_free.release(); // for a second Give that might follow
             return Put::Closed;
         }
-        m_waiting.push_back(std::move(batch));
+        m_waiting.push_back({std::move(batch), rows});
         m_rows += rows;
         if (m_told || !(now || m_first || m_rows >= m_tellAt ||
                         static_cast<int>(m_waiting.size()) == m_places))
@@ -53,18 +54,51 @@ public:
     // On the window: the batches that wait, oldest first; their places are free again.
     std::vector<Batch> TakeAll()
     {
+        bool more = false;
+        return Take(static_cast<std::size_t>(-1), more);
+    }
+    // The same for the oldest that hold at most `rows` rows (at least one batch); `more` says
+    // whether others still wait. Then the window is not told of them: the taker comes back for
+    // them itself.
+    std::vector<Batch> Take(std::size_t rows, bool& more)
+    {
         std::vector<Batch> taken;
         {
             const std::lock_guard lock(m_mutex);
-            taken.assign(std::make_move_iterator(m_waiting.begin()),
-                         std::make_move_iterator(m_waiting.end()));
-            m_waiting.clear();
-            m_rows = 0;
-            m_told = false;
+            std::size_t taking = 0;
+            while (!m_waiting.empty() &&
+                   (taken.empty() || taking + m_waiting.front().rows <= rows)) {
+                taking += m_waiting.front().rows;
+                taken.push_back(std::move(m_waiting.front().batch));
+                m_waiting.pop_front();
+            }
+            m_rows -= taking;
+            more = !m_waiting.empty();
+            m_told = more;
         }
         if (!taken.empty())
             m_free.release(static_cast<int>(taken.size()));
+        if (!more)
+            m_empty.notify_all();
         return taken;
+    }
+
+    // On the worker, once it gives no more: whether the window must still be told of what
+    // waits (true once), so that WaitTaken returns.
+    bool TellRest()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_told || m_waiting.empty() || m_closed)
+            return false;
+        m_told = true;
+        return true;
+    }
+    // On the worker: returns once the window has taken in everything given, or the hand-off is
+    // closed, so that the window takes the last rows in its own turns rather than all at once.
+    void WaitTaken()
+    {
+        std::unique_lock lock(m_mutex);
+        m_empty.wait(lock, [this] { return m_waiting.empty() || m_closed; });
     }
 
     // On any thread: what waits is dropped, a Give that waits returns, and later ones drop
@@ -81,6 +115,7 @@ public:
             m_waiting.clear();
         }
         m_free.release(static_cast<int>(dropped) + 1);
+        m_empty.notify_all();
     }
 
 private:
@@ -88,7 +123,13 @@ private:
     const std::size_t m_tellAt;
     QSemaphore m_free; // places free
     std::mutex m_mutex;
-    std::deque<Batch> m_waiting;
+    std::condition_variable m_empty;
+    struct Waiting
+    {
+        Batch batch;
+        std::size_t rows;
+    };
+    std::deque<Waiting> m_waiting;
     std::size_t m_rows = 0; // in the batches waiting
     bool m_told = false;    // a call to take them in is on its way
     bool m_first = true;

@@ -4,6 +4,7 @@
 #include "ui/lists/UrlLists.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cerrno>
 #include <new>
@@ -147,9 +148,13 @@ void Extraction::Read(const std::function<bool(std::uint64_t)>& progress)
         if (!progress(bytesSoFar))
             return; // cancelled: the list goes back as it was
     }
-    // The rows are all made, and all but the last few taken in, once it returns; Commit takes
-    // in those.
+    // The rows are all made once it returns; the read ends once the window has taken them in,
+    // in its own turns.
     StopMaking(false);
+    if (m_rows.TellRest())
+        QMetaObject::invokeMethod(
+            &m_intake, [this] { TakeIn(); }, Qt::QueuedConnection);
+    m_rows.WaitTaken();
 }
 
 void Extraction::Publish(std::size_t end, bool now)
@@ -209,9 +214,13 @@ bool Extraction::Make(std::vector<SharedText> urls, int firstNumber, bool now)
     return true;
 }
 
-void Extraction::TakeIn()
+void Extraction::TakeIn(bool all)
 {
-    std::vector<Rows> waiting = m_rows.TakeAll();
+    QElapsedTimer clock;
+    clock.start();
+    bool more = false;
+    std::vector<Rows> waiting =
+        m_rows.Take(all ? static_cast<std::size_t>(-1) : m_rowsPerTurn, more);
     if (waiting.empty() || m_listingFailed)
         return;
     try {
@@ -219,14 +228,24 @@ void Extraction::TakeIn()
         m_lists.AppendFound(std::move(waiting), m_widths);
     } catch (const std::bad_alloc&) {
         ListingFailed();
+        return;
     }
+    const qint64 took = clock.elapsed();
+    if (took > kTurnMs)
+        m_rowsPerTurn = std::max(m_rowsPerTurn / 2, kRowsPerBatch);
+    else if (took < kTurnMs / 3)
+        m_rowsPerTurn = std::min(m_rowsPerTurn * 2, kRowsTold);
+    // The rest in the next turn, after the window has answered whatever came meanwhile.
+    if (more)
+        QMetaObject::invokeMethod(
+            &m_intake, [this] { TakeIn(); }, Qt::QueuedConnection);
 }
 
 ExtractOutcome Extraction::Commit(bool cancelled)
 {
     // The last rows, posted before the read ended, may not have been taken in yet.
     if (!cancelled && m_result.Ok())
-        TakeIn();
+        TakeIn(true);
     if (m_listingFailed && !cancelled)
         FailForMemory();
     if (cancelled || m_result.status != ScanResult::Status::Ok)

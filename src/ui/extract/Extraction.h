@@ -101,8 +101,10 @@ private:
     // Makes the rows of `urls`, numbered from `firstNumber`, and hands them to the lists; false
     // when they are not wanted any more.
     bool Make(std::vector<SharedText> urls, int firstNumber, bool now);
-    // On the lists' thread: the rows that wait join the Found list, in one change.
-    void TakeIn();
+    // On the lists' thread: the rows that wait join the Found list, in one change; as many as
+    // fit in a short turn (kTurnMs), so that the window answers between two. With `all`, every
+    // row that waits.
+    void TakeIn(bool all = false);
     // The read fails for want of memory, naming the file.
     void FailForMemory();
     // The list as it was before the read, and why.
@@ -111,6 +113,7 @@ private:
     static constexpr std::size_t kRowsPerBatch = 8192;
     static constexpr int kBatchesWaiting = 32;
     static constexpr std::size_t kRowsTold = 131072;
+    static constexpr qint64 kTurnMs = 15;
     static constexpr std::size_t kPublishedPerPiece = 16384;
 
     UrlLists& m_lists;
@@ -125,6 +128,9 @@ private:
     std::size_t m_seeded = 0;    // the addresses listed before, as the collector has them
     std::size_t m_published = 0; // the collector's addresses handed over to be made into rows
     BatchHandOff<Rows> m_rows{kBatchesWaiting, kRowsTold};
+    // How many rows one turn takes in: halved after a turn that took longer than kTurnMs,
+    // doubled after one that took less than a third of it (a slow machine, or a sanitizer's).
+    std::size_t m_rowsPerTurn = 2 * kRowsPerBatch;
     // The queued calls that take rows in go to this, on the lists' thread: once the read is
     // gone, calls still on their way are dropped with it.
     QObject m_intake;

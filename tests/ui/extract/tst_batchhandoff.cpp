@@ -17,8 +17,9 @@ private slots:
     void tellsOncePerRun_data()
     {
         // Steps: "g" gives a batch of one row, "n" gives one to be shown at once, "t" takes all
-        // that wait. Told: for each give, whether it told the window (T) or not (-); taken: how
-        // many each take got.
+        // that wait, "2" takes at most two rows (the taker then comes back for the rest itself).
+        // Told: for each give, whether it told the window (T) or not (-); taken: how many each take
+        // got.
         QTest::addColumn<int>("places");
         QTest::addColumn<int>("tellAt"); // rows
         QTest::addColumn<QString>("steps");
@@ -33,6 +34,10 @@ private slots:
                                                        << "T-T-" << QList<int>{1, 3};
         QTest::newRow("every place taken tells, however few the rows") << 3 << 100 << "gtggg"
                                                                        << "T--T" << QList<int>{1};
+        QTest::newRow("a take of some: not told of the rest") << 8 << 100 << "gggg2gn2t"
+                                                              << "T-----" << QList<int>{2, 2, 2};
+        QTest::newRow("a take of some that leaves none") << 8 << 100 << "g2gggggn"
+                                                         << "T-----T" << QList<int>{1};
         QTest::newRow("a take of nothing") << 8 << 4 << "tgt"
                                            << "T" << QList<int>{0, 1};
     }
@@ -50,8 +55,10 @@ private slots:
         int next = 0;
         int expected = 0;
         for (const QChar step : steps) {
-            if (step == 't') {
-                const std::vector<int> batches = handOff.TakeAll();
+            if (step == 't' || step == '2') {
+                bool more = false;
+                const std::vector<int> batches =
+                    step == 't' ? handOff.TakeAll() : handOff.Take(2, more);
                 for (const int batch : batches)
                     QCOMPARE(batch, expected++); // oldest first, none lost
                 takes << static_cast<int>(batches.size());
