@@ -63,6 +63,13 @@ public:
 
     void Line(std::string_view text)
     {
+        // The common case in one step: the line fits and nothing waits to be flushed for it.
+        if (!m_closed && !m_lineBuffered && m_buffer.size() + text.size() < m_capacity) {
+            m_buffer.append(text);
+            m_buffer.push_back('\n');
+            m_recordsEnd = m_buffer.size();
+            return;
+        }
         Text(text);
         Text("\n");
     }
