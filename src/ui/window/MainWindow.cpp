@@ -47,7 +47,6 @@ namespace harvix {
 namespace {
 
 constexpr int kDesignNameWidth = 78;
-constexpr int kNoticeMs = 15000; // how long a notice stays in the status bar
 
 bool SameLook(const QFont& a, const QFont& b)
 {
@@ -100,7 +99,7 @@ void MainWindow::connectReads()
 {
     const auto rules = [this] { return m_menus->Rules(); };
     m_reads = new ReadSession(*m_lists, *m_jobs, *m_ui.foundList, rules, this);
-    auto* summary = new ReadSummary(m_lists->Found(), *m_ui.statusBar, kNoticeMs, this);
+    auto* summary = new ReadSummary(m_lists->Found(), *m_ui.statusBar, StatusBar::kNoticeMs, this);
     connect(m_reads, &ReadSession::Started, summary, &ReadSummary::Begin);
     connect(m_reads, &ReadSession::Failed, summary, &ReadSummary::Drop);
     connect(m_reads, &ReadSession::Notice, summary, &ReadSummary::Note);

@@ -12,19 +12,17 @@
 #include "ui/lists/UrlLists.h"
 #include "ui/output/FolderBox.h"
 #include "ui/output/SaveCommand.h"
+#include "ui/window/StatusBar.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QStatusBar>
 #include <QTimer>
 #include <cerrno>
 
 namespace harvix {
 namespace {
-
-constexpr int kNoticeMs = 15000; // how long a notice stays in the status bar
 
 QString FormatText(std::string_view text)
 {
@@ -104,7 +102,7 @@ void SaveFlow::Save()
             // No box, as always; but a Save that does nothing says why.
             m_fields.statusBar->showMessage(
                 tr("Not saved: \"%1\" is not an existing folder.").arg(ToDisplay(save->Target())),
-                kNoticeMs);
+                StatusBar::kNoticeMs);
             break;
         }
     };

@@ -16,7 +16,6 @@
 class QFileDialog;
 class QItemSelectionModel;
 class QLineEdit;
-class QStatusBar;
 class QWidget;
 
 namespace harvix {
@@ -25,6 +24,7 @@ class DialogHost;
 class JobRunner;
 class OutputFormat;
 class PathField;
+class StatusBar;
 class UrlLists;
 
 class SaveFlow : public QObject
@@ -41,7 +41,7 @@ public:
         PathField* inputPath = nullptr;
         QItemSelectionModel* saveSelection = nullptr; // the Save list's
         QFileDialog* openDialog = nullptr;            // Save To borrows it for a file target
-        QStatusBar* statusBar = nullptr;
+        StatusBar* statusBar = nullptr;
     };
 
     // Boxes open over `window`; `settingsPath` is the HX.ini that keeps the targets.

@@ -23,6 +23,9 @@ public:
     // Shows `formatName` and `saveCount`, sizing panel 0 and the bar to the text.
     void Show(const QString& formatName, int saveCount);
 
+    // How long a notice (showMessage) stays.
+    static constexpr int kNoticeMs = 15000;
+
     QString PanelText(int panel) const;
     int PanelWidth(int panel) const;
 
