@@ -589,6 +589,13 @@ const char* UrlScanner::SearchWithin(const char* p, const char* end)
             m_mode = Mode::SkipLine;
             return end;
         }
+        if (m_countLines) {
+            // From the address to this first CR or LF there is no other: the count moves past
+            // it without a pass of its own.
+            ++m_lineEnds;
+            m_afterCr = *lineEnd == '\r';
+            m_countedTo = lineEnd + 1;
+        }
         p = from = lineEnd + 1;
     }
 }
