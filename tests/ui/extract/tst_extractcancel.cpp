@@ -126,6 +126,14 @@ private slots:
     // (The benchmark holds the real goal; this catches work done on the window's thread.)
     void windowStaysLiveDuringALargeReadAndSave()
     {
+        // Under the sanitizers every allocation and comparison costs several times as much, so
+        // the window's own share of a read (taking rows in) takes longer there; the build
+        // without them keeps the tight bound.
+#if defined(__SANITIZE_ADDRESS__)
+        const qint64 mostStall = 800;
+#else
+        const qint64 mostStall = 200;
+#endif
         MainFixture f;
         QByteArray log;
         for (int i = 0; i < 100000; ++i)
@@ -139,7 +147,7 @@ private slots:
         QVERIFY(Jobs(form).Running());
         const qint64 readStall = LongestStall([&] { return Jobs(form).Running(); });
         QCOMPARE(form.Lists().Found().Count(), 100000);
-        QVERIFY2(readStall < 200, qPrintable(QString("stalled %1 ms").arg(readStall)));
+        QVERIFY2(readStall < mostStall, qPrintable(QString("stalled %1 ms").arg(readStall)));
 
         // 3,000 shortcut files.
         for (int i = 0; i < 3000; ++i)
@@ -151,7 +159,7 @@ private slots:
         QVERIFY(Jobs(form).Running());
         const qint64 saveStall = LongestStall([&] { return Jobs(form).Running(); });
         QCOMPARE(QDir(f.Path("out")).entryList(QDir::Files).size(), 3000);
-        QVERIFY2(saveStall < 200, qPrintable(QString("stalled %1 ms").arg(saveStall)));
+        QVERIFY2(saveStall < mostStall, qPrintable(QString("stalled %1 ms").arg(saveStall)));
     }
 
     // The work, and any thread it starts, gives way to the window's thread when both want a
