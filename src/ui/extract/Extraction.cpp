@@ -52,11 +52,11 @@ void Extraction::Run(const std::function<bool(std::uint64_t)>& progress)
 
 void Extraction::StartMaking()
 {
-    try {
-        m_maker = std::thread([this] { MakeRows(); });
-    } catch (const std::system_error&) {
-        // No thread to spare: the reading thread makes the rows itself (Publish).
-    }
+    m_maker.reset(QThread::create([this] { MakeRows(); }));
+    m_maker->start();
+    // No thread to spare: the reading thread makes the rows itself (Publish).
+    if (!m_maker->isRunning() && !m_maker->isFinished())
+        m_maker.reset();
 }
 
 void Extraction::StopMaking(bool dropRest)
@@ -68,8 +68,10 @@ void Extraction::StopMaking(bool dropRest)
             m_toMake.clear();
     }
     m_handedOver.notify_one();
-    if (m_maker.joinable())
-        m_maker.join();
+    if (m_maker) {
+        m_maker->wait();
+        m_maker.reset();
+    }
 }
 
 void Extraction::MakeRows()
@@ -167,7 +169,7 @@ void Extraction::Publish(std::size_t end, bool now)
     for (std::size_t i = m_published; i < end; ++i)
         found.urls.push_back(m_collected.SharedAt(i));
     m_published = end;
-    if (!m_maker.joinable()) {
+    if (!m_maker) {
         Make(std::move(found.urls), found.firstNumber, now);
         return;
     }

@@ -17,15 +17,16 @@
 #include <QFont>
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace harvix {
@@ -138,8 +139,8 @@ private:
     std::mutex m_mutex;
     std::deque<Addresses> m_toMake;
     std::condition_variable m_handedOver;
-    bool m_allHandedOver = false; // the reading thread hands over no more (read or stopped)
-    std::thread m_maker;
+    bool m_allHandedOver = false;     // the reading thread hands over no more (read or stopped)
+    std::unique_ptr<QThread> m_maker; // makes the rows beside the reading thread
     std::atomic<bool> m_listingFailed{false}; // no memory for the rows
 };
 
