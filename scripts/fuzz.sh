@@ -11,7 +11,10 @@
 #                               at once, HARVIX_FUZZ_RUNS the runs, HARVIX_FUZZ_HOURS (or
 #                               HARVIX_FUZZ_SECONDS) the most time one target may take (8 h),
 #                               HARVIX_FUZZ_UNTIL a time (as date -d reads it) when all end.
-#                               HARVIX_FUZZ_TARGETS (names, space-separated) runs only those.
+#                               HARVIX_FUZZ_TARGETS (names, space-separated) runs only those;
+#                               HARVIX_FUZZ_FORK=N runs each with N workers (libFuzzer's -fork,
+#                               which counts their runs together), for a slow target on spare
+#                               processors.
 #                               The slowest start first. Each target's runs, coverage and
 #                               findings go to <build>/logs/long-summary.txt as they end.
 # Corpora and findings stay in the build folder (build-fuzz, or $HARVIX_FUZZ_BUILD); the small
@@ -114,11 +117,14 @@ run_target() {
         fi
         # shellcheck disable=SC2207
         limit=(-runs="$long_runs" -max_total_time="$most" $(long_limits "$target"))
+        [ -n "${HARVIX_FUZZ_FORK:-}" ] && limit+=(-fork="$HARVIX_FUZZ_FORK")
     fi
     "$runner/fuzz/$target" "${limit[@]}" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
     local runs cov ft
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    # With workers (-fork) only the running total is printed, on the lines "#RUNS: cov: ...".
+    [ -n "$runs" ] || runs=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$log" | tail -n 1)
     cov=$(grep -a -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
     ft=$(grep -a -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
     local took=$((SECONDS - started))
