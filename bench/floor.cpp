@@ -95,9 +95,8 @@ std::uint64_t CountMapped(const char* file, std::uint64_t from, std::uint64_t to
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: bench_floor FILE [THREADS [PIECE "
-                     "[pread|mmap|mmap-populate|mmap-piece]]]\n");
+        std::fprintf(stderr, "usage: bench_floor FILE [THREADS [PIECE "
+                             "[pread|mmap|mmap-populate|mmap-piece]]]\n");
         return 2;
     }
     if (!__builtin_cpu_supports("avx2")) {
