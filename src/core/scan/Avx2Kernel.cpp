@@ -2,6 +2,7 @@
 // address bytes are looked up by nibble with the byte shuffle.
 
 #include "core/scan/Kernels.h"
+#include "core/scan/MarkDispatch.h"
 #include "core/scan/ScalarScan.h"
 
 #include <algorithm>
@@ -62,46 +63,34 @@ HARVIX_AVX2 __m256i Marks(const char* q, const SchemeMark& mark, __m256i fold, _
     return marks;
 }
 
-template <bool kFold, bool kThird, bool kNul>
-[[HARVIX_AVX2_TARGET]] const char* FindMarkWith(const char* p, const char* end,
-                                                const SchemeMark& mark)
+template <bool kFold, bool kThird, bool kNul> struct MarkSearch
 {
-    const __m256i fold = _mm256_set1_epi8(mark.fold);
-    const __m256i first = _mm256_set1_epi8(mark.first);
-    const __m256i second = _mm256_set1_epi8(mark.second);
-    const __m256i third = _mm256_set1_epi8(mark.third);
-    const auto reach = static_cast<std::ptrdiff_t>(std::max(mark.secondAt, mark.thirdAt));
-    while (end - p >= 64 + reach) {
-        const __m256i x = Marks<kFold, kThird, kNul>(p, mark, fold, first, second, third);
-        const __m256i y = Marks<kFold, kThird, kNul>(p + 32, mark, fold, first, second, third);
-        if (!_mm256_testz_si256(_mm256_or_si256(x, y), _mm256_set1_epi8(-1))) {
-            const std::uint64_t mask = Mask(x) | std::uint64_t{Mask(y)} << 32;
-            return p + __builtin_ctzll(mask);
+    [[HARVIX_AVX2_TARGET]] static const char* Find(const char* p, const char* end,
+                                                   const SchemeMark& mark)
+    {
+        const __m256i fold = _mm256_set1_epi8(mark.fold);
+        const __m256i first = _mm256_set1_epi8(mark.first);
+        const __m256i second = _mm256_set1_epi8(mark.second);
+        const __m256i third = _mm256_set1_epi8(mark.third);
+        const auto reach = static_cast<std::ptrdiff_t>(std::max(mark.secondAt, mark.thirdAt));
+        while (end - p >= 64 + reach) {
+            const __m256i x = Marks<kFold, kThird, kNul>(p, mark, fold, first, second, third);
+            const __m256i y = Marks<kFold, kThird, kNul>(p + 32, mark, fold, first, second, third);
+            if (!_mm256_testz_si256(_mm256_or_si256(x, y), _mm256_set1_epi8(-1))) {
+                const std::uint64_t mask = Mask(x) | std::uint64_t{Mask(y)} << 32;
+                return p + __builtin_ctzll(mask);
+            }
+            p += 64;
         }
-        p += 64;
+        while (end - p >= 32 + reach) {
+            if (const std::uint32_t mask =
+                    Mask(Marks<kFold, kThird, kNul>(p, mark, fold, first, second, third)))
+                return p + __builtin_ctz(mask);
+            p += 32;
+        }
+        return scalar::FindMark(p, end, mark);
     }
-    while (end - p >= 32 + reach) {
-        if (const std::uint32_t mask =
-                Mask(Marks<kFold, kThird, kNul>(p, mark, fold, first, second, third)))
-            return p + __builtin_ctz(mask);
-        p += 32;
-    }
-    return scalar::FindMark(p, end, mark);
-}
-
-template <bool kNul> const char* FindMarkOf(const char* p, const char* end, const SchemeMark& mark)
-{
-    if (mark.fold != 0)
-        return mark.thirdAt != 0 ? FindMarkWith<true, true, kNul>(p, end, mark)
-                                 : FindMarkWith<true, false, kNul>(p, end, mark);
-    return mark.thirdAt != 0 ? FindMarkWith<false, true, kNul>(p, end, mark)
-                             : FindMarkWith<false, false, kNul>(p, end, mark);
-}
-
-const char* FindMark(const char* p, const char* end, const SchemeMark& mark)
-{
-    return mark.nul ? FindMarkOf<true>(p, end, mark) : FindMarkOf<false>(p, end, mark);
-}
+};
 
 [[HARVIX_AVX2_TARGET]] const char* UrlEnd(const char* p, const char* end)
 {
@@ -179,7 +168,7 @@ bool Supported()
 
 } // namespace
 
-const ScanKernel kAvx2{"avx2",     Supported, FindMark,     UrlEnd,
-                       FullUrlEnd, LineEnd,   LineOrNulEnd, CountLineEnds};
+const ScanKernel kAvx2{"avx2",     Supported, FindMarkBy<MarkSearch>, UrlEnd,
+                       FullUrlEnd, LineEnd,   LineOrNulEnd,           CountLineEnds};
 
 } // namespace harvix::kernels

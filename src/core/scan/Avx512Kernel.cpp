@@ -2,6 +2,7 @@
 // bit masks directly, and the second mark is compared only where the first holds.
 
 #include "core/scan/Kernels.h"
+#include "core/scan/MarkDispatch.h"
 #include "core/scan/ScalarScan.h"
 
 #include <algorithm>
@@ -62,43 +63,32 @@ HARVIX_AVX512 __mmask64 Marks(const char* q, const SchemeMark& mark, __m512i fol
     return marks;
 }
 
-template <bool kFold, bool kThird, bool kNul>
-[[HARVIX_AVX512_TARGET]] const char* FindMarkWith(const char* p, const char* end,
-                                                  const SchemeMark& mark)
+template <bool kFold, bool kThird, bool kNul> struct MarkSearch
 {
-    const __m512i fold = _mm512_set1_epi8(mark.fold);
-    const __m512i first = _mm512_set1_epi8(mark.first);
-    const __m512i second = _mm512_set1_epi8(mark.second);
-    const __m512i third = _mm512_set1_epi8(mark.third);
-    const auto reach = static_cast<std::ptrdiff_t>(std::max(mark.secondAt, mark.thirdAt));
-    while (end - p >= 128 + reach) {
-        const __mmask64 x = Marks<kFold, kThird, kNul>(p, mark, fold, first, second, third);
-        const __mmask64 y = Marks<kFold, kThird, kNul>(p + 64, mark, fold, first, second, third);
-        if ((x | y) != 0)
-            return x != 0 ? p + __builtin_ctzll(x) : p + 64 + __builtin_ctzll(y);
-        p += 128;
+    [[HARVIX_AVX512_TARGET]] static const char* Find(const char* p, const char* end,
+                                                     const SchemeMark& mark)
+    {
+        const __m512i fold = _mm512_set1_epi8(mark.fold);
+        const __m512i first = _mm512_set1_epi8(mark.first);
+        const __m512i second = _mm512_set1_epi8(mark.second);
+        const __m512i third = _mm512_set1_epi8(mark.third);
+        const auto reach = static_cast<std::ptrdiff_t>(std::max(mark.secondAt, mark.thirdAt));
+        while (end - p >= 128 + reach) {
+            const __mmask64 x = Marks<kFold, kThird, kNul>(p, mark, fold, first, second, third);
+            const __mmask64 y =
+                Marks<kFold, kThird, kNul>(p + 64, mark, fold, first, second, third);
+            if ((x | y) != 0)
+                return x != 0 ? p + __builtin_ctzll(x) : p + 64 + __builtin_ctzll(y);
+            p += 128;
+        }
+        while (end - p >= 64 + reach) {
+            if (const __mmask64 x = Marks<kFold, kThird, kNul>(p, mark, fold, first, second, third))
+                return p + __builtin_ctzll(x);
+            p += 64;
+        }
+        return scalar::FindMark(p, end, mark);
     }
-    while (end - p >= 64 + reach) {
-        if (const __mmask64 x = Marks<kFold, kThird, kNul>(p, mark, fold, first, second, third))
-            return p + __builtin_ctzll(x);
-        p += 64;
-    }
-    return scalar::FindMark(p, end, mark);
-}
-
-template <bool kNul> const char* FindMarkOf(const char* p, const char* end, const SchemeMark& mark)
-{
-    if (mark.fold != 0)
-        return mark.thirdAt != 0 ? FindMarkWith<true, true, kNul>(p, end, mark)
-                                 : FindMarkWith<true, false, kNul>(p, end, mark);
-    return mark.thirdAt != 0 ? FindMarkWith<false, true, kNul>(p, end, mark)
-                             : FindMarkWith<false, false, kNul>(p, end, mark);
-}
-
-const char* FindMark(const char* p, const char* end, const SchemeMark& mark)
-{
-    return mark.nul ? FindMarkOf<true>(p, end, mark) : FindMarkOf<false>(p, end, mark);
-}
+};
 
 [[HARVIX_AVX512_TARGET]] const char* UrlEnd(const char* p, const char* end)
 {
@@ -181,7 +171,7 @@ bool Supported()
 
 } // namespace
 
-const ScanKernel kAvx512{"avx512",   Supported, FindMark,     UrlEnd,
-                         FullUrlEnd, LineEnd,   LineOrNulEnd, CountLineEnds};
+const ScanKernel kAvx512{"avx512",   Supported, FindMarkBy<MarkSearch>, UrlEnd,
+                         FullUrlEnd, LineEnd,   LineOrNulEnd,           CountLineEnds};
 
 } // namespace harvix::kernels
