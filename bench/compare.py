@@ -37,7 +37,8 @@ to the log, by the tools themselves) against the tool alone unpacking it to /dev
 alternation, and prints the medians, the median ratio and peak memory; the outputs must equal
 that of the plain log.
 
---counts also times harvix-cli -c -n against plain harvix-cli on the log, with peak memory.
+--counts also times harvix-cli -c -n against plain harvix-cli on the log, with peak memory (and,
+with --before, against the other build's -c -n in the same rounds).
 
 --modes also times harvix-cli --full-urls and harvix-cli --clean against plain harvix-cli on
 the log, in alternation, with peak memory (their outputs differ from the plain one's on
@@ -211,9 +212,11 @@ def main():
         compressed(cli, log, max(3, args.runs // 2), reference)
 
     if args.counts:
-        duel("harvix-cli -c -n against harvix-cli:",
-             {"harvix -c -n": f"exec {quote(cli)} -c -n {quote(log)}",
-              "harvix": f"exec {quote(cli)} {quote(log)}"}, args.runs)
+        counts = {"harvix -c -n": f"exec {quote(cli)} -c -n {quote(log)}",
+                  "harvix": f"exec {quote(cli)} {quote(log)}"}
+        if args.before:
+            counts["before -c -n"] = f"exec {quote(os.path.abspath(args.before))} -c -n {quote(log)}"
+        duel("harvix-cli -c -n against harvix-cli:", counts, args.runs)
 
     if args.modes:
         duel("harvix-cli --full-urls and --clean against harvix-cli:",

@@ -140,20 +140,36 @@ const char* LineOrNulEnd(const char* p, const char* end)
     return LineEndWith<true>(p, end);
 }
 
+// The scanner counts the stretch between two addresses' lines, a few hundred bytes: its last
+// piece goes 32 and 16 bytes a step too before the byte-at-a-time count takes the rest.
 [[HARVIX_AVX2_TARGET]] std::uint64_t CountLineEnds(const char* p, const char* end, bool& afterCr)
 {
     std::uint64_t count = 0;
     std::uint64_t carry = afterCr ? 1u : 0u;
-    while (end - p >= 64) {
-        const __m256i a = Load(p);
-        const __m256i b = Load(p + 32);
-        const std::uint64_t crs = Mask(Is(a, '\r')) | std::uint64_t{Mask(Is(b, '\r'))} << 32;
-        const std::uint64_t lfs = Mask(Is(a, '\n')) | std::uint64_t{Mask(Is(b, '\n'))} << 32;
+    const auto add = [&](std::uint64_t crs, std::uint64_t lfs, int width) {
         const std::uint64_t pairs = lfs & ((crs << 1) | carry);
         count += static_cast<std::uint64_t>(__builtin_popcountll(crs) + __builtin_popcountll(lfs) -
                                             __builtin_popcountll(pairs));
-        carry = crs >> 63;
+        carry = crs >> (width - 1);
+    };
+    while (end - p >= 64) {
+        const __m256i a = Load(p);
+        const __m256i b = Load(p + 32);
+        add(Mask(Is(a, '\r')) | std::uint64_t{Mask(Is(b, '\r'))} << 32,
+            Mask(Is(a, '\n')) | std::uint64_t{Mask(Is(b, '\n'))} << 32, 64);
         p += 64;
+    }
+    if (end - p >= 32) {
+        const __m256i a = Load(p);
+        add(Mask(Is(a, '\r')), Mask(Is(a, '\n')), 32);
+        p += 32;
+    }
+    if (end - p >= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        add(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8('\r')))),
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8('\n')))),
+            16);
+        p += 16;
     }
     afterCr = carry != 0;
     return count + scalar::CountLineEnds(p, end, afterCr);

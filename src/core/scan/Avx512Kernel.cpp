@@ -141,24 +141,37 @@ const char* LineOrNulEnd(const char* p, const char* end)
     return LineEndWith<true>(p, end);
 }
 
+// Adds the line ends among the bytes of `a` to `count`, the byte before them a CR when `carry`
+// is 1; gives the CRs' mask.
+HARVIX_AVX512 std::uint64_t AddLineEnds(__m512i a, std::uint64_t carry, std::uint64_t& count)
+{
+    const std::uint64_t crs = _mm512_cmpeq_epi8_mask(a, _mm512_set1_epi8('\r'));
+    const std::uint64_t lfs = _mm512_cmpeq_epi8_mask(a, _mm512_set1_epi8('\n'));
+    const std::uint64_t pairs = lfs & ((crs << 1) | carry);
+    count += static_cast<std::uint64_t>(__builtin_popcountll(crs) + __builtin_popcountll(lfs) -
+                                        __builtin_popcountll(pairs));
+    return crs;
+}
+
+// The scanner counts the stretch between two addresses' lines, a few hundred bytes, so the
+// last piece of a stretch is counted with a load that leaves out what lies past its end rather
+// than byte by byte (that took over half of the counting).
 [[HARVIX_AVX512_TARGET]] std::uint64_t CountLineEnds(const char* p, const char* end, bool& afterCr)
 {
-    const __m512i cr = _mm512_set1_epi8('\r');
-    const __m512i lf = _mm512_set1_epi8('\n');
     std::uint64_t count = 0;
     std::uint64_t carry = afterCr ? 1u : 0u;
     while (end - p >= 64) {
-        const __m512i a = Load(p);
-        const std::uint64_t crs = _mm512_cmpeq_epi8_mask(a, cr);
-        const std::uint64_t lfs = _mm512_cmpeq_epi8_mask(a, lf);
-        const std::uint64_t pairs = lfs & ((crs << 1) | carry);
-        count += static_cast<std::uint64_t>(__builtin_popcountll(crs) + __builtin_popcountll(lfs) -
-                                            __builtin_popcountll(pairs));
-        carry = crs >> 63;
+        carry = AddLineEnds(Load(p), carry, count) >> 63;
         p += 64;
     }
+    if (p != end) {
+        // The bytes left out read as 0, which is neither CR nor LF.
+        const auto left = static_cast<unsigned>(end - p);
+        const __m512i a = _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, left), p);
+        carry = AddLineEnds(a, carry, count) >> (left - 1) & 1;
+    }
     afterCr = carry != 0;
-    return count + scalar::CountLineEnds(p, end, afterCr);
+    return count;
 }
 
 bool Supported()

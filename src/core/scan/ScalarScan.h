@@ -115,17 +115,20 @@ inline const char* LineOrNulEnd(const char* p, const char* end)
 
 inline std::uint64_t CountLineEnds(const char* p, const char* end, bool& afterCr)
 {
+    // Kept in a local: through the reference each byte's store waited for the one before.
+    bool cr = afterCr;
     std::uint64_t count = 0;
     for (; p != end; ++p) {
         if (*p == '\n') {
-            if (!afterCr)
+            if (!cr)
                 ++count;
-            afterCr = false;
+            cr = false;
         } else {
-            afterCr = *p == '\r';
-            count += afterCr ? 1 : 0;
+            cr = *p == '\r';
+            count += cr ? 1 : 0;
         }
     }
+    afterCr = cr;
     return count;
 }
 
