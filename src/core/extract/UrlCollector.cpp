@@ -34,7 +34,7 @@ constexpr bool TooFull(std::size_t addresses, std::size_t slots)
 {
     return addresses * 4 > slots * 3;
 }
-constexpr std::size_t kGroup = 32;             // addresses looked up together by Flush
+constexpr std::size_t kGroup = 32;             // addresses looked up together
 constexpr std::size_t kLongestQueued = 4096;   // longer ones skip the queue
 constexpr std::size_t kQueueFromSlots = 16384; // smaller tables skip it too
 
@@ -162,6 +162,32 @@ bool UrlCollector::Adopt(Block block, std::size_t size, const Tally& tally)
     return Insert(url, HashBytes(url.data(), url.size()), tally, &block);
 }
 
+template <bool kRecordsToo, typename HashAt, typename Each>
+void UrlCollector::LookUpInGroups(std::size_t from, std::size_t to, HashAt hashAt, Each each)
+{
+    std::array<std::uint64_t, kGroup> hashes;
+    for (std::size_t start = from; start < to; start += kGroup) {
+        const std::size_t end = std::min(to, start + kGroup);
+        // A small table stays in the caches: nothing to fetch ahead. The mask is taken again
+        // for each group: an insert may have grown the table.
+        const bool ahead = m_slots.size() >= kQueueFromSlots;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = start; i < end; ++i) {
+            hashes[i - start] = hashAt(i);
+            if (ahead)
+                __builtin_prefetch(&m_slots[hashes[i - start] & mask]);
+        }
+        if (kRecordsToo && ahead) {
+            for (std::size_t i = start; i < end; ++i)
+                FetchEntry(m_slots[hashes[i - start] & mask]);
+            for (std::size_t i = start; i < end; ++i)
+                FetchRecord(m_slots[hashes[i - start] & mask]);
+        }
+        for (std::size_t i = start; i < end; ++i)
+            each(i, hashes[i - start]);
+    }
+}
+
 bool UrlCollector::Append(UrlCollector& later, std::uint64_t lineOffset,
                           const std::function<bool()>& between)
 {
@@ -179,49 +205,44 @@ bool UrlCollector::Append(UrlCollector& later, std::uint64_t lineOffset,
         m_counted.reserve(m_counted.size() + count);
     if (m_slots.empty())
         m_slots.resize(kFirstSlots);
-    const std::size_t mask = m_slots.size() - 1;
     const bool tallies = later.Tallies() && Tallies();
     const Span* shared = nullptr; // where the later part's block being read lies
-    std::array<std::uint64_t, kGroup> hashes;
-    for (std::size_t from = 0; from < count; from += kGroup) {
-        const std::size_t to = std::min(count, from + kGroup);
-        // As Flush does: the slots, then the records they point to, are fetched ahead.
-        for (std::size_t i = from; i < to; ++i) {
-            const std::string_view url = later.View(later.m_order[i]);
-            hashes[i - from] = HashBytes(url.data(), url.size());
-            __builtin_prefetch(&m_slots[hashes[i - from] & mask]);
+    const auto append = [&](std::size_t i, std::uint64_t hash) {
+        Tally tally{1, m_source, 0};
+        if (tallies) {
+            tally = later.TallyAt(i);
+            tally.source = m_source;
+            tally.line += lineOffset;
         }
-        for (std::size_t i = from; i < to; ++i)
-            FetchEntry(m_slots[hashes[i - from] & mask]);
-        for (std::size_t i = from; i < to; ++i)
-            FetchRecord(m_slots[hashes[i - from] & mask]);
-        for (std::size_t i = from; i < to; ++i) {
-            Tally tally{1, m_source, 0};
-            if (tallies) {
-                tally = later.TallyAt(i);
-                tally.source = m_source;
-                tally.line += lineOffset;
-            }
-            const char* record = later.m_order[i];
-            const std::string_view url = later.View(record);
-            // So long a record has a block of its own (see Store and Keep), which moves over.
-            if (RecordHeader() + url.size() + 1 > kLargestBlock / 4) {
-                Block whole = std::move(later.m_blocks[later.SpanOf(record).block]);
-                if (!Known(url, hashes[i - from], tally))
-                    ListUnindexed(Keep(whole, url.size()), tally);
-                continue;
-            }
-            // Shared blocks fill one after another: one left behind holds nothing more to read.
-            if (shared == nullptr || std::less<>()(record, shared->start) ||
-                !std::less<>()(record, shared->start + shared->size)) {
-                if (shared != nullptr)
-                    later.m_blocks[shared->block].reset();
-                shared = &later.SpanOf(record);
-            }
-            if (!Known(url, hashes[i - from], tally))
-                ListUnindexed(Store(url), tally);
+        const char* record = later.m_order[i];
+        const std::string_view url = later.View(record);
+        // So long a record has a block of its own (see Store and Keep), which moves over.
+        if (RecordHeader() + url.size() + 1 > kLargestBlock / 4) {
+            Block whole = std::move(later.m_blocks[later.SpanOf(record).block]);
+            if (!Known(url, hash, tally))
+                ListUnindexed(Keep(whole, url.size()), tally);
+            return;
         }
-        if (to % kBetweenEvery == 0 && to < count) {
+        // Shared blocks fill one after another: one left behind holds nothing more to read.
+        if (shared == nullptr || std::less<>()(record, shared->start) ||
+            !std::less<>()(record, shared->start + shared->size)) {
+            if (shared != nullptr)
+                later.m_blocks[shared->block].reset();
+            shared = &later.SpanOf(record);
+        }
+        if (!Known(url, hash, tally))
+            ListUnindexed(Store(url), tally);
+    };
+    for (std::size_t from = 0; from < count; from += kBetweenEvery) {
+        const std::size_t to = std::min(count, from + kBetweenEvery);
+        LookUpInGroups<true>(
+            from, to,
+            [&](std::size_t i) {
+                const std::string_view url = later.View(later.m_order[i]);
+                return HashBytes(url.data(), url.size());
+            },
+            append);
+        if (to < count) {
             // What of the later list is across needs no memory any more.
             Discard(later.m_order.data(), to * sizeof(later.m_order[0]));
             if (tallies)
@@ -306,7 +327,7 @@ void UrlCollector::Queue(std::string_view url, const Tally& tally)
         Add(url, tally);
         return;
     }
-    m_queue.push_back({m_queueBytes.size(), url.size(), 0, tally});
+    m_queue.push_back({m_queueBytes.size(), url.size(), tally});
     m_queueBytes.append(url);
     if (m_queue.size() == kGroup)
         Flush();
@@ -318,21 +339,16 @@ void UrlCollector::Flush()
         return;
     if (m_slots.empty())
         m_slots.resize(kFirstSlots);
+    // The prefetches are only hints: an insert that grows the table in between costs speed,
+    // never correctness.
     const char* bytes = m_queueBytes.data();
-    // Three passes over the group: fetch the slots, then the records they point to, then
-    // compare and insert with both already on the way. The prefetches are only hints: an
-    // insert that grows the table in between costs speed, never correctness.
-    std::size_t mask = m_slots.size() - 1;
-    for (Pending& p : m_queue) {
-        p.hash = HashBytes(bytes + p.offset, p.size);
-        __builtin_prefetch(&m_slots[p.hash & mask]);
-    }
-    for (const Pending& p : m_queue)
-        FetchEntry(m_slots[p.hash & mask]);
-    for (const Pending& p : m_queue)
-        FetchRecord(m_slots[p.hash & mask]);
-    for (const Pending& p : m_queue)
-        Insert({bytes + p.offset, p.size}, p.hash, p.tally);
+    LookUpInGroups<true>(
+        0, m_queue.size(),
+        [&](std::size_t i) { return HashBytes(bytes + m_queue[i].offset, m_queue[i].size); },
+        [&](std::size_t i, std::uint64_t hash) {
+            const Pending& p = m_queue[i];
+            Insert({bytes + p.offset, p.size}, hash, p.tally);
+        });
     m_queue.clear();
     m_queueBytes.clear();
 }
@@ -341,28 +357,13 @@ void UrlCollector::AddGroup(const std::string_view* urls, std::size_t count,
                             const std::uint64_t* lines)
 {
     Flush();
-    const auto once = [&](std::size_t i) { return Tally{1, m_source, lines ? lines[i] : 0}; };
-    std::array<std::uint64_t, kGroup> hashes;
-    for (std::size_t from = 0; from < count; from += kGroup) {
-        const std::size_t to = std::min(count, from + kGroup);
-        // A small table stays in the caches (see Queue): nothing to fetch ahead.
-        if (m_slots.size() < kQueueFromSlots) {
-            for (std::size_t i = from; i < to; ++i)
-                Insert(urls[i], HashBytes(urls[i].data(), urls[i].size()), once(i));
-            continue;
-        }
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = from; i < to; ++i) {
-            hashes[i - from] = HashBytes(urls[i].data(), urls[i].size());
-            __builtin_prefetch(&m_slots[hashes[i - from] & mask]);
-        }
-        for (std::size_t i = from; i < to; ++i)
-            FetchEntry(m_slots[hashes[i - from] & mask]);
-        for (std::size_t i = from; i < to; ++i)
-            FetchRecord(m_slots[hashes[i - from] & mask]);
-        for (std::size_t i = from; i < to; ++i)
-            Insert(urls[i], hashes[i - from], once(i));
-    }
+    if (m_slots.empty())
+        m_slots.resize(kFirstSlots);
+    LookUpInGroups<true>(
+        0, count, [&](std::size_t i) { return HashBytes(urls[i].data(), urls[i].size()); },
+        [&](std::size_t i, std::uint64_t hash) {
+            Insert(urls[i], hash, Tally{1, m_source, lines ? lines[i] : 0});
+        });
 }
 
 void UrlCollector::TakeBlocks(std::vector<std::pair<Block, std::size_t>> blocks)
@@ -383,14 +384,11 @@ void UrlCollector::AddRecords(const MadeRecord* records, std::size_t count)
     if (m_slots.empty())
         m_slots.resize(kFirstSlots);
     // A new record is not read at all, so fetching the slots ahead is what there is to win.
-    for (std::size_t from = 0; from < count; from += kGroup) {
-        const std::size_t to = std::min(count, from + kGroup);
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = from; i < to; ++i)
-            __builtin_prefetch(&m_slots[records[i].hash & mask]);
-        for (std::size_t i = from; i < to; ++i)
-            Insert(View(records[i].record), records[i].hash, Tally{}, nullptr, records[i].record);
-    }
+    LookUpInGroups<false>(
+        0, count, [&](std::size_t i) { return records[i].hash; },
+        [&](std::size_t i, std::uint64_t hash) {
+            Insert(View(records[i].record), hash, Tally{}, nullptr, records[i].record);
+        });
 }
 
 void UrlCollector::LookUpGroup(const std::string_view* urls, const std::uint64_t* hashes,
@@ -401,18 +399,9 @@ void UrlCollector::LookUpGroup(const std::string_view* urls, const std::uint64_t
         IndexRest();
     if (m_slots.empty())
         m_slots.resize(kFirstSlots);
-    for (std::size_t from = 0; from < count; from += kGroup) {
-        const std::size_t to = std::min(count, from + kGroup);
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = from; i < to; ++i)
-            __builtin_prefetch(&m_slots[hashes[i] & mask]);
-        for (std::size_t i = from; i < to; ++i)
-            FetchEntry(m_slots[hashes[i] & mask]);
-        for (std::size_t i = from; i < to; ++i)
-            FetchRecord(m_slots[hashes[i] & mask]);
-        for (std::size_t i = from; i < to; ++i)
-            index[i] = InsertAt(urls[i], hashes[i]);
-    }
+    LookUpInGroups<true>(
+        0, count, [&](std::size_t i) { return hashes[i]; },
+        [&](std::size_t i, std::uint64_t hash) { index[i] = InsertAt(urls[i], hash); });
 }
 
 // Insert without tallies, for LookUpGroup: where the address is in the list.

@@ -191,7 +191,6 @@ private:
     {
         std::size_t offset; // into m_queueBytes
         std::size_t size;
-        std::uint64_t hash;
         Tally tally;
     };
 
@@ -218,6 +217,11 @@ private:
     void Rehash(std::size_t slots);
     void FetchEntry(const Slot& slot) const;
     void FetchRecord(const Slot& slot) const;
+    // Calls `each(i, hashAt(i))` for i in [from, to), in groups whose slots (and, with
+    // kRecordsToo, the entries and records they point to) are fetched ahead first, so that the
+    // look-ups find them on the way.
+    template <bool kRecordsToo, typename HashAt, typename Each>
+    void LookUpInGroups(std::size_t from, std::size_t to, HashAt hashAt, Each each);
 
     template <typename T> using LargeVector = std::vector<T, HugePageAllocator<T>>;
     // Enters a slot in a table that has room and does not hold its record yet.
