@@ -44,8 +44,14 @@ template <typename Step> double Ms(Step step, const char* label = nullptr)
     return ms;
 }
 
-template <typename NowMiB> void FindingSteps(MainWindow& form, NowMiB nowMiB)
+// `nowMiB()` and `peakMiB()`: resident memory now and at most so far. Each step's line is
+// followed by both, so that a rise of the peak can be told to its step.
+template <typename NowMiB, typename PeakMiB>
+void FindingSteps(MainWindow& form, NowMiB nowMiB, PeakMiB peakMiB)
 {
+    const auto memory = [&] {
+        std::printf("  memory: peak %7.1f MiB  now %7.1f MiB\n", peakMiB(), nowMiB());
+    };
     using test::Child;
     Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabFL"));
     QApplication::processEvents();
@@ -65,10 +71,12 @@ template <typename NowMiB> void FindingSteps(MainWindow& form, NowMiB nowMiB)
         slowest = std::max(slowest, ms);
     }
     std::printf("%-26s %8.1f ms\n", "Filter keystroke (slowest)", slowest);
+    memory();
     std::printf("  filter memory: %.2f bytes per item (resident growth)\n",
                 (nowMiB() - before) * 1048576.0 / std::max(1, items));
     const double backspace = Ms([&] { field->backspace(); });
     std::printf("%-26s %8.1f ms\n", "Filter backspace", backspace);
+    memory();
 
     auto* regex = Child<QCheckBox>(*bar, "FilterRegex");
     const double regexMs = Ms(
@@ -80,8 +88,10 @@ template <typename NowMiB> void FindingSteps(MainWindow& form, NowMiB nowMiB)
         "regular expression");
     std::printf("%-26s %8.1f ms  %d shown\n", "Filter regular expression", regexMs,
                 found.model()->rowCount());
+    memory();
     const double clearMs = Ms([&] { bar->Close(); });
     std::printf("%-26s %8.1f ms\n", "Filter cleared (Esc)", clearMs);
+    memory();
 
     const int saved = form.Lists().Save().Count();
     const double addMs = Ms(
@@ -94,10 +104,12 @@ template <typename NowMiB> void FindingSteps(MainWindow& form, NowMiB nowMiB)
         "Ctrl+A + Add");
     std::printf("%-26s %8.1f ms  %d added\n", "Ctrl+A + Add", addMs,
                 form.Lists().Save().Count() - saved);
+    memory();
 
     const double hostsMs = Ms([&] { Child<QAction>(form, "OptHosts")->trigger(); }, "hosts panel");
     std::printf("%-26s %8.1f ms  %d hosts\n", "Hosts panel shown", hostsMs,
                 Child<HostsPanel>(form, "HostsPanel")->model()->rowCount());
+    memory();
     auto* panel = Child<HostsPanel>(form, "HostsPanel");
     const double pickMs = Ms(
         [&] {
@@ -107,8 +119,11 @@ template <typename NowMiB> void FindingSteps(MainWindow& form, NowMiB nowMiB)
         },
         "host picked");
     std::printf("%-26s %8.1f ms  %d shown\n", "Host picked", pickMs, found.model()->rowCount());
+    memory();
     Child<QAction>(form, "OptHosts")->trigger();
     QApplication::processEvents();
+    std::printf("%-26s\n", "Hosts panel hidden");
+    memory();
 }
 
 } // namespace harvix::bench

@@ -66,7 +66,6 @@ private:
     QString m_log;
 };
 
-// Peak resident memory of this process so far, in MiB.
 // Resident memory now, in MiB.
 double NowMiB()
 {
@@ -79,6 +78,7 @@ double NowMiB()
     return 0;
 }
 
+// Peak resident memory of this process so far, in MiB.
 double PeakMiB()
 {
     std::ifstream status("/proc/self/status");
@@ -320,7 +320,7 @@ int main(int argc, char** argv)
         TimedJob("Save (shortcut files)", form,
                  [&] { Child<QAction>(form, "FileSave")->trigger(); });
     }
-    bench::FindingSteps(form, NowMiB);
+    bench::FindingSteps(form, NowMiB, PeakMiB);
     std::printf("peak memory %.1f MiB\n", PeakMiB());
     return exact ? 0 : 1;
 }
