@@ -42,31 +42,36 @@ void RemovalUndo::RemoveFromSave(const std::vector<int>& items)
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     const UrlListModel& save = m_lists.Save();
-    Step step;
-    for (const int row : rows) {
-        if (row >= 0 && row < save.Count())
-            step.removed.emplace_back(row, save.Item(row));
-    }
-    if (step.removed.empty())
+    std::erase_if(rows, [&save](int row) { return row < 0 || row >= save.Count(); });
+    if (rows.empty())
         return;
+    Step step;
+    step.items.reserve(rows.size());
+    for (const int row : rows)
+        step.items.push_back(save.Item(row));
     m_busy = true;
     m_lists.RemoveFromSave(rows);
     m_busy = false;
+    step.places = std::move(rows);
     Push(std::move(step));
 }
 
 void RemovalUndo::ClearSave()
 {
-    const UrlListModel& save = m_lists.Save();
     const UrlListProxy& shown = m_lists.Shown(UrlLists::Which::Save);
     if (shown.Filtered()) {
         RemoveFromSave(shown.ShownItems());
         return;
     }
-    std::vector<int> all(static_cast<std::size_t>(save.Count()));
-    for (int i = 0; i < save.Count(); ++i)
-        all[static_cast<std::size_t>(i)] = i;
-    RemoveFromSave(all);
+    if (m_lists.Save().Empty())
+        return;
+    // The whole list: the step keeps its items as they are, so Delete All of a million costs
+    // no memory and no copy.
+    Step step;
+    m_busy = true;
+    step.items = m_lists.TakeSave();
+    m_busy = false;
+    Push(std::move(step));
 }
 
 void RemovalUndo::ClearFound()
@@ -75,10 +80,9 @@ void RemovalUndo::ClearFound()
         return;
     Step step;
     step.found = true;
-    step.items = m_lists.Found().Items();
     step.itemCounter = m_lists.ItemCounter();
     m_busy = true;
-    m_lists.ClearFound();
+    step.items = m_lists.TakeFound();
     m_busy = false;
     Push(std::move(step));
 }
@@ -90,17 +94,10 @@ void RemovalUndo::Undo()
     Step step = std::move(m_steps.back());
     m_steps.pop_back();
     m_busy = true;
-    if (step.found) {
+    if (step.found)
         m_lists.RestoreFound(std::move(step.items), step.itemCounter);
-    } else {
-        // Back at their places, ascending, so that each lands where it was before the next.
-        ListItems items = m_lists.Save().Items();
-        for (auto& [row, item] : step.removed) {
-            const auto at = std::min(static_cast<std::size_t>(row), items.size());
-            items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
-        }
-        m_lists.RestoreSave(std::move(items));
-    }
+    else
+        m_lists.RestoreSave(std::move(step.items), step.places);
     m_busy = false;
     m_changed();
 }

@@ -11,7 +11,6 @@
 #include <QObject>
 #include <deque>
 #include <functional>
-#include <utility>
 #include <vector>
 
 namespace harvix {
@@ -36,11 +35,12 @@ public:
     static constexpr std::size_t kSteps = 20;
 
 private:
+    // What a removal took: the items themselves, not copies, when it took a whole list.
     struct Step
     {
         bool found = false;
-        std::vector<std::pair<int, ListItem>> removed; // Save list: places, ascending
-        ListItems items;                               // Found list: all of it
+        ListItems items;         // the Found list: all of it; the Save list: what went
+        std::vector<int> places; // Save list: where each item stood, ascending; empty: 0, 1, ...
         int itemCounter = 1;
     };
     void Push(Step step);

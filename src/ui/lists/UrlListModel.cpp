@@ -301,6 +301,50 @@ void UrlListModel::Clear()
     endResetModel();
 }
 
+ListItems UrlListModel::TakeItems()
+{
+    beginResetModel();
+    ListItems items = std::move(m_items);
+    m_items = {};
+    Forget();
+    endResetModel();
+    return items;
+}
+
+void UrlListModel::PutBack(ListItems items, const std::vector<int>& places)
+{
+    if (items.empty())
+        return;
+    // The memory is taken before the reset begins, so that running out of it changes nothing.
+    ListItems merged;
+    if (places.empty()) {
+        // In front of what is listed now: into the storage handed back, which may have room.
+        items.reserve(items.size() + m_items.size());
+    } else {
+        merged.reserve(items.size() + m_items.size());
+    }
+    beginResetModel();
+    if (places.empty()) {
+        items.insert(items.end(), std::make_move_iterator(m_items.begin()),
+                     std::make_move_iterator(m_items.end()));
+        m_items = std::move(items);
+    } else {
+        std::size_t now = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto place = static_cast<std::size_t>(places[i]);
+            while (merged.size() < place && now < m_items.size())
+                merged.push_back(std::move(m_items[now++]));
+            merged.push_back(std::move(items[i]));
+        }
+        merged.insert(merged.end(),
+                      std::make_move_iterator(m_items.begin() + static_cast<std::ptrdiff_t>(now)),
+                      std::make_move_iterator(m_items.end()));
+        m_items = std::move(merged);
+    }
+    Forget();
+    endResetModel();
+}
+
 void UrlListModel::SetItem(int row, ListItem item)
 {
     if (row < 0 || row >= Count())

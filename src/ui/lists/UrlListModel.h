@@ -98,6 +98,12 @@ public:
     template <typename Change>
     void ChangeSome(const std::vector<int>& items, int column, Change change);
     void Clear();
+    // Empties the list and hands over its items, storage and all: nothing is copied.
+    ListItems TakeItems();
+    // Puts `items` back among the items, in one reset: each at the place `places` gives it
+    // (ascending, as they stood before they went; past the end: at the end), the items now
+    // listed closing up around them in their order. Empty `places`: 0, 1, 2 and on.
+    void PutBack(ListItems items, const std::vector<int>& places);
     // Room for `count` items, if there is memory for it: the items grow as they come anyway.
     void Reserve(std::size_t count) noexcept;
     void SetItem(int row, ListItem item);

@@ -289,9 +289,24 @@ void UrlLists::ClearSave()
     emit Changed(Which::Save);
 }
 
-void UrlLists::RestoreSave(ListItems items)
+ListItems UrlLists::TakeSave()
 {
-    m_save.SetItems(std::move(items));
+    ListItems items = m_save.TakeItems();
+    emit Changed(Which::Save);
+    return items;
+}
+
+ListItems UrlLists::TakeFound()
+{
+    m_itemCounter = 1;
+    ListItems items = m_found.TakeItems();
+    emit Changed(Which::Found);
+    return items;
+}
+
+void UrlLists::RestoreSave(ListItems items, const std::vector<int>& places)
+{
+    m_save.PutBack(std::move(items), places);
     emit Changed(Which::Save);
 }
 

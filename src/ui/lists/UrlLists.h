@@ -125,9 +125,14 @@ public:
     // Empties the Save list, or while it is filtered removes the items shown.
     void ClearSave();
 
-    // Undo of a removal: the Save list becomes `items`; the Found list `items`, the next name
-    // number `itemCounter`.
-    void RestoreSave(ListItems items);
+    // ClearSave of an unfiltered list and ClearFound, handing over the items (storage and all)
+    // rather than copying them: for Item > Undo.
+    ListItems TakeSave();
+    ListItems TakeFound();
+
+    // Undo of a removal: `items` come back into the Save list at `places` (see
+    // UrlListModel::PutBack); the Found list becomes `items`, the next name number `itemCounter`.
+    void RestoreSave(ListItems items, const std::vector<int>& places);
     void RestoreFound(ListItems items, int itemCounter);
 
     // Filters a list (an empty filter shows every item). False, changing nothing, when the

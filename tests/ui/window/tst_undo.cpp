@@ -28,6 +28,22 @@ void Undo(MainWindow& form)
     QTest::keyClick(Child<UrlListView>(form, "SaveListView"), Qt::Key_Z, Qt::ControlModifier);
 }
 
+// Delete of the Save list's `rows`, selected by hand; no rows: Delete All.
+void Remove(MainWindow& form, const QList<int>& rows)
+{
+    if (rows.isEmpty()) {
+        Choose(form, "ItemAll");
+        return;
+    }
+    auto* view = Child<UrlListView>(form, "SaveListView");
+    view->setFocus();
+    view->clearSelection();
+    for (const int row : rows)
+        view->selectionModel()->select(view->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(view, Qt::Key_Delete);
+}
+
 } // namespace
 
 class TestUndo : public QObject
@@ -80,6 +96,44 @@ private slots:
         QCOMPARE(MainFixture::SubItems(form.Lists().Save()),
                  (QStringList{"http://a/", "http://b/", "http://c/", "http://d/"}));
         QCOMPARE(Child<StatusBar>(form, "StatusBar")->PanelText(1), QString(" 4 Items"));
+    }
+
+    // Items added after a removal stay; what went comes back at its old places among them, or
+    // at the end once the list is shorter.
+    void removedComeBackAmongLaterItems_data()
+    {
+        QTest::addColumn<QList<QList<int>>>("removals");
+        QTest::addColumn<QList<int>>("added"); // Found rows added after the removals
+        QTest::addColumn<int>("undos");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("Delete All, two added") << QList<QList<int>>{{}} << QList<int>{2, 0} << 1
+                                               << QStringList{"a", "b", "c", "d", "c", "a"};
+        QTest::newRow("two rows, one added") << QList<QList<int>>{{1, 3}} << QList<int>{3} << 1
+                                             << QStringList{"a", "b", "c", "d", "d"};
+        QTest::newRow("two rows, then Delete All, one added")
+            << QList<QList<int>>{{2, 3}, {}} << QList<int>{3} << 2
+            << QStringList{"a", "b", "c", "d", "d"};
+        QTest::newRow("only the last of two steps")
+            << QList<QList<int>>{{0}, {}} << QList<int>{} << 1 << QStringList{"b", "c", "d"};
+    }
+    void removedComeBackAmongLaterItems()
+    {
+        QFETCH(QList<QList<int>>, removals);
+        QFETCH(QList<int>, added);
+        QFETCH(int, undos);
+        QFETCH(QStringList, after);
+        MainFixture f;
+        MainWindow& form = Filled(f);
+        for (const QList<int>& rows : removals)
+            Remove(form, rows);
+        for (const int row : added)
+            form.Lists().AddToSave(row);
+        for (int i = 0; i < undos; ++i)
+            Undo(form);
+        QStringList shown;
+        for (const QString& url : MainFixture::SubItems(form.Lists().Save()))
+            shown << url.mid(7, 1); // "http://a/" -> "a"
+        QCOMPARE(shown, after);
     }
 
     // Clear comes back with its names and the next number; once another file was read into
