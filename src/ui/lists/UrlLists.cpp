@@ -237,9 +237,37 @@ void UrlLists::AddToSave(int foundRow)
     emit Changed(Which::Save);
 }
 
+void UrlLists::NoteCopiesOfAllFound(std::size_t count)
+{
+    // The text columns: the name, if any, and the URL.
+    for (int column = 0; column <= m_found.UrlColumn(); ++column) {
+        const UrlListModel::WidthMemo& memo = m_found.Memo(column);
+        if (memo.valid && memo.rows == m_found.Count())
+            m_save.NoteAppendedWidth(column, memo.font, static_cast<int>(count), memo.width);
+    }
+}
+
 void UrlLists::AddToSave(const std::vector<int>& foundItems)
 {
     const int before = m_save.Count();
+    // Ctrl+A on the unfiltered list, in whatever order it is sorted: every item, whose widest
+    // is known. Telling takes a bit an item, against measuring every copy again.
+    if (foundItems.size() >= m_found.Items().size() && !m_found.Empty()) {
+        std::vector<bool> seen(m_found.Items().size());
+        std::size_t distinct = 0;
+        std::size_t copies = 0; // those there are: AppendCopies skips the others
+        for (const int i : foundItems) {
+            if (i < 0 || i >= m_found.Count())
+                continue;
+            ++copies;
+            if (!seen[static_cast<std::size_t>(i)]) {
+                seen[static_cast<std::size_t>(i)] = true;
+                ++distinct;
+            }
+        }
+        if (distinct == seen.size())
+            NoteCopiesOfAllFound(copies);
+    }
     m_save.AppendCopies(m_found.Items(), foundItems);
     if (m_save.Count() != before)
         emit Changed(Which::Save);
@@ -250,6 +278,7 @@ void UrlLists::AddAllToSave()
     if (m_found.Empty())
         return;
     if (!m_foundShown.Filtered()) {
+        NoteCopiesOfAllFound(m_found.Items().size());
         m_save.AppendCopies(m_found.Items());
         emit Changed(Which::Save);
         return;

@@ -155,6 +155,10 @@ signals:
 
 private:
     QStringList Headers(Which which, bool named) const;
+    // Before `count` copies are appended to the Save list that hold every Found item: the
+    // widest of them is the Found list's widest, where that is known, so they need no
+    // measuring.
+    void NoteCopiesOfAllFound(std::size_t count);
     // Whether every item `next` takes is taken by `last` too.
     static bool Narrows(const ListFilter& last, const ListFilter& next);
     void Relayout(Which which, bool named);

@@ -195,6 +195,43 @@ private slots:
         QCOMPARE(WidestTextWidth(model, 1, font), 0);
     }
 
+    // Copies of every Found item take its known widest along; copies of some are measured.
+    void copiesToTheSaveList_data()
+    {
+        QTest::addColumn<QString>("copies");
+        QTest::addColumn<bool>("given"); // the Found list's widths taken as they are
+        QTest::newRow("Add All") << "all" << true;
+        QTest::newRow("every row, sorted otherwise, one twice") << "every" << true;
+        QTest::newRow("all but the widest") << "some" << false;
+        QTest::newRow("in another font") << "bold" << false;
+    }
+    void copiesToTheSaveList()
+    {
+        QFETCH(QString, copies);
+        QFETCH(bool, given);
+        const QFont font("Liberation Sans", 11);
+        UrlLists lists;
+        lists.AppendFound(Items({"http://a.example/", "http://the.widest.example/of/them/all",
+                                 "http://bb.example/path"}));
+        lists.AppendFound(Items({"http://c.example/"})); // "URL 1" again: names need not differ
+        QCOMPARE(WidestTextWidth(lists.Found(), 0, font), Reference(lists.Found(), 0, font));
+        QCOMPARE(WidestTextWidth(lists.Found(), 1, font), Reference(lists.Found(), 1, font));
+        const UrlListModel& save = lists.Save();
+        lists.AddToSave(std::vector<int>{3}); // measured in the font the copies are looked at in
+        const QFont measured = copies == "bold" ? QFont("Liberation Sans", 11, QFont::Bold) : font;
+        QCOMPARE(WidestTextWidth(save, 1, measured), Reference(save, 1, measured));
+        QCOMPARE(WidestTextWidth(save, 0, measured), Reference(save, 0, measured));
+        if (copies == "all" || copies == "bold")
+            lists.AddAllToSave();
+        else if (copies == "every")
+            lists.AddToSave(std::vector<int>{2, 0, 3, 1, 2, -1});
+        else
+            lists.AddToSave(std::vector<int>{0, 2, 3});
+        QCOMPARE(save.Memo(1).rows == save.Count(), given);
+        QCOMPARE(WidestTextWidth(save, 1, measured), Reference(save, 1, measured));
+        QCOMPARE(WidestTextWidth(save, 0, measured), Reference(save, 0, measured));
+    }
+
     void relayoutConvertsInOneReset()
     {
         UrlListModel model;
