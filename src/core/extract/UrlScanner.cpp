@@ -530,7 +530,16 @@ const char* UrlScanner::SearchWithin(const char* p, const char* end)
     // candidate passed over near the end may be its start.
     const char* from = p;
     for (;;) {
-        const char* hit = m_kernel.findMark(p, end, mark);
+        const char* hit = nullptr;
+        if (m_countLines) {
+            // The lines are counted by the search itself, up to what it finds.
+            if (p != m_countedTo)
+                CountLinesTo(p);
+            hit = m_kernel.findMarkCounting(p, end, mark, m_lineEnds, m_afterCr);
+            m_countedTo = hit;
+        } else {
+            hit = m_kernel.findMark(p, end, mark);
+        }
         if (endsText(hit))
             return hit;
         if (hit == end) {
@@ -542,13 +551,16 @@ const char* UrlScanner::SearchWithin(const char* p, const char* end)
         bool escaped = false;
         const std::size_t length = SchemeAt(hit, end, rules, escaped);
         if (length == 0) {
+            if (m_countLines) {
+                // A candidate's first byte is no line end.
+                m_countedTo = hit + 1;
+                m_afterCr = false;
+            }
             p = hit + 1;
             continue;
         }
-        if (m_countLines) {
-            CountLinesTo(hit);
+        if (m_countLines)
             m_urlLine = m_lineEnds + 1;
-        }
         const char* urlEnd = nullptr;
         if (!escaped)
             urlEnd = m_full ? C1ControlIn(hit + length, m_kernel.fullUrlEnd(hit + length, end))

@@ -63,10 +63,31 @@ HARVIX_AVX2 __m256i Marks(const char* q, const SchemeMark& mark, __m256i fold, _
     return marks;
 }
 
+// Adds the line ends among bytes whose CRs and LFs are the bit masks `crs` and `lfs` to `count`,
+// the byte before them a CR when `carry` is 1.
+HARVIX_AVX2 void AddLineEnds(std::uint64_t crs, std::uint64_t lfs, std::uint64_t carry,
+                             std::uint64_t& count)
+{
+    const std::uint64_t pairs = lfs & ((crs << 1) | carry);
+    count += static_cast<std::uint64_t>(__builtin_popcountll(crs) + __builtin_popcountll(lfs) -
+                                        __builtin_popcountll(pairs));
+}
+
+// The bytes equal to `c` among the 64 of `a` and `b`, or the 16 of `a`, as a bit mask.
+HARVIX_AVX2 std::uint64_t Bits64(__m256i a, __m256i b, char c)
+{
+    return Mask(Is(a, c)) | std::uint64_t{Mask(Is(b, c))} << 32;
+}
+
+HARVIX_AVX2 std::uint64_t Bits16(__m128i a, char c)
+{
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(c))));
+}
+
 template <bool kFold, bool kThird, bool kNul> struct MarkSearch
 {
-    [[HARVIX_AVX2_TARGET]] static const char* Find(const char* p, const char* end,
-                                                   const SchemeMark& mark)
+    [[HARVIX_AVX2_TARGET]] static const char* Run(const char* p, const char* end,
+                                                  const SchemeMark& mark)
     {
         const __m256i fold = _mm256_set1_epi8(mark.fold);
         const __m256i first = _mm256_set1_epi8(mark.first);
@@ -89,6 +110,54 @@ template <bool kFold, bool kThird, bool kNul> struct MarkSearch
             p += 32;
         }
         return scalar::FindMark(p, end, mark);
+    }
+};
+
+[[HARVIX_AVX2_TARGET]] std::uint64_t CountLineEnds(const char* p, const char* end, bool& afterCr);
+
+// The same search counting the line ends it passes, in the blocks it has loaded anyway.
+template <bool kFold, bool kThird, bool kNul> struct CountingMarkSearch
+{
+    [[HARVIX_AVX2_TARGET]] static const char* Run(const char* p, const char* end,
+                                                  const SchemeMark& mark, std::uint64_t& lineEnds,
+                                                  bool& afterCr)
+    {
+        const __m256i fold = _mm256_set1_epi8(mark.fold);
+        const __m256i first = _mm256_set1_epi8(mark.first);
+        const __m256i second = _mm256_set1_epi8(mark.second);
+        const __m256i third = _mm256_set1_epi8(mark.third);
+        const auto reach = static_cast<std::ptrdiff_t>(std::max(mark.secondAt, mark.thirdAt));
+        std::uint64_t count = 0;
+        std::uint64_t carry = afterCr ? 1u : 0u;
+        while (end - p >= 64 + reach) {
+            const __m256i a = Load(p);
+            const __m256i b = Load(p + 32);
+            const std::uint64_t crs = Bits64(a, b, '\r');
+            const std::uint64_t lfs = Bits64(a, b, '\n');
+            const std::uint64_t marks =
+                Mask(Marks<kFold, kThird, kNul>(p, mark, fold, first, second, third)) |
+                std::uint64_t{
+                    Mask(Marks<kFold, kThird, kNul>(p + 32, mark, fold, first, second, third))}
+                    << 32;
+            if (marks != 0) {
+                const unsigned before = static_cast<unsigned>(__builtin_ctzll(marks));
+                if (before != 0) {
+                    const std::uint64_t keep = _bzhi_u64(~std::uint64_t{0}, before);
+                    AddLineEnds(crs & keep, lfs & keep, carry, count);
+                    carry = crs >> (before - 1) & 1;
+                }
+                afterCr = carry != 0;
+                lineEnds += count;
+                return p + before;
+            }
+            AddLineEnds(crs, lfs, carry, count);
+            carry = crs >> 63;
+            p += 64;
+        }
+        const char* hit = MarkSearch<kFold, kThird, kNul>::Run(p, end, mark);
+        afterCr = carry != 0;
+        lineEnds += count + CountLineEnds(p, hit, afterCr);
+        return hit;
     }
 };
 
@@ -146,29 +215,26 @@ const char* LineOrNulEnd(const char* p, const char* end)
 {
     std::uint64_t count = 0;
     std::uint64_t carry = afterCr ? 1u : 0u;
-    const auto add = [&](std::uint64_t crs, std::uint64_t lfs, int width) {
-        const std::uint64_t pairs = lfs & ((crs << 1) | carry);
-        count += static_cast<std::uint64_t>(__builtin_popcountll(crs) + __builtin_popcountll(lfs) -
-                                            __builtin_popcountll(pairs));
-        carry = crs >> (width - 1);
-    };
     while (end - p >= 64) {
         const __m256i a = Load(p);
         const __m256i b = Load(p + 32);
-        add(Mask(Is(a, '\r')) | std::uint64_t{Mask(Is(b, '\r'))} << 32,
-            Mask(Is(a, '\n')) | std::uint64_t{Mask(Is(b, '\n'))} << 32, 64);
+        const std::uint64_t crs = Bits64(a, b, '\r');
+        AddLineEnds(crs, Bits64(a, b, '\n'), carry, count);
+        carry = crs >> 63;
         p += 64;
     }
     if (end - p >= 32) {
         const __m256i a = Load(p);
-        add(Mask(Is(a, '\r')), Mask(Is(a, '\n')), 32);
+        const std::uint64_t crs = Mask(Is(a, '\r'));
+        AddLineEnds(crs, Mask(Is(a, '\n')), carry, count);
+        carry = crs >> 31;
         p += 32;
     }
     if (end - p >= 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        add(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8('\r')))),
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8('\n')))),
-            16);
+        const std::uint64_t crs = Bits16(a, '\r');
+        AddLineEnds(crs, Bits16(a, '\n'), carry, count);
+        carry = crs >> 15;
         p += 16;
     }
     afterCr = carry != 0;
@@ -184,7 +250,14 @@ bool Supported()
 
 } // namespace
 
-const ScanKernel kAvx2{"avx2",     Supported, FindMarkBy<MarkSearch>, UrlEnd,
-                       FullUrlEnd, LineEnd,   LineOrNulEnd,           CountLineEnds};
+const ScanKernel kAvx2{"avx2",
+                       Supported,
+                       FindMarkBy<MarkSearch>,
+                       FindMarkCountingBy<CountingMarkSearch>,
+                       UrlEnd,
+                       FullUrlEnd,
+                       LineEnd,
+                       LineOrNulEnd,
+                       CountLineEnds};
 
 } // namespace harvix::kernels

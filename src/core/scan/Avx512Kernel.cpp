@@ -47,10 +47,9 @@ HARVIX_AVX512 __mmask64 InSet(__m512i v, __m512i low, __m512i high)
 }
 
 template <bool kFold, bool kThird, bool kNul>
-HARVIX_AVX512 __mmask64 Marks(const char* q, const SchemeMark& mark, __m512i fold, __m512i first,
-                              __m512i second, __m512i third)
+HARVIX_AVX512 __mmask64 Marks(const char* q, __m512i raw, const SchemeMark& mark, __m512i fold,
+                              __m512i first, __m512i second, __m512i third)
 {
-    const __m512i raw = Load(q);
     __m512i a = raw;
     if constexpr (kFold)
         a = _mm512_or_si512(a, fold);
@@ -63,10 +62,23 @@ HARVIX_AVX512 __mmask64 Marks(const char* q, const SchemeMark& mark, __m512i fol
     return marks;
 }
 
+// Adds the line ends among the bytes of `a` that `keep` holds (the first ones) to `count`, the
+// byte before them a CR when `carry` is 1; gives the CRs' mask.
+HARVIX_AVX512 std::uint64_t AddLineEnds(__m512i a, std::uint64_t carry, std::uint64_t& count,
+                                        __mmask64 keep = ~__mmask64{0})
+{
+    const std::uint64_t crs = _mm512_mask_cmpeq_epi8_mask(keep, a, _mm512_set1_epi8('\r'));
+    const std::uint64_t lfs = _mm512_mask_cmpeq_epi8_mask(keep, a, _mm512_set1_epi8('\n'));
+    const std::uint64_t pairs = lfs & ((crs << 1) | carry);
+    count += static_cast<std::uint64_t>(__builtin_popcountll(crs) + __builtin_popcountll(lfs) -
+                                        __builtin_popcountll(pairs));
+    return crs;
+}
+
 template <bool kFold, bool kThird, bool kNul> struct MarkSearch
 {
-    [[HARVIX_AVX512_TARGET]] static const char* Find(const char* p, const char* end,
-                                                     const SchemeMark& mark)
+    [[HARVIX_AVX512_TARGET]] static const char* Run(const char* p, const char* end,
+                                                    const SchemeMark& mark)
     {
         const __m512i fold = _mm512_set1_epi8(mark.fold);
         const __m512i first = _mm512_set1_epi8(mark.first);
@@ -74,19 +86,61 @@ template <bool kFold, bool kThird, bool kNul> struct MarkSearch
         const __m512i third = _mm512_set1_epi8(mark.third);
         const auto reach = static_cast<std::ptrdiff_t>(std::max(mark.secondAt, mark.thirdAt));
         while (end - p >= 128 + reach) {
-            const __mmask64 x = Marks<kFold, kThird, kNul>(p, mark, fold, first, second, third);
+            const __mmask64 x =
+                Marks<kFold, kThird, kNul>(p, Load(p), mark, fold, first, second, third);
             const __mmask64 y =
-                Marks<kFold, kThird, kNul>(p + 64, mark, fold, first, second, third);
+                Marks<kFold, kThird, kNul>(p + 64, Load(p + 64), mark, fold, first, second, third);
             if ((x | y) != 0)
                 return x != 0 ? p + __builtin_ctzll(x) : p + 64 + __builtin_ctzll(y);
             p += 128;
         }
         while (end - p >= 64 + reach) {
-            if (const __mmask64 x = Marks<kFold, kThird, kNul>(p, mark, fold, first, second, third))
+            if (const __mmask64 x =
+                    Marks<kFold, kThird, kNul>(p, Load(p), mark, fold, first, second, third))
                 return p + __builtin_ctzll(x);
             p += 64;
         }
         return scalar::FindMark(p, end, mark);
+    }
+};
+
+[[HARVIX_AVX512_TARGET]] std::uint64_t CountLineEnds(const char* p, const char* end, bool& afterCr);
+
+// The same search counting the line ends it passes, in the blocks it has loaded anyway.
+template <bool kFold, bool kThird, bool kNul> struct CountingMarkSearch
+{
+    [[HARVIX_AVX512_TARGET]] static const char* Run(const char* p, const char* end,
+                                                    const SchemeMark& mark, std::uint64_t& lineEnds,
+                                                    bool& afterCr)
+    {
+        const __m512i fold = _mm512_set1_epi8(mark.fold);
+        const __m512i first = _mm512_set1_epi8(mark.first);
+        const __m512i second = _mm512_set1_epi8(mark.second);
+        const __m512i third = _mm512_set1_epi8(mark.third);
+        const auto reach = static_cast<std::ptrdiff_t>(std::max(mark.secondAt, mark.thirdAt));
+        std::uint64_t count = 0;
+        std::uint64_t carry = afterCr ? 1u : 0u;
+        while (end - p >= 64 + reach) {
+            const __m512i raw = Load(p);
+            const __mmask64 x =
+                Marks<kFold, kThird, kNul>(p, raw, mark, fold, first, second, third);
+            if (x != 0) {
+                const unsigned before = static_cast<unsigned>(__builtin_ctzll(x));
+                if (before != 0)
+                    carry = AddLineEnds(raw, carry, count, _bzhi_u64(~std::uint64_t{0}, before)) >>
+                                (before - 1) &
+                            1;
+                afterCr = carry != 0;
+                lineEnds += count;
+                return p + before;
+            }
+            carry = AddLineEnds(raw, carry, count) >> 63;
+            p += 64;
+        }
+        const char* hit = scalar::FindMark(p, end, mark);
+        afterCr = carry != 0;
+        lineEnds += count + CountLineEnds(p, hit, afterCr);
+        return hit;
     }
 };
 
@@ -141,18 +195,6 @@ const char* LineOrNulEnd(const char* p, const char* end)
     return LineEndWith<true>(p, end);
 }
 
-// Adds the line ends among the bytes of `a` to `count`, the byte before them a CR when `carry`
-// is 1; gives the CRs' mask.
-HARVIX_AVX512 std::uint64_t AddLineEnds(__m512i a, std::uint64_t carry, std::uint64_t& count)
-{
-    const std::uint64_t crs = _mm512_cmpeq_epi8_mask(a, _mm512_set1_epi8('\r'));
-    const std::uint64_t lfs = _mm512_cmpeq_epi8_mask(a, _mm512_set1_epi8('\n'));
-    const std::uint64_t pairs = lfs & ((crs << 1) | carry);
-    count += static_cast<std::uint64_t>(__builtin_popcountll(crs) + __builtin_popcountll(lfs) -
-                                        __builtin_popcountll(pairs));
-    return crs;
-}
-
 // The scanner counts the stretch between two addresses' lines, a few hundred bytes, so the
 // last piece of a stretch is counted with a load that leaves out what lies past its end rather
 // than byte by byte (that took over half of the counting).
@@ -184,7 +226,14 @@ bool Supported()
 
 } // namespace
 
-const ScanKernel kAvx512{"avx512",   Supported, FindMarkBy<MarkSearch>, UrlEnd,
-                         FullUrlEnd, LineEnd,   LineOrNulEnd,           CountLineEnds};
+const ScanKernel kAvx512{"avx512",
+                         Supported,
+                         FindMarkBy<MarkSearch>,
+                         FindMarkCountingBy<CountingMarkSearch>,
+                         UrlEnd,
+                         FullUrlEnd,
+                         LineEnd,
+                         LineOrNulEnd,
+                         CountLineEnds};
 
 } // namespace harvix::kernels

@@ -132,5 +132,17 @@ inline std::uint64_t CountLineEnds(const char* p, const char* end, bool& afterCr
     return count;
 }
 
+// findMarkCounting as the two searches one after the other: the byte-at-a-time set's, and the
+// answer every kernel's must give.
+template <const char* (*kFind)(const char*, const char*, const SchemeMark&),
+          std::uint64_t (*kCount)(const char*, const char*, bool&)>
+const char* FindMarkThenCount(const char* p, const char* end, const SchemeMark& mark,
+                              std::uint64_t& lineEnds, bool& afterCr)
+{
+    const char* hit = kFind(p, end, mark);
+    lineEnds += kCount(p, hit, afterCr);
+    return hit;
+}
+
 } // namespace
 } // namespace harvix::scalar

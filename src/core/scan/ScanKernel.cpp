@@ -17,9 +17,15 @@ bool Always()
 
 } // namespace
 
-const ScanKernel kGeneric{
-    "generic",          Always,          scalar::FindMark,     scalar::UrlEnd,
-    scalar::FullUrlEnd, scalar::LineEnd, scalar::LineOrNulEnd, scalar::CountLineEnds};
+const ScanKernel kGeneric{"generic",
+                          Always,
+                          scalar::FindMark,
+                          scalar::FindMarkThenCount<scalar::FindMark, scalar::CountLineEnds>,
+                          scalar::UrlEnd,
+                          scalar::FullUrlEnd,
+                          scalar::LineEnd,
+                          scalar::LineOrNulEnd,
+                          scalar::CountLineEnds};
 
 } // namespace kernels
 

@@ -37,6 +37,10 @@ struct ScanKernel
     // The first candidate in [p, end), or end. Near the end, a candidate whose later marks
     // would lie past it counts as one, so that nothing that may start a scheme is passed over.
     const char* (*findMark)(const char* p, const char* end, const SchemeMark& mark);
+    // findMark's answer, with the line ends before it added to `lineEnds` as countLineEnds
+    // counts them: the scanner counts lines in the same pass as it searches.
+    const char* (*findMarkCounting)(const char* p, const char* end, const SchemeMark& mark,
+                                    std::uint64_t& lineEnds, bool& afterCr);
     // The first byte in [p, end) that an address may not hold, or end: the plain rule.
     const char* (*urlEnd)(const char* p, const char* end);
     // The same for full addresses.

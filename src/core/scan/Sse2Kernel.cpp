@@ -145,6 +145,14 @@ CountLineEnds(const char* p, const char* end, bool& afterCr)
     return count + scalar::CountLineEnds(p, end, afterCr);
 }
 
+const char* FindMarkCounting(const char* p, const char* end, const SchemeMark& mark,
+                             std::uint64_t& lineEnds, bool& afterCr)
+{
+    const char* hit = FindMark(p, end, mark);
+    lineEnds += CountLineEnds(p, hit, afterCr);
+    return hit;
+}
+
 bool Supported()
 {
     return true;
@@ -152,7 +160,7 @@ bool Supported()
 
 } // namespace
 
-const ScanKernel kSse2{"sse2",     Supported, FindMark,     UrlEnd,
+const ScanKernel kSse2{"sse2",     Supported, FindMark,     FindMarkCounting, UrlEnd,
                        FullUrlEnd, LineEnd,   LineOrNulEnd, CountLineEnds};
 
 } // namespace harvix::kernels

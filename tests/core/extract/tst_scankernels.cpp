@@ -5,6 +5,7 @@
 
 #include <QtTest>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -89,8 +90,19 @@ private slots:
             const char* end = p + size;
             for (std::size_t from = 0; from <= size; from += 1 + random() % 23) {
                 const char* q = p + from;
-                for (const SchemeMark& mark : kMarks)
-                    QCOMPARE(wide->findMark(q, end, mark) - p, one.findMark(q, end, mark) - p);
+                for (const SchemeMark& mark : kMarks) {
+                    const char* hit = one.findMark(q, end, mark);
+                    QCOMPARE(wide->findMark(q, end, mark) - p, hit - p);
+                    for (const bool afterCr : {false, true}) {
+                        std::uint64_t wideEnds = 5;
+                        bool wideCr = afterCr;
+                        bool oneCr = afterCr;
+                        QCOMPARE(wide->findMarkCounting(q, end, mark, wideEnds, wideCr) - p,
+                                 hit - p);
+                        QCOMPARE(wideEnds, 5 + one.countLineEnds(q, hit, oneCr));
+                        QCOMPARE(wideCr, oneCr);
+                    }
+                }
                 QCOMPARE(wide->urlEnd(q, end) - p, one.urlEnd(q, end) - p);
                 QCOMPARE(wide->fullUrlEnd(q, end) - p, one.fullUrlEnd(q, end) - p);
                 QCOMPARE(wide->lineEnd(q, end) - p, one.lineEnd(q, end) - p);
