@@ -17,6 +17,7 @@ struct DialogLog
     QStringList errors;       // the error routine
     QStringList openTitles;   // the open dialog's title each time it was shown
     QStringList openFilters;  // its selected filter each time
+    QStringList openFolders;  // the folder it showed each time
     QList<QUrl> opened;       // documents handed to the desktop
     QStringList openAnswers;  // paths to choose, in turn; an empty string cancels; several
                               // files of one showing are separated by line feeds
@@ -36,6 +37,7 @@ public:
     {
         m_log->openTitles << dialog.windowTitle();
         m_log->openFilters << dialog.selectedNameFilter();
+        m_log->openFolders << dialog.directory().absolutePath();
         if (m_log->openAnswers.isEmpty())
             return std::nullopt;
         const QString answer = m_log->openAnswers.takeFirst();

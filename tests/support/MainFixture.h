@@ -99,6 +99,14 @@ struct MainFixture
                !cancelled;
     }
 
+    // The folder File > Open shows its dialog in (cancelled at once).
+    QString OpenDialogFolder(MainWindow& window)
+    {
+        log.openAnswers << QString();
+        Child<QAction>(window, "FileOpen")->trigger();
+        return log.openFolders.isEmpty() ? QString() : log.openFolders.constLast();
+    }
+
     // Captions and first sub-items of a list, as text.
     static QStringList Captions(const UrlListModel& model)
     {

@@ -19,6 +19,7 @@
 #include "ui/window/FileDrops.h"
 #include "ui/window/FindTools.h"
 #include "ui/window/ItemEditor.h"
+#include "ui/window/KeptFileDialog.h"
 #include "ui/window/ListKeys.h"
 #include "ui/window/ListPage.h"
 #include "ui/window/MainMenus.h"
@@ -120,7 +121,7 @@ void MainWindow::connectReads()
         // The open dialog starts where the last file read lies.
         const QString folder = ToDisplay(IsFolder(path) ? path : FolderPart(path));
         if (!folder.isEmpty())
-            m_ui.openDialog->setDirectory(folder);
+            m_ui.openDialog->SetFolder(folder);
     });
     connect(m_reads, &ReadSession::Failed, this, &MainWindow::showErrors);
 }
@@ -194,9 +195,10 @@ void MainWindow::buildPages()
     m_findTools = new FindTools(*m_lists, {ui.foundList, ui.saveList}, *ui.pages, *ui.statusBar,
                                 *m_dialogs, this);
 
-    ui.openDialog = Named(new QFileDialog(this, tr("Open Target File")), "OpenDialog");
-    ui.openDialog->setFileMode(QFileDialog::ExistingFiles);
-    ui.openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    ui.openDialog = new KeptFileDialog(*this, tr("Open Target File"));
+    QFileDialog& openDialog = *Named(&ui.openDialog->Dialog(), "OpenDialog");
+    openDialog.setFileMode(QFileDialog::ExistingFiles);
+    openDialog.setAcceptMode(QFileDialog::AcceptOpen);
     QStringList filters = {tr("Log File (*.log)"), tr("Text File (*.txt)"), tr("other (*)")};
     // Then the file kinds of the formats that save into a file of their own kind, and last the
     // rotated and compressed logs, which are read as their text.
@@ -206,10 +208,10 @@ void MainWindow::buildPages()
             filters << filter;
     }
     filters << tr("Rotated or Compressed Log (*.log.* *.gz *.xz *.zst *.bz2)");
-    ui.openDialog->setNameFilters(filters);
+    openDialog.setNameFilters(filters);
     // Its title is the open dialog's again whenever it closes (Save To borrows it).
-    connect(ui.openDialog, &QFileDialog::finished, this,
-            [this] { m_ui.openDialog->setWindowTitle(tr("Open Target File")); });
+    connect(&openDialog, &QFileDialog::finished, this,
+            [this] { m_ui.openDialog->Dialog().setWindowTitle(tr("Open Target File")); });
 
     connect(ui.pages, &QTabWidget::currentChanged, this,
             [this] { m_menus->ShowPage(savePageActive()); });
@@ -321,7 +323,7 @@ void MainWindow::start(const std::vector<std::string>& arguments)
         const std::string& path = arguments.front();
         const QString folder = ToDisplay(FolderPart(path));
         if (!folder.isEmpty())
-            m_ui.openDialog->setDirectory(folder);
+            m_ui.openDialog->SetFolder(folder);
         readFiles({path});
     }
     updateStatusBar();
@@ -430,10 +432,13 @@ void MainWindow::showTally(bool show)
 
 void MainWindow::openLog()
 {
-    m_ui.openDialog->selectNameFilter(m_ui.openDialog->nameFilters().at(0));
+    QFileDialog& dialog = m_ui.openDialog->Dialog();
+    dialog.selectNameFilter(dialog.nameFilters().at(0));
     // Several files, chosen or typed, are read one after another in the order given.
     std::vector<std::string> paths;
-    for (const QString& path : m_dialogs->RunOpenDialogFiles(*m_ui.openDialog))
+    const QStringList chosen = m_ui.openDialog->Run(
+        [this](QFileDialog& shown) { return m_dialogs->RunOpenDialogFiles(shown); });
+    for (const QString& path : chosen)
         paths.push_back(ToBytes(path));
     if (!paths.empty())
         readFiles(paths, false);

@@ -41,7 +41,6 @@
 #include <string>
 #include <vector>
 
-class QFileDialog;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -53,6 +52,7 @@ class FileDropTarget;
 class FindTools;
 class ItemEditor;
 class JobRunner;
+class KeptFileDialog;
 class ListPage;
 class OutputFormat;
 class ReadSession;
@@ -96,18 +96,18 @@ private:
     // The window's widgets; each carries its long-standing name as objectName.
     struct Ui
     {
-        QTabWidget* pages = nullptr;         // PageControl
-        ListPage* foundPage = nullptr;       // TabFL: Panel2, Label1, Edit1, ListView
-        ListPage* savePage = nullptr;        // TabSL: Panel1, Label2, Edit2, SaveListView
-        QLineEdit* inputFileEdit = nullptr;  // Edit1
-        QLineEdit* targetEdit = nullptr;     // Edit2
-        QPushButton* openButton = nullptr;   // Button1
-        QPushButton* saveToButton = nullptr; // Button2
-        QPushButton* saveButton = nullptr;   // SaveBtn
-        UrlListView* foundList = nullptr;    // ListView
-        UrlListView* saveList = nullptr;     // SaveListView
-        StatusBar* statusBar = nullptr;      // StatusBar
-        QFileDialog* openDialog = nullptr;   // OpenDialog
+        QTabWidget* pages = nullptr;          // PageControl
+        ListPage* foundPage = nullptr;        // TabFL: Panel2, Label1, Edit1, ListView
+        ListPage* savePage = nullptr;         // TabSL: Panel1, Label2, Edit2, SaveListView
+        QLineEdit* inputFileEdit = nullptr;   // Edit1
+        QLineEdit* targetEdit = nullptr;      // Edit2
+        QPushButton* openButton = nullptr;    // Button1
+        QPushButton* saveToButton = nullptr;  // Button2
+        QPushButton* saveButton = nullptr;    // SaveBtn
+        UrlListView* foundList = nullptr;     // ListView
+        UrlListView* saveList = nullptr;      // SaveListView
+        StatusBar* statusBar = nullptr;       // StatusBar
+        KeptFileDialog* openDialog = nullptr; // OpenDialog
     };
 
     void buildPages();

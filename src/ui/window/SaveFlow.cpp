@@ -12,6 +12,7 @@
 #include "ui/lists/UrlLists.h"
 #include "ui/output/FolderBox.h"
 #include "ui/output/SaveCommand.h"
+#include "ui/window/KeptFileDialog.h"
 #include "ui/window/StatusBar.h"
 
 #include <QCoreApplication>
@@ -127,14 +128,15 @@ void SaveFlow::ChooseTarget(bool savePage)
         return;
     }
 
-    QFileDialog& dialog = *m_fields.openDialog;
+    QFileDialog& dialog = m_fields.openDialog->Dialog();
     dialog.setWindowTitle(tr("Select Save File"));
     dialog.selectNameFilter(savePage ? FormatText(format.FileFilter())
                                      : dialog.nameFilters().at(0));
     // A name typed here need not exist yet: it becomes the target text, and the Save button
     // rules keep Save off until the format can take it.
     dialog.setFileMode(QFileDialog::AnyFile);
-    const std::optional<QString> path = m_dialogs.RunOpenDialog(dialog);
+    const std::optional<QString> path = m_fields.openDialog->Run(
+        [this](QFileDialog& shown) { return m_dialogs.RunOpenDialog(shown); });
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setWindowTitle(tr("Open Target File"));
     if (path)
@@ -200,7 +202,7 @@ void SaveFlow::StyleChanged(const OutputFormat& previous)
     const OutputFormat& format = m_lists.Format();
     // A file target is chosen with the open dialog, which then offers the format's files.
     if (!format.FileFilter().empty())
-        m_fields.openDialog->selectNameFilter(FormatText(format.FileFilter()));
+        m_fields.openDialog->Dialog().selectNameFilter(FormatText(format.FileFilter()));
     m_fields.target->clear();
     m_fields.targetPath->Set(m_targets.For(m_settingsPath, format));
 }

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class QFileDialog;
 class QItemSelectionModel;
 class QLineEdit;
 class QWidget;
@@ -22,6 +21,7 @@ namespace harvix {
 
 class DialogHost;
 class JobRunner;
+class KeptFileDialog;
 class OutputFormat;
 class PathField;
 class StatusBar;
@@ -40,7 +40,7 @@ public:
         QLineEdit* input = nullptr; // Edit1
         PathField* inputPath = nullptr;
         QItemSelectionModel* saveSelection = nullptr; // the Save list's
-        QFileDialog* openDialog = nullptr;            // Save To borrows it for a file target
+        KeptFileDialog* openDialog = nullptr;         // Save To borrows it for a file target
         StatusBar* statusBar = nullptr;
     };
 

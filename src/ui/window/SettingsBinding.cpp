@@ -7,12 +7,12 @@
 #include "ui/common/ErrorText.h"
 #include "ui/lists/UrlListView.h"
 #include "ui/window/FrameRestorer.h"
+#include "ui/window/KeptFileDialog.h"
 #include "ui/window/MainMenus.h"
 #include "ui/window/RecentFiles.h"
 #include "ui/window/SaveFlow.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -63,7 +63,7 @@ void SettingsBinding::Apply()
     for (const std::string& recent : settings.recent) {
         const std::string folder = IsFolder(recent) ? recent : FolderPart(recent);
         if (!folder.empty() && IsFolder(folder)) {
-            h.openDialog->setDirectory(ToDisplay(folder));
+            h.openDialog->SetFolder(ToDisplay(folder));
             break;
         }
     }

@@ -12,13 +12,13 @@
 #include <string>
 
 class QAction;
-class QFileDialog;
 class QWidget;
 
 namespace harvix {
 
 class DialogHost;
 class FrameRestorer;
+class KeptFileDialog;
 class MainMenus;
 class RecentFiles;
 class SaveFlow;
@@ -38,7 +38,7 @@ public:
         QAction* hosts = nullptr; // Option > Hosts Panel
         SaveFlow* saving = nullptr;
         RecentFiles* recent = nullptr;
-        QFileDialog* openDialog = nullptr;
+        KeptFileDialog* openDialog = nullptr;
     };
 
     // `window`'s frame is restored and stored; boxes open over it.

@@ -378,8 +378,7 @@ private slots:
             QCOMPARE(MainFixture::SubItems(form.Lists().Found()),
                      (QStringList{"http://one/", "http://two/"}));
             QVERIFY(f.log.errors.isEmpty());
-            QCOMPARE(QDir(Child<QFileDialog>(form, "OpenDialog")->directory()).absolutePath(),
-                     f.dir.path());
+            QCOMPARE(f.OpenDialogFolder(form), QDir(f.dir.path()).absolutePath());
         } else {
             QCOMPARE(form.Lists().Found().Count(), 0);
             QCOMPARE(f.log.errors.size(), 1);

@@ -372,8 +372,7 @@ private slots:
         const QString older = f.Write("logs/older/old.log", "http://old/\n");
         {
             MainWindow& form = f.Open();
-            QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->directory().absolutePath(),
-                     f.Path("logs"));
+            QCOMPARE(f.OpenDialogFolder(form), f.Path("logs"));
             QMenu* menu = Child<QMenu>(form, "FileOpenRecent");
             QVERIFY(menu->menuAction()->isVisible());
             emit menu->aboutToShow();
@@ -391,8 +390,7 @@ private slots:
             QCOMPARE(MainFixture::SubItems(form.Lists().Found()), QStringList{"http://a10/"});
             QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), logs.at(9));
             QVERIFY(f.Read(form, older));
-            QCOMPARE(Child<QFileDialog>(form, "OpenDialog")->directory().absolutePath(),
-                     f.Path("logs/older"));
+            QCOMPARE(f.OpenDialogFolder(form), f.Path("logs/older"));
             QVERIFY(form.close());
         }
         const IniSettings ini(f.IniPath());

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -108,6 +109,27 @@ private slots:
         QVERIFY(WaitForJobs(*form));
         QCOMPARE(f.log.errors, QStringList());
         QCOMPARE(MainFixture::SubItems(form->Lists().Found()), addresses);
+    }
+
+    // While hidden, the kept open dialog lists no folder, not even that of a file just read:
+    // its file model gathers a folder's entries on the window's thread, each file's type
+    // guessed from its content, and again on every change there, which a read must not wait
+    // on. It still opens where the last file read lies.
+    void hiddenOpenDialogListsNoFolder()
+    {
+        MainFixture f;
+        QDir(f.dir.path()).mkpath("logs");
+        const QString first = f.Write("first.log", "http://a/\n");
+        const QString second = f.Write("logs/second.log", "http://b/\n");
+        const std::unique_ptr<MainWindow> form = Window(f, {first.toStdString()});
+        auto* files = Child<QFileDialog>(*form, "OpenDialog")->findChild<QFileSystemModel*>();
+        QVERIFY(files != nullptr);
+        QCOMPARE(files->rootPath(), QString()); // the computer's drives
+        QCOMPARE(f.OpenDialogFolder(*form), QDir(f.dir.path()).absolutePath());
+        QCOMPARE(files->rootPath(), QString());
+        QVERIFY(f.Read(*form, second));
+        QCOMPARE(files->rootPath(), QString());
+        QCOMPARE(f.OpenDialogFolder(*form), f.Path("logs"));
     }
 
     // A name given on the command line that is not valid UTF-8 shows with a stand-in
