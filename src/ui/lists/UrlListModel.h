@@ -60,6 +60,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // What flags() gives for every item: the same for all.
+    static Qt::ItemFlags ItemFlags()
+    {
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren |
+               Qt::ItemIsDragEnabled;
+    }
     // Rows dragged out of the window carry their addresses (see AddressData).
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;

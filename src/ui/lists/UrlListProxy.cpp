@@ -3,8 +3,11 @@
 #include "ui/lists/UrlListModel.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <numeric>
+#include <utility>
 
 namespace harvix {
 
@@ -66,6 +69,14 @@ int UrlListProxy::columnCount(const QModelIndex& parent) const
 bool UrlListProxy::hasChildren(const QModelIndex& parent) const
 {
     return !parent.isValid() && rowCount() > 0 && columnCount() > 0;
+}
+
+Qt::ItemFlags UrlListProxy::flags(const QModelIndex& index) const
+{
+    return index.isValid() && index.model() == this && index.row() < rowCount() &&
+                   index.column() < columnCount()
+               ? UrlListModel::ItemFlags()
+               : Qt::NoItemFlags;
 }
 
 int UrlListProxy::ItemAt(int row) const
@@ -191,13 +202,62 @@ template <typename Use> void UrlListProxy::WithOrder(int column, Use use) const
     }
 }
 
+namespace {
+
+// Items most counted first, equal counts in first-seen order: a stable radix sort on the count,
+// 16 bits a pass (one pass while no count reaches 65,536), that reads the items in order rather
+// than comparing them all over memory.
+void OrderByCount(const ListItems& items, std::vector<int>& order)
+{
+    std::uint32_t most = 0;
+    for (const ListItem& item : items)
+        most = std::max(most, item.count);
+    const auto key = [&](int i) { return most - items[static_cast<std::size_t>(i)].count; };
+    constexpr int kBits = 16;
+    const int passes = std::bit_width(most) > kBits ? 2 : 1;
+    std::vector<std::size_t> start;
+    std::vector<int> spare;
+    order.resize(items.size());
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = pass * kBits;
+        // One pass: the keys themselves, 0 to `most`.
+        const std::uint32_t mask =
+            passes == 1 ? ~std::uint32_t(0) : (std::uint32_t(1) << kBits) - 1;
+        const auto digit = [&](int i) { return (key(i) >> shift) & mask; };
+        start.assign(std::size_t(passes == 1 ? most : mask) + 1, 0);
+        // The first pass takes the items in first-seen order, the second the first's result.
+        const std::vector<int>* from = pass == 0 ? nullptr : &spare;
+        const auto itemAt = [&](std::size_t k) {
+            return from == nullptr ? static_cast<int>(k) : (*from)[k];
+        };
+        for (std::size_t k = 0; k < items.size(); ++k)
+            ++start[digit(itemAt(k))];
+        std::size_t at = 0;
+        for (std::size_t& s : start)
+            at += std::exchange(s, at);
+        std::vector<int>& into = pass + 1 == passes ? order : spare;
+        if (&into == &spare)
+            spare.resize(items.size());
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const int i = itemAt(k);
+            into[start[digit(i)]++] = i;
+        }
+    }
+}
+
+} // namespace
+
 void UrlListProxy::Sort()
 {
-    m_order.resize(static_cast<std::size_t>(m_source.Count()));
-    std::iota(m_order.begin(), m_order.end(), 0);
-    // Stable, so that equal keys stay in first-seen order.
-    WithOrder(m_sortColumn,
-              [this](auto less) { std::stable_sort(m_order.begin(), m_order.end(), less); });
+    if (m_source.IsCountColumn(m_sortColumn)) {
+        OrderByCount(m_source.Items(), m_order);
+    } else {
+        m_order.resize(static_cast<std::size_t>(m_source.Count()));
+        std::iota(m_order.begin(), m_order.end(), 0);
+        // Stable, so that equal keys stay in first-seen order.
+        WithOrder(m_sortColumn,
+                  [this](auto less) { std::stable_sort(m_order.begin(), m_order.end(), less); });
+    }
     m_positions.clear();
 }
 

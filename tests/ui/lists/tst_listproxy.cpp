@@ -13,6 +13,9 @@
 #include <QHeaderView>
 #include <QPersistentModelIndex>
 #include <QtTest>
+#include <algorithm>
+#include <climits>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -165,6 +168,42 @@ private slots:
                 QCOMPARE(rows.mapToSource(held).row(), heldItem);
             }
         }
+    }
+
+    // Most counted first, equal counts (and items without any) in first-seen order, for small
+    // and large counts alike.
+    void countSortIsStable_data()
+    {
+        QTest::addColumn<QList<quint32>>("counts");
+        QTest::newRow("small, with ties") << QList<quint32>{3, 1, 0, 3, 2, 1, 0, 5, 3};
+        QTest::newRow("none counted") << QList<quint32>{0, 0, 0};
+        QTest::newRow("past 16 bits")
+            << QList<quint32>{65535, 65536, 1, 131072, 65536, 0, 70000, 65535, 2};
+        QTest::newRow("the largest count")
+            << QList<quint32>{UINT32_MAX, 7, UINT32_MAX, 0, 1u << 31, 7, UINT32_MAX - 1};
+    }
+    void countSortIsStable()
+    {
+        QFETCH(QList<quint32>, counts);
+        std::mt19937 random(5);
+        ListItems items;
+        for (const quint32 count : counts) {
+            ListItem item = RandomItem(random);
+            item.count = count;
+            items.push_back(item);
+        }
+        std::vector<int> expected(items.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](int a, int b) { return items[a].count > items[b].count; });
+        UrlListModel model;
+        UrlListProxy rows(model);
+        model.Reset(kHeaders, true, std::move(items));
+        rows.SortBy(2);
+        QCOMPARE(ItemsOf(rows), expected);
+        // What a row allows is its item's, told without mapping the row.
+        QCOMPARE(rows.flags(rows.index(1, 1)), model.flags(model.index(expected[1], 1)));
+        QCOMPARE(rows.flags({}), model.flags({}));
     }
 
     // A sort ends when the columns change, and Qt's tester follows that too.
