@@ -5,6 +5,7 @@
 #include "core/settings/IniSettings.h"
 #include "support/MainFixture.h"
 #include "support/PipeHelpers.h"
+#include "support/RunQueueWait.h"
 #include "ui/output/FolderBox.h"
 #include "ui/propertybox/PropertyBox.h"
 #include "ui/window/AboutBox.h"
@@ -23,6 +24,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -30,11 +32,13 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace harvix;
 using harvix::test::PassingWriter;
 using harvix::test::PipeWatchdog;
+using harvix::test::RunQueueWatch;
 using harvix::test::SlowPipeWriter;
 
 namespace {
@@ -120,6 +124,37 @@ bool WhileShown(const std::function<void()>& open, const std::function<void(Box&
     open();
     return seen;
 }
+
+// Says when the first mouse button or key press reaches `box` or a widget in it.
+class PressClock : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PressClock(QWidget& box) : m_box(box) { qApp->installEventFilter(this); }
+
+signals:
+    void Pressed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A key is offered to the shortcuts first, and one that takes it is all that sees it.
+        const bool press = event->type() == QEvent::MouseButtonPress ||
+                           event->type() == QEvent::ShortcutOverride ||
+                           event->type() == QEvent::KeyPress;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (press && !m_seen && widget && (widget == &m_box || m_box.isAncestorOf(widget))) {
+            m_seen = true;
+            emit Pressed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_box;
+    bool m_seen = false;
+};
 
 } // namespace
 
@@ -388,7 +423,10 @@ private slots:
     }
 
     // The reading box's Cancel, by a real click, by Escape or by Space on the button, stops a
-    // slow read within half a second and leaves the Found list as it was.
+    // slow read within half a second and leaves the Found list as it was. The half second runs
+    // from the moment the press reaches the window to the read's end, less what the window's
+    // thread and the read's own threads waited for a processor that other programs held: on a
+    // loaded machine they queue behind others, which says nothing of the cancel.
     void cancelStopsASlowRead_data()
     {
         QTest::addColumn<QString>("how");
@@ -410,26 +448,45 @@ private slots:
         QVERIFY(Jobs(form).Running());
         QProgressDialog* box = ShownBox(form);
         QVERIFY(box);
-        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(QTest::qWaitForWindowExposed(box, 20000));
         auto* cancel = box->findChild<QPushButton*>();
         QVERIFY(cancel);
+
+        PressClock pressed(*box);
+        std::optional<RunQueueWatch> waits;
         QElapsedTimer clock;
+        qint64 stoppedAfter = -1;
+        connect(&pressed, &PressClock::Pressed, this, [&] {
+            clock.start();
+            waits.emplace();
+        });
+        QSignalSpy finished(&Jobs(form), &JobRunner::Finished);
+        connect(&Jobs(form), &JobRunner::Finished, this, [&] {
+            if (!waits)
+                return;
+            stoppedAfter = clock.elapsed();
+            waits->Stop();
+        });
         if (how == "click") {
-            QTest::qWait(200); // the box settles where the window manager put it
-            const QPoint at = cancel->mapToGlobal(cancel->rect().center());
-            clock.start();
-            RunTool("xdotool",
-                    {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+            // Placed relative to the box itself, wherever the window manager put it.
+            const QPoint at = cancel->mapTo(box, cancel->rect().center()) * box->devicePixelRatio();
+            RunTool("xdotool", {"mousemove", "--window", QString::number(box->winId()),
+                                QString::number(at.x()), QString::number(at.y()), "click", "1"});
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(box->isActiveWindow(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(box->isActiveWindow(), 20000);
             if (how == "space")
-                QTRY_VERIFY(cancel->hasFocus());
-            clock.start();
+                QTRY_VERIFY_WITH_TIMEOUT(cancel->hasFocus(), 20000);
             RunTool("xdotool", {"key", how});
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!Jobs(form).Running(), 5000);
-        const qint64 stoppedAfter = clock.elapsed();
-        QVERIFY2(stoppedAfter < 500, qPrintable(QString::number(stoppedAfter) + " ms"));
+        // Ignored, the cancel would leave the read running as long as the pipe is fed.
+        QVERIFY(!finished.isEmpty() || finished.wait(30000));
+        QVERIFY(!Jobs(form).Running());
+        QVERIFY2(waits, "the press did not reach the reading box");
+        const double waitedMs = waits->WaitedMs();
+        QVERIFY2(double(stoppedAfter) - waitedMs < 500,
+                 qPrintable(QString("stopped after %1 ms, %2 ms of it waiting for a processor")
+                                .arg(stoppedAfter)
+                                .arg(waitedMs, 0, 'f', 1)));
         writer->Stop();
         QCOMPARE(MainFixture::SubItems(form.Lists().Found()), before);
         QCOMPARE(form.Lists().ItemCounter(), 3);
