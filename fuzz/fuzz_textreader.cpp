@@ -78,6 +78,30 @@ std::string Xz(const std::string& text)
     return out;
 }
 
+// Blocks of a few dozen bytes, as `xz -T` writes larger ones: with two threads they are read
+// at the places the index gives.
+std::string XzBlocks(const std::string& text)
+{
+    lzma_mt options{};
+    options.threads = 1;
+    options.block_size = 48;
+    options.preset = 0;
+    options.check = LZMA_CHECK_CRC32;
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_stream_encoder_mt(&stream, &options) != LZMA_OK)
+        std::abort();
+    std::string out(lzma_stream_buffer_bound(text.size()) + text.size() / 2 + 4096, '\0');
+    stream.next_in = reinterpret_cast<const std::uint8_t*>(text.data());
+    stream.avail_in = text.size();
+    stream.next_out = reinterpret_cast<std::uint8_t*>(out.data());
+    stream.avail_out = out.size();
+    if (lzma_code(&stream, LZMA_FINISH) != LZMA_STREAM_END)
+        std::abort();
+    out.resize(stream.total_out);
+    lzma_end(&stream);
+    return out;
+}
+
 std::string Zstd(const std::string& text)
 {
     std::string out(ZSTD_compressBound(text.size()), '\0');
@@ -120,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto chunk = in.ConsumeIntegralInRange<std::size_t>(1, 64);
     const bool https = in.ConsumeBool();
     const bool full = in.ConsumeBool();
-    const auto packing = in.ConsumeIntegralInRange<std::size_t>(0, 3);
+    const auto packing = in.ConsumeIntegralInRange<std::size_t>(0, 4);
     const std::string text = in.ConsumeRemainingBytesAsString();
     // Text that opens like packed data is read as such: the comparison is of text.
     if (DetectCompression(text.data(), text.size()) != Compression::None)
@@ -145,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A packed form (one a run: packing under the sanitizers is slow), unpacked on this thread
     // and on another.
     const std::pair<const char*, std::string (*)(const std::string&)> formats[] = {
-        {"gzip", Gzip}, {"xz", Xz}, {"zstd", Zstd}, {"bzip2", Bzip2}};
+        {"gzip", Gzip}, {"xz", Xz}, {"zstd", Zstd}, {"bzip2", Bzip2}, {"xz blocks", XzBlocks}};
     const auto& [name, pack] = formats[packing];
     const std::string packed = folder + "/packed";
     WriteFile(packed, pack(text));

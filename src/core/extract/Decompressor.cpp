@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <lzma.h>
+#include <unistd.h>
 #include <zlib.h>
 // For the frame header and the memory a frame needs.
 #define ZSTD_STATIC_LINKING_ONLY
@@ -492,7 +493,180 @@ private:
     bool m_ended = false;
 };
 
+// Reads up to `size` bytes at `at`; fewer only at the end of the file. -1 with errno on failure.
+ssize_t ReadAt(int fd, void* into, std::size_t size, std::uint64_t at)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n =
+            ::pread(fd, static_cast<char*>(into) + got, size - got, static_cast<off_t>(at + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// The filters of a block header, freed with it.
+struct BlockHeader
+{
+    lzma_filter filters[LZMA_FILTERS_MAX + 1];
+    lzma_block block{};
+
+    // Reads the header at the start of `data`, of `size` bytes, of a block of a stream with
+    // `check`. False where it is no sound header.
+    bool Read(const std::uint8_t* data, std::size_t size, std::uint32_t check)
+    {
+        filters[0].id = LZMA_VLI_UNKNOWN;
+        if (size == 0 || data[0] == 0) // the index's mark, where a block should start
+            return false;
+        block.version = 1;
+        block.check = static_cast<lzma_check>(check);
+        block.filters = filters;
+        block.header_size = lzma_block_header_size_decode(data[0]);
+        return block.header_size <= size &&
+               lzma_block_header_decode(&block, nullptr, data) == LZMA_OK;
+    }
+    ~BlockHeader()
+    {
+        for (std::size_t i = 0; filters[i].id != LZMA_VLI_UNKNOWN; ++i)
+            std::free(filters[i].options);
+    }
+};
+
 } // namespace
+
+std::vector<XzBlock> ReadXzIndex(int fd, std::uint64_t start, std::uint64_t size)
+{
+    lzma_stream stream = LZMA_STREAM_INIT;
+    lzma_index* index = nullptr;
+    // An index of a few thousand blocks takes well under a MiB.
+    if (lzma_file_info_decoder(&stream, &index, kThreadedUnpackMemory, size) != LZMA_OK)
+        return {};
+    std::uint8_t buffer[8192];
+    std::uint64_t at = 0;
+    lzma_ret status = LZMA_OK;
+    for (;;) {
+        if (stream.avail_in == 0) {
+            const ssize_t n = ReadAt(fd, buffer, sizeof buffer, start + at);
+            if (n <= 0)
+                break;
+            stream.next_in = buffer;
+            stream.avail_in = static_cast<std::size_t>(n);
+            at += static_cast<std::uint64_t>(n);
+        }
+        status = lzma_code(&stream, LZMA_RUN);
+        if (status == LZMA_SEEK_NEEDED) {
+            at = stream.seek_pos;
+            stream.avail_in = 0;
+            continue;
+        }
+        if (status != LZMA_OK)
+            break;
+    }
+    lzma_end(&stream);
+    std::vector<XzBlock> blocks;
+    if (status != LZMA_STREAM_END) {
+        lzma_index_end(index, nullptr);
+        return blocks;
+    }
+    lzma_index_iter iter;
+    lzma_index_iter_init(&iter, index);
+    while (!lzma_index_iter_next(&iter, LZMA_INDEX_ITER_BLOCK)) {
+        const lzma_check check = iter.stream.flags->check;
+        if (!lzma_check_is_supported(check)) {
+            blocks.clear();
+            break;
+        }
+        blocks.push_back({iter.block.compressed_file_offset, iter.block.unpadded_size,
+                          iter.block.total_size, iter.block.uncompressed_size,
+                          static_cast<std::uint32_t>(check)});
+    }
+    lzma_index_end(index, nullptr);
+    return blocks;
+}
+
+struct XzBlockDecoder::Coder
+{
+    lzma_stream stream = LZMA_STREAM_INIT;
+    ~Coder() { lzma_end(&stream); }
+};
+
+XzBlockDecoder::XzBlockDecoder(std::uint64_t memoryLimit)
+    : m_coder(std::make_unique<Coder>()), m_limit(memoryLimit)
+{
+}
+
+XzBlockDecoder::~XzBlockDecoder() = default;
+
+bool XzBlockDecoder::Fail(std::string reason)
+{
+    m_error = std::move(reason);
+    return false;
+}
+
+std::uint64_t XzBlockDecoder::Need(int fd, std::uint64_t start, const XzBlock& block)
+{
+    std::uint8_t data[LZMA_BLOCK_HEADER_SIZE_MAX];
+    const ssize_t n =
+        ReadAt(fd, data, std::min<std::uint64_t>(sizeof data, block.total), start + block.at);
+    BlockHeader header;
+    if (n <= 0 || !header.Read(data, static_cast<std::size_t>(n), block.check))
+        return 0;
+    const std::uint64_t need = lzma_raw_decoder_memusage(header.filters);
+    return need == UINT64_MAX ? 0 : need;
+}
+
+bool XzBlockDecoder::Unpack(int fd, std::uint64_t start, const XzBlock& block, char* out)
+{
+    m_errorNumber = 0;
+    m_in.resize(block.total);
+    const ssize_t n = ReadAt(fd, m_in.data(), m_in.size(), start + block.at);
+    if (n < 0) {
+        m_errorNumber = errno;
+        return false;
+    }
+    if (static_cast<std::size_t>(n) < m_in.size())
+        return Fail(kCutOff); // the file was cut short meanwhile
+    BlockHeader header;
+    if (!header.Read(m_in.data(), m_in.size(), block.check) ||
+        lzma_block_compressed_size(&header.block, block.unpadded) != LZMA_OK ||
+        (header.block.uncompressed_size != LZMA_VLI_UNKNOWN &&
+         header.block.uncompressed_size != block.size))
+        return Fail(kDamaged);
+    header.block.uncompressed_size = block.size;
+    const std::uint64_t need = lzma_raw_decoder_memusage(header.filters);
+    if (need == UINT64_MAX)
+        return Fail(kDamaged);
+    if (need > m_limit)
+        return Fail(MemoryReason(need, m_limit));
+    lzma_stream& stream = m_coder->stream;
+    switch (lzma_block_decoder(&stream, &header.block)) {
+    case LZMA_OK:
+        break;
+    case LZMA_MEM_ERROR:
+        return Fail(std::strerror(ENOMEM));
+    default:
+        return Fail(kDamaged);
+    }
+    stream.next_in = m_in.data() + header.block.header_size;
+    stream.avail_in = m_in.size() - header.block.header_size;
+    stream.next_out = reinterpret_cast<std::uint8_t*>(out);
+    stream.avail_out = block.size;
+    lzma_ret status = LZMA_OK;
+    while (status == LZMA_OK)
+        status = lzma_code(&stream, LZMA_FINISH);
+    // The data, its padding and its check take the whole block, and unpack to its size.
+    if (status == LZMA_STREAM_END && stream.avail_in == 0 && stream.avail_out == 0)
+        return true;
+    if (status == LZMA_MEM_ERROR)
+        return Fail(std::strerror(ENOMEM));
+    return Fail(kDamaged);
+}
 
 Compression DetectCompression(const char* data, std::size_t size)
 {

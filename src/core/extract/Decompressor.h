@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace harvix {
 
@@ -76,5 +77,53 @@ constexpr std::uint64_t kThreadedUnpackMemory = std::uint64_t{32} << 20;
 std::unique_ptr<Decompressor> MakeDecompressor(Compression format,
                                                std::uint64_t memoryLimit = kDefaultUnpackLimit,
                                                bool portableGzip = false, unsigned threads = 1);
+
+// One block of an xz file, where the file's index places it.
+struct XzBlock
+{
+    std::uint64_t at = 0;       // its header's place in the file
+    std::uint64_t unpadded = 0; // header, data and check, as the index counts it
+    std::uint64_t total = 0;    // with its padding: the bytes it takes in the file
+    std::uint64_t size = 0;     // what it unpacks to
+    std::uint32_t check = 0;    // its stream's check
+};
+
+// The blocks of the xz file of `size` bytes at `start` in `fd`, in order, as the indexes read
+// first from its end place them. Empty where the file is not whole as its stream headers,
+// footers and indexes show, or uses a check that cannot be verified here: such a file is read
+// from its start, block after block.
+std::vector<XzBlock> ReadXzIndex(int fd, std::uint64_t start, std::uint64_t size);
+
+// Unpacks single blocks of an xz file straight into a buffer of their size; one a thread. Each
+// block passes the checks a stream's decoder makes of it (its header, sizes as the index has
+// them, padding and check) before Unpack returns true.
+class XzBlockDecoder
+{
+public:
+    explicit XzBlockDecoder(std::uint64_t memoryLimit = kDefaultUnpackLimit);
+    ~XzBlockDecoder();
+    XzBlockDecoder(const XzBlockDecoder&) = delete;
+    XzBlockDecoder& operator=(const XzBlockDecoder&) = delete;
+
+    // What unpacking `block` takes besides its input and output, from its header; 0 when the
+    // header cannot be read.
+    std::uint64_t Need(int fd, std::uint64_t start, const XzBlock& block);
+    // Reads `block` of the file at `start` in `fd` and unpacks it into `out` (block.size
+    // bytes). False on failure: then ErrorNumber() (a failed read) or Error() says why, worded
+    // as Decompressor's.
+    bool Unpack(int fd, std::uint64_t start, const XzBlock& block, char* out);
+    const std::string& Error() const { return m_error; }
+    int ErrorNumber() const { return m_errorNumber; }
+
+private:
+    struct Coder;
+    bool Fail(std::string reason);
+
+    std::unique_ptr<Coder> m_coder;
+    std::uint64_t m_limit;
+    std::vector<std::uint8_t> m_in;
+    std::string m_error;
+    int m_errorNumber = 0;
+};
 
 } // namespace harvix

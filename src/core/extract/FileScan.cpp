@@ -233,6 +233,19 @@ public:
     std::uint64_t BytesRead() const { return m_bytesRead.load(std::memory_order_relaxed); }
     const harvix::Error& Failure() const { return m_error; }
     Step OutOfMemory() { return Fail(ENOMEM); }
+    Step Failed(int errorNumber, const std::string& reason)
+    {
+        return errorNumber != 0 ? Fail(errorNumber) : Fail(reason);
+    }
+    int Fd() const { return m_fd; }
+    std::uint64_t UnpackLimit() const { return m_unpackLimit; }
+    // For a file read at places of its own choosing (XzBlockRead): what lies before `at`, from
+    // the text's start, counts as read.
+    void ReadUpTo(std::uint64_t at)
+    {
+        if (at > m_bytesRead.load(std::memory_order_relaxed))
+            m_bytesRead.store(at, std::memory_order_relaxed);
+    }
 
     // True when the file is now shorter than it was at the start or, once read to its end,
     // gave fewer bytes than it held then.
@@ -579,6 +592,280 @@ private:
     std::thread m_worker;
 };
 
+// Reads an xz file of many blocks with each block unpacked by one of a few threads straight
+// into a buffer and scanned from there, in the file's order, by the thread that finds it next
+// in line: mostly the one that unpacked it, while the text is still in its caches. The caller is
+// one of the threads. Nothing is copied between the unpacking and the scan, and no thread waits
+// on another while a block is there to unpack. Each block is scanned once it has passed its
+// checks, so that damage in a block lists nothing of it.
+class XzBlockRead
+{
+public:
+    // `feed` takes a block's text in order; false: the text ended (a NUL), read no further.
+    using Feed = std::function<bool(const char*, std::size_t)>;
+
+    XzBlockRead(TextReader& reader, std::vector<XzBlock> blocks, std::size_t slots,
+                const Feed& feed, const std::function<bool(std::uint64_t)>& progress)
+        : m_reader(reader), m_blocks(std::move(blocks)), m_slots(slots), m_feed(feed),
+          m_progress(progress)
+    {
+        for (const XzBlock& block : m_blocks)
+            m_largest = std::max<std::uint64_t>(m_largest, block.size);
+    }
+
+    // Runs the read on the caller and `threads` - 1 more threads: End, Failed (with the
+    // reader's Failure()), Cancelled, or End with `more` false where the text ended early.
+    Step Run(unsigned threads, bool& more)
+    {
+        {
+            const PartPlaces places(threads);
+            std::vector<std::thread> helpers;
+            try {
+                for (unsigned k = 1; k < threads; ++k)
+                    helpers.emplace_back([this, k, &places] {
+                        places.Take(k);
+                        Work(false);
+                    });
+            } catch (const std::system_error&) {
+                // Fewer threads to spare: those there are do the work.
+            }
+            places.Take(0);
+            try {
+                Work(true);
+            } catch (...) {
+                {
+                    const std::lock_guard lock(m_mutex);
+                    Stop(m_stop);
+                }
+                for (std::thread& helper : helpers)
+                    helper.join();
+                throw;
+            }
+            for (std::thread& helper : helpers)
+                helper.join();
+        }
+        more = !m_ended;
+        if (m_failure)
+            return m_reader.Failed(m_failure->first, m_failure->second);
+        if (m_cancelled)
+            return Step::Cancelled;
+        if (!m_ended)
+            m_reader.ReadUpTo(m_reader.Size());
+        return Step::End;
+    }
+
+private:
+    struct Slot
+    {
+        std::unique_ptr<char[]> text;
+        std::size_t block = 0;
+        enum class State
+        {
+            Free,
+            Unpacking,
+            Unpacked,
+            Failed
+        } state = State::Free;
+        int errorNumber = 0;
+        std::string error;
+    };
+
+    // One thread's part: scan the block next in line when it is there and nobody else scans;
+    // else unpack the next block into a free slot; else wait. The caller's thread alone calls
+    // the progress, never while another thread scans.
+    void Work(bool caller)
+    {
+        XzBlockDecoder decoder(m_reader.UnpackLimit());
+        std::unique_lock lock(m_mutex);
+        while (!m_stop && m_turn < m_blocks.size()) {
+            if (!m_scanning) {
+                if (Slot* next = SlotOf(m_turn);
+                    next != nullptr && next->state != Slot::State::Unpacking) {
+                    Scan(*next, caller, lock);
+                    continue;
+                }
+            }
+            if (m_next < m_blocks.size()) {
+                if (Slot* free = FreeSlot()) {
+                    Unpack(*free, m_next++, decoder, lock);
+                    // Another thread may scan the blocks this one unpacks: what it listed is
+                    // taken on here, between two of them.
+                    if (caller && !m_scanning)
+                        Report(lock);
+                    continue;
+                }
+            }
+            if (!caller || !m_progress) {
+                m_changed.wait(lock);
+                continue;
+            }
+            if (m_changed.wait_for(lock, std::chrono::milliseconds(kWaitSliceMs)) ==
+                    std::cv_status::timeout &&
+                !m_scanning)
+                Report(lock);
+        }
+    }
+
+    // Calls the progress while no thread scans.
+    void Report(std::unique_lock<std::mutex>& lock)
+    {
+        if (!m_progress || m_stop)
+            return;
+        m_scanning = true;
+        lock.unlock();
+        bool go = false;
+        try {
+            go = m_progress(m_reader.BytesRead());
+        } catch (...) {
+            lock.lock();
+            m_scanning = false;
+            Stop(m_stop);
+            throw;
+        }
+        lock.lock();
+        m_scanning = false;
+        if (!go)
+            Stop(m_cancelled);
+        m_changed.notify_all();
+    }
+
+    void Unpack(Slot& slot, std::size_t block, XzBlockDecoder& decoder,
+                std::unique_lock<std::mutex>& lock)
+    {
+        slot.block = block;
+        slot.state = Slot::State::Unpacking;
+        lock.unlock();
+        bool unpacked = false;
+        try {
+            if (!slot.text)
+                slot.text.reset(new char[m_largest]);
+            unpacked =
+                decoder.Unpack(m_reader.Fd(), m_reader.Start(), m_blocks[block], slot.text.get());
+            slot.errorNumber = unpacked ? 0 : decoder.ErrorNumber();
+            slot.error = unpacked ? std::string() : decoder.Error();
+        } catch (const std::bad_alloc&) {
+            slot.errorNumber = ENOMEM;
+        }
+        lock.lock();
+        slot.state = unpacked ? Slot::State::Unpacked : Slot::State::Failed;
+        m_changed.notify_all();
+    }
+
+    // Scans the block next in line; a block that failed fails the read, after all before it.
+    void Scan(Slot& slot, bool caller, std::unique_lock<std::mutex>& lock)
+    {
+        if (slot.state == Slot::State::Failed) {
+            m_failure.emplace(slot.errorNumber, slot.error);
+            Stop(m_stop);
+            return;
+        }
+        m_scanning = true;
+        lock.unlock();
+        const XzBlock& block = m_blocks[slot.block];
+        bool more = true;
+        bool go = true;
+        std::optional<std::pair<int, std::string>> failure;
+        try {
+            more = m_feed(slot.text.get(), block.size);
+            m_reader.ReadUpTo(block.at + block.total);
+            if (more && caller && m_progress)
+                go = m_progress(m_reader.BytesRead());
+        } catch (const std::bad_alloc&) {
+            failure.emplace(ENOMEM, std::string());
+        } catch (const std::system_error& error) {
+            failure.emplace(error.code().value(), std::string());
+        }
+        lock.lock();
+        m_scanning = false;
+        slot.state = Slot::State::Free;
+        ++m_turn;
+        if (failure)
+            m_failure = std::move(failure);
+        if (!more)
+            m_ended = true;
+        if (!go)
+            m_cancelled = true;
+        if (failure || !more || !go)
+            m_stop = true;
+        m_changed.notify_all();
+    }
+
+    void Stop(bool& why)
+    {
+        why = true;
+        m_stop = true;
+        m_changed.notify_all();
+    }
+
+    Slot* SlotOf(std::size_t block)
+    {
+        for (Slot& slot : m_slots) {
+            if (slot.state != Slot::State::Free && slot.block == block)
+                return &slot;
+        }
+        return nullptr;
+    }
+    Slot* FreeSlot()
+    {
+        for (Slot& slot : m_slots) {
+            if (slot.state == Slot::State::Free)
+                return &slot;
+        }
+        return nullptr;
+    }
+
+    TextReader& m_reader;
+    const std::vector<XzBlock> m_blocks;
+    std::uint64_t m_largest = 0;
+    std::vector<Slot> m_slots;
+    const Feed& m_feed;
+    const std::function<bool(std::uint64_t)>& m_progress;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_next = 0;  // the next block to unpack
+    std::size_t m_turn = 0;  // the next block to scan
+    bool m_scanning = false; // a thread scans, or calls the progress
+    bool m_stop = false;
+    bool m_ended = false; // the text ended early (a NUL)
+    bool m_cancelled = false;
+    std::optional<std::pair<int, std::string>> m_failure;
+};
+
+// An xz file of several blocks in a regular file, with the threads' buffers within the memory
+// the xz decoder's threads may take: read by XzBlockRead. Empty where it is not (a pipe, one
+// block, a file whose index is damaged or missing), to be read as before.
+std::optional<Step> ReadXzBlocks(TextReader& reader, unsigned threads,
+                                 const XzBlockRead::Feed& feed,
+                                 const std::function<bool(std::uint64_t)>& progress, bool& more)
+{
+    if (reader.Format() != Compression::Xz || !reader.Regular() || threads < 2)
+        return std::nullopt;
+    std::vector<XzBlock> blocks = ReadXzIndex(reader.Fd(), reader.Start(), reader.Size());
+    if (blocks.size() < 2)
+        return std::nullopt;
+    std::uint64_t largest = 0;
+    std::uint64_t largestInput = 0;
+    for (const XzBlock& block : blocks) {
+        largest = std::max(largest, block.size);
+        largestInput = std::max(largestInput, block.total);
+    }
+    // Each thread unpacks with a decoder and an input buffer of its own; one more text buffer
+    // than threads lets a thread go on to the next block while the one before its own is
+    // unpacked elsewhere.
+    const std::uint64_t decoderNeed = XzBlockDecoder().Need(reader.Fd(), reader.Start(), blocks[0]);
+    const std::uint64_t budget = std::min(reader.UnpackLimit(), kThreadedUnpackMemory);
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, blocks.size()));
+    const auto memory = [&](std::uint64_t t) {
+        return (t + 1) * largest + t * (largestInput + decoderNeed);
+    };
+    while (threads >= 2 && memory(threads) > budget)
+        --threads;
+    if (threads < 2 || decoderNeed == 0)
+        return std::nullopt;
+    XzBlockRead read(reader, std::move(blocks), threads + 1, feed, progress);
+    return read.Run(threads, more);
+}
+
 ScanResult Finished(Step step, const TextReader& reader)
 {
     ScanResult result;
@@ -611,9 +898,20 @@ ScanResult ScanText(TextReader& reader, UrlScanner& scanner, const ScanOptions& 
         reported = reader.BytesRead();
         return !options.progress || options.progress(reported);
     };
+    // A block's text goes on in pieces of a chunk, as read text does.
+    const XzBlockRead::Feed feedBlock = [&](const char* data, std::size_t size) {
+        for (std::size_t at = 0; at < size; at += chunk) {
+            if (!decoder.Feed(data + at, std::min(chunk, size - at), scan))
+                return false;
+        }
+        return true;
+    };
     Step step = Step::Text;
     bool more = true;
-    if (reader.Format() != Compression::None && ThreadCount(options) > 1) {
+    if (const std::optional<Step> read =
+            ReadXzBlocks(reader, ThreadCount(options), feedBlock, options.progress, more)) {
+        step = *read;
+    } else if (reader.Format() != Compression::None && ThreadCount(options) > 1) {
         ReadAhead ahead(reader, chunk);
         while (more) {
             const char* data = nullptr;

@@ -6,9 +6,11 @@
 // Compressed input (gzip, xz, zstd, bzip2, told by the first bytes) is read as the text it
 // holds. Text that starts with a UTF-16 byte order mark (in the file, or inside the compressed
 // data) is read as UTF-8, and so is text named UTF-16 by `encoding`. With more than one thread,
-// compressed input is unpacked on one while the caller scans, and CollectFile splits a large plain
-// file between the threads (at most 16 parts, 4 for a tallying list); the results are the same
-// as with one.
+// compressed input is unpacked on one while the caller scans, an xz file of many blocks has its
+// blocks unpacked and scanned in turn on several, and CollectFile splits a large plain file
+// between the threads (at most 16 parts, 4 for a tallying list); the results are the same as
+// with one. The sink may then be called on another thread than the caller's, one call at a
+// time and never while the progress runs; the progress runs on the caller's thread.
 
 #include "core/extract/Decompressor.h"
 #include "core/extract/TextDecoder.h"

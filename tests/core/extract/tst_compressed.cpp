@@ -281,6 +281,108 @@ private slots:
         }
     }
 
+    // With more than one thread, an xz file of many blocks is read at the places its index
+    // gives: streams one after another with padding between, a NUL that ends the text before
+    // damage further on, and damage in a block, which lists every address of the blocks before
+    // it (each block is scanned once its check has passed) and none of its own.
+    void xzBlocksByIndex_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("two streams with padding between") << "streams";
+        QTest::newRow("NUL in a middle block, damage after it") << "nul";
+        QTest::newRow("changed byte in the sixth block") << "flip";
+        QTest::newRow("changed byte in the index") << "index";
+        QTest::newRow("memory for one thread only") << "memory";
+    }
+
+    void xzBlocksByIndex()
+    {
+        QFETCH(QString, shape);
+        constexpr std::uint64_t kBlock = 64 << 10;
+        QByteArray text = SampleText(20000);
+        const QByteArray second = SampleText(3000) + "http://second.example/end\n";
+        if (shape == "nul")
+            text[static_cast<qsizetype>(kBlock * 7 + 100)] = '\0';
+        QByteArray packed = XzBlocks(text, kBlock);
+        if (shape == "streams")
+            packed += QByteArray(8, '\0') + XzBlocks(second, kBlock);
+        const QString path = Write("indexed.xz", packed);
+        std::vector<XzBlock> blocks;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            blocks = ReadXzIndex(file.handle(), 0, static_cast<std::uint64_t>(packed.size()));
+        }
+        QCOMPARE(blocks.size(), shape == "streams"
+                                    ? std::size_t((text.size() + kBlock - 1) / kBlock +
+                                                  (second.size() + kBlock - 1) / kBlock)
+                                    : std::size_t((text.size() + kBlock - 1) / kBlock));
+        if (shape == "flip" || shape == "nul") {
+            const XzBlock& sixth = blocks[5];
+            const auto at = static_cast<qsizetype>((shape == "flip" ? sixth.at : blocks[12].at) +
+                                                   sixth.total / 2);
+            packed[at] = static_cast<char>(packed[at] ^ 0x55);
+        } else if (shape == "index") {
+            packed[packed.size() - 20] = static_cast<char>(packed[packed.size() - 20] ^ 0x55);
+        }
+        Write("indexed.xz", packed);
+        const QStringList all = PlainUrls(shape == "streams" ? text + second : text);
+        for (const unsigned threads : {2u, 3u}) {
+            ScanOptions options;
+            options.threads = threads;
+            // Two decoders of a MiB each do not fit: the blocks are read one after another.
+            if (shape == "memory")
+                options.unpackLimit = 2 << 20;
+            const Found found = ScanPath(path, options);
+            if (shape == "flip" || shape == "index") {
+                QCOMPARE(found.result.status, ScanResult::Status::Failed);
+                QCOMPARE(QString::fromStdString(found.result.error.Message()),
+                         QString("Cannot read file \"%1\". %2").arg(path, kDamaged));
+                QVERIFY(found.urls.size() < all.size());
+                QCOMPARE(found.urls, all.mid(0, found.urls.size()));
+                // The address that runs into the damaged block may be lost with it.
+                if (shape == "flip")
+                    QVERIFY(found.urls.size() + 1 >=
+                            PlainUrls(text.left(static_cast<qsizetype>(kBlock * 5))).size());
+                continue;
+            }
+            QVERIFY2(found.result.Ok(), found.result.error.Message().c_str());
+            QCOMPARE(found.lastProgress, std::uint64_t(packed.size()));
+            if (shape == "nul") {
+                QVERIFY(found.result.endedAtNul);
+                QCOMPARE(found.urls,
+                         PlainUrls(text.left(static_cast<qsizetype>(kBlock * 7 + 100))));
+            } else {
+                QCOMPARE(found.urls, all);
+            }
+        }
+    }
+
+    // A cancel asked for between two blocks stops the read; what was listed is a start of it.
+    void xzBlocksCancel()
+    {
+        const QByteArray text = SampleText(20000);
+        const QString path = Write("cancelled.xz", XzBlocks(text, 16 << 10));
+        const QStringList all = PlainUrls(text);
+        for (const unsigned threads : {2u, 3u}) {
+            QStringList urls;
+            int calls = 0;
+            ScanOptions options;
+            options.threads = threads;
+            options.progress = [&](std::uint64_t) { return ++calls < 3; };
+            const ScanResult result = ScanFile(
+                path.toStdString(),
+                [&](std::string_view url) {
+                    urls << QString::fromLatin1(url.data(), static_cast<qsizetype>(url.size()));
+                },
+                options);
+            QCOMPARE(result.status, ScanResult::Status::Cancelled);
+            QCOMPARE(calls, 3);
+            QVERIFY(urls.size() < all.size());
+            QCOMPARE(urls, all.mid(0, urls.size()));
+        }
+    }
+
     // A member that unpacks to more than the text held back until its check (8 MiB) passes
     // its oldest text on before the check, in order and whole, with the unpacking on this
     // thread and on its own.
