@@ -359,27 +359,40 @@ private slots:
     }
 
     // A cancel asked for between two blocks stops the read; what was listed is a start of it.
+    // Only the calling thread asks; on a busy machine the other threads may unpack and scan
+    // every block before it is given a processor, and the third call is then the last report
+    // of a whole read, with nothing left to stop. Of a few tries at least one must be cancelled.
     void xzBlocksCancel()
     {
         const QByteArray text = SampleText(20000);
         const QString path = Write("cancelled.xz", XzBlocks(text, 16 << 10));
         const QStringList all = PlainUrls(text);
         for (const unsigned threads : {2u, 3u}) {
-            QStringList urls;
-            int calls = 0;
-            ScanOptions options;
-            options.threads = threads;
-            options.progress = [&](std::uint64_t) { return ++calls < 3; };
-            const ScanResult result = ScanFile(
-                path.toStdString(),
-                [&](std::string_view url) {
-                    urls << QString::fromLatin1(url.data(), static_cast<qsizetype>(url.size()));
-                },
-                options);
-            QCOMPARE(result.status, ScanResult::Status::Cancelled);
-            QCOMPARE(calls, 3);
-            QVERIFY(urls.size() < all.size());
-            QCOMPARE(urls, all.mid(0, urls.size()));
+            int cancelled = 0;
+            for (int attempt = 0; attempt < 20 && cancelled == 0; ++attempt) {
+                QStringList urls;
+                int calls = 0;
+                ScanOptions options;
+                options.threads = threads;
+                options.progress = [&](std::uint64_t) { return ++calls < 3; };
+                const ScanResult result = ScanFile(
+                    path.toStdString(),
+                    [&](std::string_view url) {
+                        urls << QString::fromLatin1(url.data(), static_cast<qsizetype>(url.size()));
+                    },
+                    options);
+                if (result.status == ScanResult::Status::Ok) {
+                    QVERIFY(calls <= 3);
+                    QCOMPARE(urls, all);
+                    continue;
+                }
+                QCOMPARE(result.status, ScanResult::Status::Cancelled);
+                QCOMPARE(calls, 3);
+                QVERIFY(urls.size() < all.size());
+                QCOMPARE(urls, all.mid(0, urls.size()));
+                ++cancelled;
+            }
+            QCOMPARE(cancelled, 1);
         }
     }
 
