@@ -100,6 +100,7 @@ private slots:
         row("CR LF", "http://a/ http://b/\r\nhttp://c/\r\n\r\nhttp://d/",
             {"http://a/", "http://c/", "http://d/"});
         row("LF", "x http://a/\ny http://b/ http://z/\n", {"http://a/", "http://b/"});
+        row("near miss between CR and LF", "\rh\nab:\nhttp://a/\n", {"http://a/"});
         row("LF CR is two line ends", "a\n\rhttps://b/\n\rhttp://c/", {"http://c/"},
             QStringList{"https://b/", "http://c/"});
         row("NUL hides the rest", QByteArray("http://a/\nxx\0http://b/\n", 24), {"http://a/"});
