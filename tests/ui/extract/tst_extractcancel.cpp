@@ -5,6 +5,7 @@
 
 #include "support/MainFixture.h"
 #include "support/PipeHelpers.h"
+#include "support/RunQueueWait.h"
 #include "ui/jobs/JobRunner.h"
 #include "ui/lists/ColumnFit.h"
 
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -48,24 +50,36 @@ private:
     }
 };
 
-// The longest gap between the ticks of a 10 ms timer on the window's thread while `running`
-// holds: how long the window stopped answering.
-template <typename Running> qint64 LongestStall(Running running)
+// The longest gap between the ticks of a 10 ms timer on the window's thread while the job that
+// runs goes on: how long the window stopped answering. What the thread waited for a processor
+// while other programs held them is left out of each gap: on a loaded machine that is the
+// scheduler's share, not the window's, while a thread that works or waits on a lock still
+// stalls.
+qint64 LongestStall(JobRunner& jobs)
 {
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0;
+    std::int64_t lastWaitNs = test::OwnRunQueueWaitNs();
     qint64 longest = 0;
+    const auto gap = [&] {
+        const qint64 now = clock.elapsed();
+        const std::int64_t waitNs = test::OwnRunQueueWaitNs();
+        longest = std::max(longest, now - last - (waitNs - lastWaitNs) / 1000000);
+        last = now;
+        lastWaitNs = waitNs;
+    };
     QTimer ticker;
     ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
+    QObject::connect(&ticker, &QTimer::timeout, gap);
     ticker.start();
-    while (running())
-        QTest::qWait(5);
-    return std::max(longest, clock.elapsed() - last);
+    // In an event loop, which sleeps until the next event (QTest::qWait sleeps in turns of
+    // its own).
+    QSignalSpy finished(&jobs, &JobRunner::Finished);
+    if (jobs.Running() && !finished.wait(120000))
+        qWarning("the job still runs after two minutes");
+    gap();
+    return longest;
 }
 
 } // namespace
@@ -145,7 +159,7 @@ private slots:
         f.log.openAnswers << path;
         Child<QAction>(form, "FileOpen")->trigger();
         QVERIFY(Jobs(form).Running());
-        const qint64 readStall = LongestStall([&] { return Jobs(form).Running(); });
+        const qint64 readStall = LongestStall(Jobs(form));
         QCOMPARE(form.Lists().Found().Count(), 100000);
         QVERIFY2(readStall < mostStall, qPrintable(QString("stalled %1 ms").arg(readStall)));
 
@@ -157,7 +171,7 @@ private slots:
         Child<QTabWidget>(form, "PageControl")->setCurrentWidget(Child<QWidget>(form, "TabSL"));
         Child<QAction>(form, "FileSave")->trigger();
         QVERIFY(Jobs(form).Running());
-        const qint64 saveStall = LongestStall([&] { return Jobs(form).Running(); });
+        const qint64 saveStall = LongestStall(Jobs(form));
         QCOMPARE(QDir(f.Path("out")).entryList(QDir::Files).size(), 3000);
         QVERIFY2(saveStall < mostStall, qPrintable(QString("stalled %1 ms").arg(saveStall)));
     }
