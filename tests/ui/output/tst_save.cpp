@@ -4,6 +4,7 @@
 #include "core/output/OutputFormat.h"
 #include "support/MainFixture.h"
 #include "support/SmallDisk.h"
+#include "support/ThreadHold.h"
 #include "ui/output/SaveCommand.h"
 
 #include <QAction>
@@ -16,8 +17,15 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
+#include <set>
+#include <sys/inotify.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace harvix;
 
@@ -183,7 +191,11 @@ private slots:
     }
 
     // A long save shows its progress with Cancel; Cancel stops it between two files and the
-    // message counts what was saved. (Shown at once here, as after half a second in use.)
+    // message counts what was saved. (Shown at once here, as after half a second in use.) The
+    // save's threads (the job's QThread and those it starts, which take its name) are held once
+    // its first file is in the folder, so that the Cancel comes part-way through on any
+    // machine, however fast or loaded. The window's own helpers are left running: its thread
+    // may wait for them.
     void cancelStopsBetweenFiles()
     {
         MainFixture f;
@@ -195,17 +207,51 @@ private slots:
         const QString out = f.Path("out");
         Child<QLineEdit>(form, "Edit2")->setText(out);
         Jobs(form).SetShowAfterMs(0);
-        QString shownText;
-        QTimer::singleShot(0, &form, [&] {
-            auto* box = form.findChild<QProgressDialog*>();
-            QVERIFY(box);
-            shownText = box->labelText();
-            box->cancel();
+
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(out).constData(),
+                                    IN_CREATE | IN_MOVED_TO) >= 0);
+        test::ThreadHold hold;
+        const std::set<pid_t> before = test::ThreadIds();
+        std::atomic<bool> held{false};
+        std::thread holder([&] {
+            pollfd entry{watch, POLLIN, 0};
+            if (::poll(&entry, 1, 60000) != 1)
+                return;
+            std::vector<pid_t> started;
+            for (const pid_t tid : test::ThreadIds()) {
+                if (before.count(tid) == 0 && test::ThreadName(tid) == "QThread")
+                    started.push_back(tid);
+            }
+            held = !started.empty() && hold.Hold(started);
         });
-        Choose(form, "FileSave");
-        QCOMPARE(shownText, QString("Saving to \"%1\"...").arg(out));
+        const auto joinHolder = qScopeGuard([&] {
+            hold.Release();
+            holder.join();
+        });
+
+        OpenMenu(form, "MenuFile");
+        Child<QAction>(form, "FileSave")->trigger();
+        QVERIFY(Jobs(form).Running());
+        QTRY_VERIFY_WITH_TIMEOUT(held, 60000);
+        const qsizetype savedBefore = QDir(out).entryList(QDir::Files | QDir::Hidden).size();
+        QVERIFY(savedBefore >= 1);
+        auto* box = form.findChild<QProgressDialog*>();
+        QVERIFY(box);
+        QCOMPARE(box->labelText(), QString("Saving to \"%1\"...").arg(out));
+        box->cancel();
+        QCoreApplication::sendPostedEvents(); // the box, gone, asks the save to stop
+        hold.Release();
+        QVERIFY(WaitForJobs(form));
+
+        // The file being written when the Cancel came is finished; no other is begun.
         const QStringList saved = QDir(out).entryList(QDir::Files | QDir::Hidden);
-        QVERIFY(saved.size() < 5000);
+        QVERIFY2(saved.size() <= savedBefore + 1,
+                 qPrintable(QString("%1 files at the cancel, %2 at the end")
+                                .arg(savedBefore)
+                                .arg(saved.size())));
         QCOMPARE(f.log.informations,
                  QStringList{QString("Save URL to File. Cancelled!\r\rYou Get %1 URL\r\r\"%2\"")
                                  .arg(saved.size())
