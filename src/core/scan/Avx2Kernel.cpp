@@ -209,8 +209,9 @@ const char* LineOrNulEnd(const char* p, const char* end)
     return LineEndWith<true>(p, end);
 }
 
-// The scanner counts the stretch between two addresses' lines, a few hundred bytes: its last
-// piece goes 32 and 16 bytes a step too before the byte-at-a-time count takes the rest.
+// Many stretches counted are short (the end of a counting search, the rest of a line at a
+// chunk's end): the last piece goes 32 and 16 bytes a step too before the byte-at-a-time count
+// takes the rest.
 [[HARVIX_AVX2_TARGET]] std::uint64_t CountLineEnds(const char* p, const char* end, bool& afterCr)
 {
     std::uint64_t count = 0;

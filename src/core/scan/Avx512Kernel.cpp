@@ -195,9 +195,9 @@ const char* LineOrNulEnd(const char* p, const char* end)
     return LineEndWith<true>(p, end);
 }
 
-// The scanner counts the stretch between two addresses' lines, a few hundred bytes, so the
-// last piece of a stretch is counted with a load that leaves out what lies past its end rather
-// than byte by byte (that took over half of the counting).
+// Many stretches counted are short (the end of a counting search, the rest of a line at a
+// chunk's end), so the last piece is counted with a load that leaves out what lies past its end
+// rather than byte by byte (which took over half of the counting).
 [[HARVIX_AVX512_TARGET]] std::uint64_t CountLineEnds(const char* p, const char* end, bool& afterCr)
 {
     std::uint64_t count = 0;
