@@ -5,7 +5,9 @@
   four       taskset -c 0-3 harvix-cli LOG
   --before   the same two for another build (say, the code before a change), in the same rounds
   --xz       harvix-cli LOG.xz against `xz -T2 -dc LOG.xz` alone, both on processors 0 and 1
-             (LOG.xz made once next to the log by `xz -1 -T2`, which writes a block every 3 MiB)
+             (LOG.xz made once next to the log by `xz -1 -T2`, which writes a block every 3 MiB),
+             and beside them bench_xzfloor (--xz-floor), harvix's own unpacking of the blocks
+             without a scan, where it is built
 
 The commands run in alternation (the order rotates each round), from the page cache; the
 outputs of every harvix-cli are checked to be byte for byte the same first. It prints each
@@ -13,7 +15,7 @@ one's median wall-clock and processor time, peak memory (GNU time), and the medi
 per-round ratios: four / two of each build, and each build against the other.
 
     scaling.py [--size 1G] [--distinct 2880000] [--log PATH] [--runs 7] [--cli PATH]
-               [--before PATH] [--xz] [--cpus-two 0,1] [--cpus-four 0-3]
+               [--before PATH] [--xz] [--xz-floor PATH] [--cpus-two 0,1] [--cpus-four 0-3]
 
 Run it under the team's benchmark lock: `flock /tmp/harvix-bench.lock bench/scaling.py ...`.
 """
@@ -79,6 +81,8 @@ def main():
     parser.add_argument("--xz", action="store_true")
     parser.add_argument("--cpus-two", default="0,1")
     parser.add_argument("--cpus-four", default="0-3")
+    parser.add_argument("--xz-floor", default=os.path.join(HERE, "..", "build-bench", "bench",
+                                                           "bench_xzfloor"))
     options = parser.parse_args()
 
     log = options.log
@@ -117,11 +121,17 @@ def main():
         commands = {f"{name} .xz": f"exec taskset -c {two} {quote(cli)} {quote(packed)}"
                     for name, cli in builds.items()}
         same_output(dict(commands, **{"harvix plain": f"exec {quote(options.cli)} {quote(log)}"}))
+        if os.access(options.xz_floor, os.X_OK):
+            commands["unpacking alone"] = (f"exec taskset -c {two} {quote(options.xz_floor)} "
+                                           f"{quote(packed)}")
         commands["xz -T2 -dc"] = f"exec taskset -c {two} xz -T2 -dc {quote(packed)}"
         print(f"\n{packed}, {options.runs} rounds, on processors {options.cpus_two}")
         times, cpu = rounds(commands, options.runs)
         for name in builds:
             ratio(times, cpu, f"{name} .xz", "xz -T2 -dc")
+        if "unpacking alone" in commands:
+            ratio(times, cpu, "unpacking alone", "xz -T2 -dc")
+            ratio(times, cpu, "harvix .xz", "unpacking alone")
         if options.before:
             ratio(times, cpu, "harvix .xz", "harvix before .xz")
 
