@@ -196,10 +196,19 @@ bool Extraction::Make(std::vector<SharedText> urls, int firstNumber, bool now)
             ListItem& item =
                 rows.items.emplace_back(UrlLists::FoundItem(std::move(urls[i]), m_named, number));
             const SharedText& url = item.Url(m_named);
-            rows.urlWidths.push_back(printable ? m_widths.MeasurePrintable(url)
-                                               : m_widths.Measure(url));
-            if (m_named)
-                rows.nameWidths.push_back(m_widths.Measure(item.caption));
+            // Only what could be the widest of the read is measured: the list takes in the
+            // widest of what it is given, and these rows all reach it, in order.
+            const std::int64_t urlWidth = printable
+                                              ? m_widths.MeasurePrintableBeyond(url, m_widestUrl)
+                                              : m_widths.Measure(url);
+            m_widestUrl = std::max(m_widestUrl, urlWidth);
+            rows.urlWidths.push_back(urlWidth);
+            if (m_named) {
+                const std::int64_t nameWidth =
+                    m_widths.MeasurePrintableBeyond(item.caption, m_widestName);
+                m_widestName = std::max(m_widestName, nameWidth);
+                rows.nameWidths.push_back(nameWidth);
+            }
         }
         switch (m_rows.Give(std::move(rows), size, now && first + size == urls.size())) {
         case BatchHandOff<Rows>::Put::Tell:

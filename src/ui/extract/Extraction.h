@@ -124,6 +124,9 @@ private:
     int m_listedBefore; // the Found list's items when the read began
     bool m_named;       // the items have names
     TextWidths m_widths;
+    // The widest address and name measured so far (by the thread that makes the rows).
+    std::int64_t m_widestUrl = -1;
+    std::int64_t m_widestName = -1;
     UrlCollector m_collected{true};
     ScanResult m_result;
     std::size_t m_seeded = 0;    // the addresses listed before, as the collector has them

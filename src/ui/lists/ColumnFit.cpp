@@ -198,12 +198,28 @@ int ToPixels(Width64 width)
 
 struct TextWidths::Tables : AsciiMetrics
 {
+    // What a printable text of n bytes can measure at most, in any of the ways Widest takes it:
+    // n times `perByte`, plus `last`.
+    Width64 perByte = 0;
+    Width64 last = 0;
 };
 
 TextWidths::TextWidths(const QFont& font) : m_font(font)
 {
     auto tables = std::make_shared<Tables>();
     static_cast<AsciiMetrics&>(*tables) = MetricsFor(font);
+    Width64 pair = 0;
+    for (int a = 0x20; a < 0x7F; ++a) {
+        for (int b = 0x20; b < 0x7F; ++b)
+            pair = std::max<Width64>(
+                pair, tables->pair[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]);
+    }
+    const auto printable = [](const std::array<Width64, 128>& a) {
+        return *std::max_element(a.begin() + 0x20, a.begin() + 0x7F);
+    };
+    tables->perByte =
+        printable(tables->advance) + pair + (tables->anyPair ? kSlackPerAdjustedPair : 0);
+    tables->last = printable(tables->overhang);
     m_tables = std::move(tables);
 }
 
@@ -215,6 +231,19 @@ std::int64_t TextWidths::Measure(std::string_view text) const
 std::int64_t TextWidths::MeasurePrintable(std::string_view text) const
 {
     return TableWidth<true>(*m_tables, text);
+}
+
+std::int64_t TextWidths::MeasurePrintableBeyond(std::string_view text, std::int64_t widest) const
+{
+    // Only the length is read (it is kept with the text's place): a list's texts are rarely as
+    // long as its longest, and measuring each reads every byte of it.
+    const Tables& t = *m_tables;
+    if (text.size() <= UrlListModel::kShownBytes) {
+        const Width64 most = static_cast<Width64>(text.size()) * t.perByte + t.last;
+        if (most <= widest)
+            return 0; // `widest` is what the widest of them takes
+    }
+    return TableWidth<true>(t, text);
 }
 
 int TextWidths::Widest(const std::vector<std::int64_t>& measured,

@@ -34,6 +34,10 @@ public:
     // The same for a text known to be printable ASCII: in a font whose characters are all
     // equally wide its bytes are not even read.
     std::int64_t MeasurePrintable(std::string_view text) const;
+    // The same where only a text wider than `widest` matters, a width measured here of a text
+    // handed to Widest with this one or before it: one that cannot be wider, by its length
+    // alone, is not read at all and measures 0.
+    std::int64_t MeasurePrintableBeyond(std::string_view text, std::int64_t widest) const;
     // On the window's thread: the widest of texts in pixels, from what Measure said of each;
     // `shown(i)` is what the view shows for text i, laid out where the tables could not tell.
     int Widest(const std::vector<std::int64_t>& measured,

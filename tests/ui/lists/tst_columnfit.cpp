@@ -154,6 +154,50 @@ private slots:
         QCOMPARE(WidestTextWidth(model, 0, font), Reference(model, 0, font));
     }
 
+    // As a read measures them: only a text that could be wider than the widest measured so far
+    // (in its batch or an earlier one) is measured; the list's widest is still exact.
+    void measuredOnlyWhereWiderIsExact_data() { widestTextIsExact_data(); }
+
+    void measuredOnlyWhereWiderIsExact()
+    {
+        QFETCH(QFont, font);
+        const TextWidths widths(font);
+        const std::vector<std::string> texts = HardTexts();
+        UrlLists lists;
+        constexpr std::size_t kBatch = 300;
+        std::int64_t widestUrl = -1;
+        std::int64_t widestName = -1;
+        std::size_t unread = 0;
+        for (std::size_t first = 0; first < texts.size(); first += kBatch) {
+            ListItems items;
+            std::vector<std::int64_t> urlWidths;
+            std::vector<std::int64_t> nameWidths;
+            const int number = lists.ItemCounter();
+            for (std::size_t i = first; i < std::min(texts.size(), first + kBatch); ++i) {
+                const int n = number + static_cast<int>(i - first);
+                items.push_back(UrlLists::FoundItem(texts[i], true, n));
+                const bool printable = std::all_of(texts[i].begin(), texts[i].end(),
+                                                   [](char c) { return c >= 0x20 && c <= 0x7E; });
+                const std::int64_t url = printable
+                                             ? widths.MeasurePrintableBeyond(texts[i], widestUrl)
+                                             : widths.Measure(texts[i]);
+                unread += printable && url != widths.MeasurePrintable(texts[i]);
+                widestUrl = std::max(widestUrl, url);
+                urlWidths.push_back(url);
+                std::array<char, 24> name;
+                nameWidths.push_back(
+                    widths.MeasurePrintableBeyond(UrlLists::ItemName(n, name), widestName));
+                widestName = std::max(widestName, nameWidths.back());
+            }
+            lists.AppendFound(std::move(items), &widths, urlWidths, nameWidths);
+        }
+        const UrlListModel& model = lists.Found();
+        QCOMPARE(model.Memo(1).rows, model.Count());
+        QCOMPARE(WidestTextWidth(model, 1, font), Reference(model, 1, font));
+        QCOMPARE(WidestTextWidth(model, 0, font), Reference(model, 0, font));
+        QVERIFY(unread > 0);
+    }
+
     void rememberedWidthsFollowChanges()
     {
         const QFont font("Liberation Sans", 11);
