@@ -60,6 +60,18 @@ std::size_t ScanAll(const std::string& text, std::size_t chunk)
     return found;
 }
 
+// The same with each address's line, as -c -n and the window read.
+std::size_t ScanAllWithLines(const std::string& text, std::size_t chunk)
+{
+    std::size_t found = 0;
+    UrlScanner scanner(
+        [&](std::string_view url, std::uint64_t line) { found += url.size() + line; }, false);
+    for (std::size_t at = 0; at < text.size(); at += chunk)
+        scanner.Feed(text.data() + at, std::min(chunk, text.size() - at));
+    scanner.Finish();
+    return found;
+}
+
 void Scan(benchmark::State& state, const std::string& text)
 {
     for (auto _ : state)
@@ -67,12 +79,25 @@ void Scan(benchmark::State& state, const std::string& text)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void BM_ScanLog(benchmark::State& state)
+const std::string& Log()
 {
     static const std::string log = MakeLog(64 << 20, 100000);
-    Scan(state, log);
+    return log;
+}
+
+void BM_ScanLog(benchmark::State& state)
+{
+    Scan(state, Log());
 }
 BENCHMARK(BM_ScanLog)->Unit(benchmark::kMillisecond);
+
+void BM_ScanLogWithLines(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ScanAllWithLines(Log(), kChunk));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log().size()));
+}
+BENCHMARK(BM_ScanLogWithLines)->Unit(benchmark::kMillisecond);
 
 // Text without addresses but full of 'h' and '/': the search alone.
 void BM_ScanNoAddresses(benchmark::State& state)
