@@ -620,6 +620,7 @@ public:
         {
             const PartPlaces places(threads);
             std::vector<std::thread> helpers;
+            m_workers = threads;
             try {
                 for (unsigned k = 1; k < threads; ++k)
                     helpers.emplace_back([this, k, &places] {
@@ -628,6 +629,8 @@ public:
                     });
             } catch (const std::system_error&) {
                 // Fewer threads to spare: those there are do the work.
+                const std::lock_guard lock(m_mutex);
+                m_workers -= threads - 1 - static_cast<unsigned>(helpers.size());
             }
             places.Take(0);
             try {
@@ -675,7 +678,18 @@ private:
     // the progress, never while another thread scans.
     void Work(bool caller)
     {
-        XzBlockDecoder decoder(m_reader.UnpackLimit());
+        std::optional<XzBlockDecoder> decoder;
+        try {
+            decoder.emplace(m_reader.UnpackLimit());
+        } catch (const std::bad_alloc&) {
+            // The other threads do the work; with none left, the read fails.
+            const std::lock_guard lock(m_mutex);
+            if (--m_workers == 0 && m_turn < m_blocks.size()) {
+                m_failure.emplace(ENOMEM, std::string());
+                Stop(m_stop);
+            }
+            return;
+        }
         std::unique_lock lock(m_mutex);
         while (!m_stop && m_turn < m_blocks.size()) {
             if (!m_scanning) {
@@ -687,7 +701,7 @@ private:
             }
             if (m_next < m_blocks.size()) {
                 if (Slot* free = FreeSlot()) {
-                    Unpack(*free, m_next++, decoder, lock);
+                    Unpack(*free, m_next++, *decoder, lock);
                     // Another thread may scan the blocks this one unpacks: what it listed is
                     // taken on here, between two of them.
                     if (caller && !m_scanning)
@@ -822,6 +836,7 @@ private:
     const std::function<bool(std::uint64_t)>& m_progress;
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    unsigned m_workers = 0;  // the threads that have a decoder, or may still make one
     std::size_t m_next = 0;  // the next block to unpack
     std::size_t m_turn = 0;  // the next block to scan
     bool m_scanning = false; // a thread scans, or calls the progress
