@@ -2,6 +2,7 @@
 
 #include "support/CliRun.h"
 #include "support/GzipBytes.h"
+#include "support/ProcessState.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -894,8 +895,10 @@ private slots:
         QByteArray shown;
         QCOMPARE(NextLine(process, shown), QByteArray("http://old/\n"));
         const QByteArray more = utf16("GET http://appended/ x\n", false);
-        Append(live, more.left(9)); // half a code unit at the end
-        QTest::qWait(200);
+        Append(live, more.left(9)); // half a code unit at the end, read before the rest comes
+        const qint64 half = QFileInfo(live).size();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return harvix::test::ReadOffset(process.processId(), live) >= half; }, 60000));
         Append(live, more.mid(9));
         QCOMPARE(NextLine(process, shown), QByteArray("http://appended/\n"));
         Put(live, utf16("http://again/\n", mark));
@@ -978,14 +981,15 @@ private slots:
     }
 
     // A stop is seen in the middle of a first read that would never end (a device) or would
-    // take minutes (a sparse terabyte); ten seconds stand for "never" here.
+    // take minutes (8 TiB of a sparse file, even at the speed of /dev/zero); a minute stands
+    // for "never" here. The stop comes once the follower takes it itself and is reading.
     void followStopsInTheMiddleOfARead_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("signal");
         QTest::newRow("/dev/zero, SIGINT") << "/dev/zero" << SIGINT;
         QTest::newRow("/dev/zero, SIGTERM") << "/dev/zero" << SIGTERM;
-        QTest::newRow("a sparse terabyte, SIGTERM") << "sparse" << SIGTERM;
+        QTest::newRow("a sparse 8 TiB, SIGTERM") << "sparse" << SIGTERM;
     }
 
     void followStopsInTheMiddleOfARead()
@@ -997,15 +1001,21 @@ private slots:
             file = dir.filePath("sparse.log");
             QFile sparse(file);
             QVERIFY(sparse.open(QIODevice::WriteOnly));
-            QVERIFY(sparse.resize(qint64{1} << 40));
+            QVERIFY(sparse.resize(qint64{1} << 43));
         }
         QProcess process;
         process.start(HARVIX_CLI_PATH, {"-F", file});
         QVERIFY(process.waitForStarted());
-        QTest::qWait(300);
+        const qint64 pid = process.processId();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return harvix::test::TakesSignal(pid, signal) &&
+                       harvix::test::BytesRead(pid) > 64 * 1024 * 1024;
+            },
+            60000));
         QCOMPARE(process.state(), QProcess::Running);
-        QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
-        const bool ended = process.waitForFinished(10000);
+        QCOMPARE(::kill(pid_t(pid), signal), 0);
+        const bool ended = process.waitForFinished(60000);
         if (!ended)
             process.kill();
         QVERIFY(ended);
@@ -1033,22 +1043,32 @@ private slots:
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        ::close(out[1]);
-        QTest::qWait(500); // the pipe is full long before
+        // The stop comes once the follower takes it itself and its output has filled the pipe
+        // (the write end, kept here, takes no more).
+        const bool waiting = QTest::qWaitFor(
+            [&] {
+                return harvix::test::TakesSignal(child, SIGTERM) && harvix::test::PipeFull(out[1]);
+            },
+            60000);
         QCOMPARE(::kill(child, SIGTERM), 0);
         int status = 0;
         pid_t ended = 0;
-        for (int i = 0; i < 100 && ended == 0; ++i) {
+        // Had it missed the stop, it would wait on the pipe for good.
+        QElapsedTimer clock;
+        clock.start();
+        while (ended == 0 && clock.elapsed() < 60000) {
             ended = ::waitpid(child, &status, WNOHANG);
             if (ended == 0)
-                QTest::qWait(100);
+                QTest::qWait(20);
         }
         if (ended == 0) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
         }
         ::close(out[0]);
-        QVERIFY2(ended == child, "still running 10 s after SIGTERM");
+        ::close(out[1]);
+        QVERIFY2(waiting, "the output never filled the pipe");
+        QVERIFY2(ended == child, "still running a minute after SIGTERM");
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
     }
@@ -1061,7 +1081,7 @@ private slots:
         Put(log, "http://a/\n");
         QProcess process;
         process.start(HARVIX_CLI_PATH, {"-F", log, dir.path()});
-        const bool ended = process.waitForFinished(10000);
+        const bool ended = process.waitForFinished(60000);
         if (!ended)
             process.kill();
         QVERIFY(ended);
