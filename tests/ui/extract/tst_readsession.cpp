@@ -16,16 +16,26 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+#include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace harvix;
 
 namespace {
 
 constexpr int kBig = 400000;
+constexpr int kPieces = 5;
+constexpr int kPiece = 300;
 
 // The files every row starts with, in the test folder: "one.log" (a/, b/), "big.log" (kBig
-// addresses: so many batches of rows that the list takes rows in at least twice before
-// the read ends, however many it takes at once), and the folder "logs" with "1.log" (c/),
+// addresses: so many batches of rows that the read fills what may wait for the list), the
+// named pipe "fed.log" (fed by a PieceFeeder), and the folder "logs" with "1.log" (c/),
 // "2.log" (d/) and "sub/3.log" (e/).
 void MakeFiles(const QTemporaryDir& dir)
 {
@@ -40,6 +50,7 @@ void MakeFiles(const QTemporaryDir& dir)
     for (int i = 0; i < kBig; ++i)
         big += "http://big.example/" + QByteArray::number(i) + "\n";
     write("big.log", big);
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fed.log")).constData(), 0600), 0);
     write("logs/1.log", "http://c/\n");
     write("logs/2.log", "http://d/\n");
     write("logs/sub/3.log", "http://e/\n");
@@ -61,6 +72,78 @@ QStringList Captions(const UrlListModel& model)
     return captions;
 }
 
+// The address `i` of "fed.log".
+QString FedUrl(int i)
+{
+    return "http://big.example/" + QString::number(i);
+}
+
+// Feeds the named pipe "fed.log" in kPieces pieces of kPiece addresses, each once the list has
+// shown the last address of the one before (Shown, called as rows come), then ends the stream:
+// the list takes rows in once for every piece, however fast or loaded the machine, and a
+// read cancelled after k of them is still running. A reader that goes away (a cancel) ends it.
+class PieceFeeder
+{
+public:
+    explicit PieceFeeder(const QTemporaryDir& dir)
+        : m_path(QFile::encodeName(dir.filePath("fed.log")).toStdString()),
+          m_thread([this] { Run(); })
+    {
+    }
+    ~PieceFeeder()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_shownOne.notify_one();
+        // A writer still waiting for a reader is let go by one that comes and goes.
+        const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        m_thread.join();
+    }
+
+    // The list's last row now.
+    void Shown(const QString& lastUrl)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (lastUrl == FedUrl((m_shown + 1) * kPiece - 1)) {
+            ++m_shown;
+            m_shownOne.notify_one();
+        }
+    }
+
+private:
+    void Run()
+    {
+        const int fd = ::open(m_path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        for (int piece = 0; piece < kPieces; ++piece) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_shownOne.wait(lock, [&] { return m_stop || m_shown == piece; });
+                if (m_stop)
+                    break;
+            }
+            QByteArray text;
+            for (int i = piece * kPiece; i < (piece + 1) * kPiece; ++i)
+                text += FedUrl(i).toLatin1() + "\n";
+            if (::write(fd, text.constData(), text.size()) != text.size())
+                break; // the reader went
+        }
+        ::close(fd);
+    }
+
+    std::string m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_shownOne;
+    int m_shown = 0;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class TestReadSession : public QObject
@@ -68,15 +151,20 @@ class TestReadSession : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        std::signal(SIGPIPE, SIG_IGN); // the feeder learns of a cancel from EPIPE
+    }
+
     void readsInTurn_data()
     {
         // Paths are in the test folder ("@" in the texts below stands for it).
         QTest::addColumn<QStringList>("paths");
         QTest::addColumn<bool>("folders");
         QTest::addColumn<QStringList>("vanishing"); // removed as the first rows come
-        QTest::addColumn<int>("cancelAfter");       // times rows of "big.log" came; -1: none
-        QTest::addColumn<QStringList>("urls");      // the Found list at the end ("big" for
-                                                    // big.log's kBig)
+        QTest::addColumn<int>("cancelAfter");       // times rows of "fed.log" came; -1: none
+        QTest::addColumn<QStringList>("urls");      // the Found list at the end ("fed" for
+                                                    // all that fed.log is fed)
         QTest::addColumn<QStringList>("failures");  // one entry per Failed signal
         QTest::addColumn<QStringList>("started");
 
@@ -103,16 +191,16 @@ private slots:
                            "Cannot open file \"@/logs/sub/3.log\". No such file or directory"}
             << QStringList{"logs", "one.log"};
         QTest::newRow("cancel after a batch: the list as before, the next file read")
-            << QStringList{"one.log", "big.log", "logs/1.log"} << false << QStringList() << 1
+            << QStringList{"one.log", "fed.log", "logs/1.log"} << false << QStringList() << 1
             << QStringList{"http://a/", "http://b/", "http://c/"} << QStringList()
-            << QStringList{"one.log", "big.log", "logs/1.log"};
+            << QStringList{"one.log", "fed.log", "logs/1.log"};
         QTest::newRow("cancel after the second batch")
-            << QStringList{"big.log"} << false << QStringList() << 2 << QStringList()
-            << QStringList() << QStringList{"big.log"};
+            << QStringList{"fed.log"} << false << QStringList() << 2 << QStringList()
+            << QStringList() << QStringList{"fed.log"};
         QTest::newRow("read whole without cancel")
-            << QStringList{"big.log", "one.log"} << false << QStringList() << -1
-            << QStringList{"big", "http://a/", "http://b/"} << QStringList()
-            << QStringList{"big.log", "one.log"};
+            << QStringList{"fed.log", "one.log"} << false << QStringList() << -1
+            << QStringList{"fed", "http://a/", "http://b/"} << QStringList()
+            << QStringList{"fed.log", "one.log"};
     }
 
     void readsInTurn()
@@ -148,16 +236,22 @@ private slots:
             startedPaths << QString::fromStdString(path).replace(dir.path() + "/", "");
         });
         int batches = 0;
-        bool bigBegun = false;
+        bool fedBegun = false;
+        std::optional<PieceFeeder> feeder;
+        if (paths.contains("fed.log"))
+            feeder.emplace(dir);
         connect(&lists.Found(), &QAbstractItemModel::rowsInserted, this, [&] {
             for (const QString& name : std::exchange(vanishing, {}))
                 QVERIFY(QFile::remove(dir.filePath(name)));
             const UrlListModel& found = lists.Found();
-            if (found.Count() > 0 && lists.UrlOf(found.Item(found.Count() - 1))
-                                         .View()
-                                         .starts_with("http://big.example/"))
-                bigBegun = true;
-            if (bigBegun && ++batches == cancelAfter)
+            if (found.Count() == 0)
+                return;
+            const QString last = QString::fromStdString(lists.UrlOf(found.Item(found.Count() - 1)));
+            if (last.startsWith("http://big.example/"))
+                fedBegun = true;
+            if (feeder)
+                feeder->Shown(last);
+            if (fedBegun && ++batches == cancelAfter)
                 jobs.Cancel();
         });
 
@@ -174,12 +268,12 @@ private slots:
 
         QStringList expected;
         for (const QString& url : urls) {
-            if (url != "big") {
+            if (url != "fed") {
                 expected << url;
                 continue;
             }
-            for (int i = 0; i < kBig; ++i)
-                expected << "http://big.example/" + QString::number(i);
+            for (int i = 0; i < kPieces * kPiece; ++i)
+                expected << FedUrl(i);
         }
         QCOMPARE(Urls(lists), expected);
         QCOMPARE(failed, failures);
@@ -223,15 +317,20 @@ private slots:
         QAbstractItemModelTester tester(&view,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         int batches = 0;
+        PieceFeeder feeder(dir);
         connect(&lists.Found(), &QAbstractItemModel::rowsInserted, this, [&] {
+            const UrlListModel& found = lists.Found();
+            feeder.Shown(QString::fromStdString(lists.UrlOf(found.Item(found.Count() - 1))));
             if (++batches == cancelAfter)
                 jobs.Cancel();
         });
-        reads.Enqueue({dir.filePath("big.log").toStdString()});
+        reads.Enqueue({dir.filePath("fed.log").toStdString()});
         QVERIFY(QTest::qWaitFor([&] { return idle.count() == 2; }, 60000));
+        QVERIFY2(cancelAfter < 0 || batches >= cancelAfter,
+                 "the read ended before it could be cancelled");
 
         QStringList expected = Urls(lists);
-        QCOMPARE(expected.size(), cancelAfter > 0 ? 2 : kBig + 2);
+        QCOMPARE(expected.size(), cancelAfter > 0 ? 2 : kPieces * kPiece + 2);
         if (shown == "sorted")
             expected.sort();
         if (shown == "filtered")
