@@ -86,7 +86,7 @@ std::string XzBlocks(const std::string& text)
     options.threads = 1;
     options.block_size = 48;
     options.preset = 0;
-    options.check = LZMA_CHECK_CRC32;
+    options.check = LZMA_CHECK_CRC64;
     lzma_stream stream = LZMA_STREAM_INIT;
     if (lzma_stream_encoder_mt(&stream, &options) != LZMA_OK)
         std::abort();

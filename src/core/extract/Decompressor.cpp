@@ -14,6 +14,7 @@
 #include <zstd.h>
 #include <zstd_errors.h>
 #if defined(HARVIX_HAVE_ISAL)
+#include <isa-l/crc64.h>
 #include <isa-l/igzip_lib.h>
 #endif
 
@@ -639,6 +640,15 @@ bool XzBlockDecoder::Unpack(int fd, std::uint64_t start, const XzBlock& block, c
          header.block.uncompressed_size != block.size))
         return Fail(kDamaged);
     header.block.uncompressed_size = block.size;
+#if defined(HARVIX_HAVE_ISAL)
+    // liblzma takes its CRC64 a byte at a time through tables (about 5 GB/s here), ISA-L sixteen
+    // bytes at a time by carry-less multiplication (about 40 GB/s): the block's check is made
+    // here instead, of the whole block once it is unpacked.
+    const bool ownCheck = block.check == LZMA_CHECK_CRC64;
+    header.block.ignore_check = ownCheck;
+#else
+    constexpr bool ownCheck = false;
+#endif
     const std::uint64_t need = lzma_raw_decoder_memusage(header.filters);
     if (need == UINT64_MAX)
         return Fail(kDamaged);
@@ -661,8 +671,18 @@ bool XzBlockDecoder::Unpack(int fd, std::uint64_t start, const XzBlock& block, c
     while (status == LZMA_OK)
         status = lzma_code(&stream, LZMA_FINISH);
     // The data, its padding and its check take the whole block, and unpack to its size.
-    if (status == LZMA_STREAM_END && stream.avail_in == 0 && stream.avail_out == 0)
-        return true;
+    if (status == LZMA_STREAM_END && stream.avail_in == 0 && stream.avail_out == 0) {
+        if (!ownCheck)
+            return true;
+#if defined(HARVIX_HAVE_ISAL)
+        std::uint64_t stored = 0; // as the block holds it: little-endian
+        for (int i = 7; i >= 0; --i)
+            stored = stored << 8 | header.block.raw_check[i];
+        if (crc64_ecma_refl(0, reinterpret_cast<const unsigned char*>(out), block.size) == stored)
+            return true;
+#endif
+        return Fail(kDamaged);
+    }
     if (status == LZMA_MEM_ERROR)
         return Fail(std::strerror(ENOMEM));
     return Fail(kDamaged);

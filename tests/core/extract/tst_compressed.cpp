@@ -291,6 +291,7 @@ private slots:
         QTest::newRow("two streams with padding between") << "streams";
         QTest::newRow("NUL in a middle block, damage after it") << "nul";
         QTest::newRow("changed byte in the sixth block") << "flip";
+        QTest::newRow("changed byte in the sixth block's check") << "check";
         QTest::newRow("changed byte in the index") << "index";
         QTest::newRow("memory for one thread only") << "memory";
     }
@@ -322,6 +323,10 @@ private slots:
             const auto at = static_cast<qsizetype>((shape == "flip" ? sixth.at : blocks[12].at) +
                                                    sixth.total / 2);
             packed[at] = static_cast<char>(packed[at] ^ 0x55);
+        } else if (shape == "check") {
+            // The text unpacks whole: only the check can tell.
+            const auto at = static_cast<qsizetype>(blocks[5].at + blocks[5].total - 3);
+            packed[at] = static_cast<char>(packed[at] ^ 0x01);
         } else if (shape == "index") {
             packed[packed.size() - 20] = static_cast<char>(packed[packed.size() - 20] ^ 0x55);
         }
@@ -334,14 +339,14 @@ private slots:
             if (shape == "memory")
                 options.unpackLimit = 2 << 20;
             const Found found = ScanPath(path, options);
-            if (shape == "flip" || shape == "index") {
+            if (shape == "flip" || shape == "check" || shape == "index") {
                 QCOMPARE(found.result.status, ScanResult::Status::Failed);
                 QCOMPARE(QString::fromStdString(found.result.error.Message()),
                          QString("Cannot read file \"%1\". %2").arg(path, kDamaged));
                 QVERIFY(found.urls.size() < all.size());
                 QCOMPARE(found.urls, all.mid(0, found.urls.size()));
                 // The address that runs into the damaged block may be lost with it.
-                if (shape == "flip")
+                if (shape != "index")
                     QVERIFY(found.urls.size() + 1 >=
                             PlainUrls(text.left(static_cast<qsizetype>(kBlock * 5))).size());
                 continue;
