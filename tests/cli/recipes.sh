@@ -103,9 +103,10 @@ CONFIG
         pids+=($!)
         started+=($!)
     done
-    # Both listen, or the port was taken: then both go and another port is tried.
+    # Both listen, or the port was taken: then both go and another port is tried. A loaded
+    # machine may take seconds to start them; two minutes stand for never.
     listening=0
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 1200); do
         listening=$(ss -Hltn "sport = :$candidate" 2>/dev/null | wc -l)
         [ "$listening" -ge 2 ] && break
         kill -0 "${started[0]}" 2>/dev/null && kill -0 "${started[1]}" 2>/dev/null || break
@@ -138,7 +139,14 @@ for host in host2 host3; do
         fail "harvix-cli is not on the PATH of $host"
 done
 
-kept() { $PARALLEL_SSH host2 'ls -a ~/.parallel/tmp 2>/dev/null' || true; }
+# What parallel has in the hosts' ~/.parallel/tmp (both hosts are this machine): its working
+# folders (HOST-PID-N) and its cache of the processor count (sshlogin), which any run of
+# parallel on the machine writes, another test's too.
+kept() {
+    for host in host2 host3; do
+        $PARALLEL_SSH "$host" 'ls -A ~/.parallel/tmp 2>/dev/null' || true
+    done | grep -vx sshlogin | sort -u || true
+}
 before=$(kept)
 two_hosts='parallel --plus --sshlogin host2,host3 --workdir ... --transferfile {} --return out/{0#}.json --cleanup "mkdir -p out && harvix-cli --json {} > out/{0#}.json || [ \$? -eq 1 ]" ::: logs/*'
 recipe 'mkdir -p out && rm -f out/*.json'
@@ -149,6 +157,10 @@ got=$(recipe "$merge")
 for host in 127.0.0.2 127.0.0.3; do
     grep -q "Accepted publickey" "ssh/sshd_$host.log" || fail "no login to $host"
 done
-after=$(kept)
-[ "$after" = "$before" ] || fail "the hosts kept: $after"
+# What is new there and not another parallel's that still runs.
+left=$(comm -13 <(echo "$before") <(kept) | while read -r folder; do
+    pid=${folder%-*}
+    kill -0 "${pid##*-}" 2>/dev/null || echo "$folder"
+done)
+[ -z "$left" ] || fail "the hosts kept: $left"
 echo "two hosts: the same answer as one run"

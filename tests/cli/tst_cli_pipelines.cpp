@@ -689,6 +689,9 @@ private slots:
             environment.insert("PATH", QFileInfo(HARVIX_CLI_PATH).absolutePath() + ":" +
                                            environment.value("PATH"));
             environment.insert("LC_ALL", "C");
+            // parallel's notes go beside the logs, not into the user's home, where another
+            // test's check of what parallel leaves on a host would meet them.
+            environment.insert("PARALLEL_HOME", dir.filePath("parallel-home"));
             process.setProcessEnvironment(environment);
             process.setWorkingDirectory(dir.path());
             process.start("bash", {"-c", command});
@@ -697,6 +700,8 @@ private slots:
             return Run{process.exitCode(), process.readAllStandardOutput(),
                        process.readAllStandardError()};
         };
+        QVERIFY(QDir(dir.path()).mkdir("parallel-home"));
+        Put(dir.filePath("parallel-home/will-cite"), QByteArray());
         const Run expected = shell(oneRun);
         QCOMPARE(expected.status, 0);
         QVERIFY(expected.out.count('\n') > 20);

@@ -31,7 +31,8 @@ def check(condition, what):
     return condition
 
 
-def wait_for(find, seconds=20):
+# Waits end as soon as what they wait for is there; a loaded machine may take long to get there.
+def wait_for(find, seconds=60):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         try:
@@ -188,8 +189,9 @@ def run(harvix):
     action = browse.queryAction()
     names = [action.getName(i) for i in range(action.nActions)]
     check("Press" in names, f"it can be pressed ({names})")
-    action.doAction(names.index("Press"))
+    # Asked before the press: the press opens the dialog on its own time.
     check(open_dialog(app) is None, "no open dialog before")
+    action.doAction(names.index("Press"))
     dialog = wait_for(lambda: open_dialog(app))
     if not check(dialog is not None, "pressing it opens the open dialog"):
         return
@@ -203,7 +205,7 @@ def run(harvix):
     if check(exit_item is not None, "File > Exit is a menu item"):
         exit_item.queryAction().doAction(0)
         try:
-            status = harvix.wait(20)
+            status = harvix.wait(60)
         except subprocess.TimeoutExpired:
             status = None
         check(status == 0, f"Exit through it ends Harvix cleanly ({status})")

@@ -12,11 +12,22 @@ exec xvfb-run --auto-servernum \
     bash -c '
         openbox --sm-disable >/dev/null 2>&1 &
         wm=$!
-        # The tests need the frames: wait until the window manager has announced itself.
-        for _ in $(seq 200); do
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        # The tests need the frames: wait until the window manager has announced itself, which a
+        # loaded machine may take long to do; two minutes stand for never.
+        announced=0
+        for _ in $(seq 2400); do
+            if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+                announced=1
+                break
+            fi
+            kill -0 "$wm" 2>/dev/null || break
             sleep 0.05
         done
+        if [ "$announced" -ne 1 ]; then
+            echo "with_window_manager: openbox did not start" >&2
+            kill "$wm" 2>/dev/null || true
+            exit 1
+        fi
         status=0
         QT_QPA_PLATFORM=xcb "$@" || status=$?
         kill "$wm" 2>/dev/null || true
