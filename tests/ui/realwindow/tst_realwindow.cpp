@@ -104,10 +104,11 @@ QProgressDialog* ShownBox(MainWindow& form)
 }
 
 // While `open` shows a modal box, runs `act` on it once it is up (with the event loop going
-// on, so that keys sent through X arrive), and closes whatever is left after `limitMs`.
+// on, so that keys sent through X arrive), and closes whatever is left after `limitMs` (a
+// safety net for a box that does not go: `act` waits for what it needs).
 template <typename Box>
 bool WhileShown(const std::function<void()>& open, const std::function<void(Box&)>& act,
-                int limitMs = 8000)
+                int limitMs = 60000)
 {
     QObject context;
     bool seen = false;
@@ -278,7 +279,7 @@ private slots:
         };
         QString shown;
         QVERIFY(WhileShown<QDialog>(open, [&](QDialog& dialog) {
-            if (QTest::qWaitForWindowExposed(&dialog))
+            if (QTest::qWaitForWindowExposed(&dialog, 20000))
                 shown = WindowManagerTitle(dialog);
             dialog.reject();
         }));
@@ -603,9 +604,14 @@ private slots:
                 [&] { Choose(form, "FileOpen"); },
                 [&](QFileDialog& dialog) {
                     dialog.setDirectory(f.dir.path());
-                    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+                    QVERIFY(QTest::qWaitForWindowExposed(&dialog, 20000));
+                    auto* field = dialog.findChild<QLineEdit*>("fileNameEdit");
+                    QVERIFY(field);
+                    QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 20000);
                     QProcess::startDetached("xdotool", {"type", "--delay", "40", name});
-                    QTest::qWait(200 + 40 * name.size());
+                    // Return once the whole name is in: a loaded machine's X tools may take
+                    // their time, and one started later may even come first.
+                    QTRY_COMPARE_WITH_TIMEOUT(field->text(), name, 20000);
                     QProcess::startDetached("xdotool", {"key", "Return"});
                 }));
             QCOMPARE(Child<QLineEdit>(form, "Edit1")->text(), f.Path(name));
