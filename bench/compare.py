@@ -182,8 +182,7 @@ def main():
     times = {name: [] for name in commands}
     cpu = {name: [] for name in commands}
     for round_ in range(args.runs if names else 0):
-        # Rotate the order so that no command always follows the same one.
-        for name in names[round_ % len(names):] + names[:round_ % len(names)]:
+        for name in round_order(names, round_):
             seconds, processor = run(commands[name])
             times[name].append(seconds)
             cpu[name].append(processor)
@@ -242,6 +241,17 @@ def main():
               f"{seconds:.3f}s, peak RSS {peak}, printed {found!r}")
 
 
+def round_order(names, round_):
+    """The order of a round: rotated each round, and every other round reversed, so that each
+    command follows each of its neighbours as often as it precedes it. A program that runs right
+    after another of its kind finds the memory that one just gave back, which on a virtual
+    machine can be much cheaper to take again than memory the host has reclaimed: with rotation
+    alone, another build listed right after harvix always ran right after it, and two builds of
+    the same code differed by 5 %."""
+    order = names[round_ % len(names):] + names[:round_ % len(names)]
+    return order[::-1] if round_ % 2 else order
+
+
 def print_base(names, times, cpu, peaks):
     print()
     print(f"{'command':<10} {'median':>9} {'min':>9} {'max':>9} {'cpu median':>11} "
@@ -288,7 +298,7 @@ def duel(title, commands, runs, reference=None, others_over_first=False):
     times = {name: [] for name in names}
     cpu = {name: [] for name in names}
     for round_ in range(runs):
-        for name in names[round_ % len(names):] + names[:round_ % len(names)]:
+        for name in round_order(names, round_):
             seconds, processor = run(commands[name])
             times[name].append(seconds)
             cpu[name].append(processor)
