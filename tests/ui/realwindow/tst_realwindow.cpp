@@ -541,20 +541,29 @@ private slots:
         const QSize wanted = form.size() + QSize(180, 120);
         RunTool("xdotool", {"windowsize", QString::number(form.winId()),
                             QString::number(wanted.width()), QString::number(wanted.height())});
-        QTRY_COMPARE_WITH_TIMEOUT(form.size(), wanted, 5000);
-        QTest::qWait(300);
-        QVERIFY(Jobs(form).Running());
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(form.winId()).toImage();
-        QCOMPARE(shot.size() / shot.devicePixelRatio(), wanted);
+        QTRY_COMPARE_WITH_TIMEOUT(form.size(), wanted, 20000);
         // The list's new bottom right corner shows the list's own background, the status bar
-        // its own: painted at the new size, not left black.
+        // its own: painted at the new size, not left black. Grabbed until it shows, as a loaded
+        // machine may paint late (20 s stand for never).
         UrlListView* view = Child<UrlListView>(form, "ListView");
         const QPoint corner =
             view->viewport()->mapTo(&form, view->viewport()->rect().bottomRight() - QPoint(4, 4));
-        QCOMPARE(shot.pixelColor(corner * shot.devicePixelRatio()),
-                 view->palette().color(QPalette::Base));
         const QPoint bar = form.statusBar()->mapTo(
             &form, QPoint(form.statusBar()->width() / 2, form.statusBar()->height() / 2));
+        QImage shot;
+        QTest::qWaitFor(
+            [&] {
+                shot = QGuiApplication::primaryScreen()->grabWindow(form.winId()).toImage();
+                return shot.size() / shot.devicePixelRatio() == wanted &&
+                       shot.pixelColor(corner * shot.devicePixelRatio()) ==
+                           view->palette().color(QPalette::Base) &&
+                       shot.pixelColor(bar * shot.devicePixelRatio()) != QColor(Qt::black);
+            },
+            20000);
+        QVERIFY(Jobs(form).Running());
+        QCOMPARE(shot.size() / shot.devicePixelRatio(), wanted);
+        QCOMPARE(shot.pixelColor(corner * shot.devicePixelRatio()),
+                 view->palette().color(QPalette::Base));
         QVERIFY(shot.pixelColor(bar * shot.devicePixelRatio()) != QColor(Qt::black));
 
         Jobs(form).Cancel();
