@@ -10,7 +10,8 @@ set -euo pipefail
 exec xvfb-run --auto-servernum \
     --server-args="-screen 0 ${HARVIX_TEST_SCREEN:-1280x1024x24} -nolisten tcp" \
     bash -c '
-        openbox --sm-disable >/dev/null 2>&1 &
+        wmlog=$(mktemp)
+        openbox --sm-disable >"$wmlog" 2>&1 &
         wm=$!
         # The tests need the frames: wait until the window manager has announced itself, which a
         # loaded machine may take long to do; two minutes stand for never.
@@ -24,10 +25,13 @@ exec xvfb-run --auto-servernum \
             sleep 0.05
         done
         if [ "$announced" -ne 1 ]; then
-            echo "with_window_manager: openbox did not start" >&2
+            echo "with_window_manager: openbox did not start on $DISPLAY:" >&2
+            cat "$wmlog" >&2
             kill "$wm" 2>/dev/null || true
+            rm -f "$wmlog"
             exit 1
         fi
+        rm -f "$wmlog"
         status=0
         QT_QPA_PLATFORM=xcb "$@" || status=$?
         kill "$wm" 2>/dev/null || true

@@ -20,7 +20,8 @@ trap finish EXIT
 XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --socket="$socket" --no-config \
     --width=1280 --height=1024 --idle-time=0 >"$runtime/weston.log" 2>&1 &
 weston_pid=$!
-for _ in $(seq 200); do
+# A loaded machine may take long to start it; two minutes stand for never.
+for _ in $(seq 2400); do
     [ -S "$runtime/$socket" ] && break
     if ! kill -0 "$weston_pid" 2>/dev/null; then
         echo "on_wayland.sh: weston did not start:" >&2
