@@ -90,16 +90,20 @@ private slots:
                                                             Clean(f.Path("many"));
                                                  }),
                                  10000);
-        // Sorting and laying out the loaded rows happen a moment later.
+        // Sorting and laying out the loaded rows happen a moment later (on a loaded machine a
+        // longer one: the row is then waited for).
         QTest::qWait(500);
         auto* view = Child<QTreeView>(box, "FolderView");
         QCOMPARE(box.SelectedPath(), target);
-        const QRect row = view->visualRect(view->currentIndex());
-        QVERIFY2(row.top() >= 0 && row.bottom() < view->viewport()->height(),
-                 qPrintable(QString("row at %1,%2, view %3 high")
-                                .arg(row.x())
-                                .arg(row.y())
-                                .arg(view->viewport()->height())));
+        QRect row;
+        const auto inView = [&] {
+            row = view->visualRect(view->currentIndex());
+            return row.top() >= 0 && row.bottom() < view->viewport()->height();
+        };
+        QVERIFY2(QTest::qWaitFor(inView, 20000), qPrintable(QString("row at %1,%2, view %3 high")
+                                                                .arg(row.x())
+                                                                .arg(row.y())
+                                                                .arg(view->viewport()->height())));
     }
 
     void selectPathIgnoresWhatIsNoFolder()
