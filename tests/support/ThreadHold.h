@@ -1,5 +1,7 @@
 #pragma once
 
+// The threads of this process, as the kernel lists them, and a hold on some of them.
+//
 // Holds threads of this process where they are, each in a signal handler of this helper's,
 // until released: a test that must act while a job is part-way through (a cancel between two
 // files) holds the job's threads at that point, acts, and lets them go, however fast or slow
@@ -38,6 +40,26 @@ inline QByteArray ThreadName(pid_t tid)
 {
     QFile comm(QString("/proc/self/task/%1/comm").arg(tid));
     return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+}
+
+// Whether the threads named `name` that were not among `before` (some there are) all sleep, as
+// threads that wait for another's turn do: a job that filled what may wait for the window.
+inline bool StartedThreadsSleep(const std::set<pid_t>& before, const QByteArray& name)
+{
+    int sleeping = 0;
+    for (const pid_t tid : ThreadIds()) {
+        if (before.count(tid) != 0 || ThreadName(tid) != name)
+            continue;
+        QFile stat(QString("/proc/self/task/%1/stat").arg(tid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype end = text.lastIndexOf(')');
+        if (end < 0 || text.mid(end + 2, 1) != "S")
+            return false;
+        ++sleeping;
+    }
+    return sleeping > 0;
 }
 
 class ThreadHold

@@ -1,6 +1,7 @@
 // The reads a window asks for, without a window: files and folders one after another, what
 // cannot be read told per file or at a folder's end, and Cancel part-way through a read.
 
+#include "support/ThreadHold.h"
 #include "ui/common/ErrorText.h"
 #include "ui/extract/ReadSession.h"
 #include "ui/jobs/JobRunner.h"
@@ -430,9 +431,16 @@ private slots:
         ReadSession reads(lists, *jobs, window, [] { return UrlRules{}; });
         QSignalSpy idle(&reads, &ReadSession::Idle);
         QSignalSpy cancelled(&reads, &ReadSession::Cancelled);
+        const std::set<pid_t> before = test::ThreadIds();
         reads.Enqueue({dir.filePath("big.log").toStdString()});
-        // Long enough for the read to fill what may wait and stop there.
-        QThread::msleep(300);
+        // The read fills what may wait and stops there (this thread takes no rows while it
+        // turns no event loop): its threads all sleep, seen so a few times in a row.
+        int asleep = 0;
+        for (int probe = 0; probe < 6000 && asleep < 5; ++probe) {
+            QThread::msleep(10);
+            asleep = test::StartedThreadsSleep(before, "QThread") ? asleep + 1 : 0;
+        }
+        QCOMPARE(asleep, 5);
         QVERIFY(jobs->Running());
         if (runnerGoes) {
             jobs.reset(); // returns only once the read has
