@@ -921,10 +921,17 @@ ScanResult ScanText(TextReader& reader, UrlScanner& scanner, const ScanOptions& 
         }
         return true;
     };
+    // What the block read reports counts as reported, so that its end is not reported again.
+    std::function<bool(std::uint64_t)> blockProgress;
+    if (options.progress)
+        blockProgress = [&](std::uint64_t bytes) {
+            reported = bytes;
+            return options.progress(bytes);
+        };
     Step step = Step::Text;
     bool more = true;
     if (const std::optional<Step> read =
-            ReadXzBlocks(reader, ThreadCount(options), feedBlock, options.progress, more)) {
+            ReadXzBlocks(reader, ThreadCount(options), feedBlock, blockProgress, more)) {
         step = *read;
     } else if (reader.Format() != Compression::None && ThreadCount(options) > 1) {
         ReadAhead ahead(reader, chunk);
